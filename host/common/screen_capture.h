@@ -1,0 +1,25 @@
+#pragma once
+// Captures of what the screen shows, shared by the headless run's `shot` and
+// `cells` commands and the window's PrintScreen.
+
+#include <string>
+
+#include "console/console.h"
+
+namespace host {
+
+// The screen as a PNG: in the picture mode an 8-bit indexed 320x200 image of
+// the palette indices with the current palette (levels scaled by 255/63,
+// rounded); on the text screen a 640x400 indexed image in the 16 text colours.
+// False when the file cannot be written.
+bool WriteScreenPng(const console::Console& console, const std::string& path);
+
+// The characters the screen shows, as UTF-8: 25 lines of 40 (picture) or 80
+// (text screen) characters, code page 437 decoded.
+std::string ScreenCellsText(const console::Console& console);
+
+// Code page 437 to UTF-8; codes 1-31 and 127 as their graphic forms, codes 0,
+// 32 and 255 as a space.
+std::string Cp437ToUtf8(unsigned char code);
+
+}  // namespace host

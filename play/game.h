@@ -1,0 +1,18 @@
+#pragma once
+// What every routine of play, the endings and the front end works on: the one
+// console, the one GameState and the one ScoreTable of the run.
+
+#include "console/console.h"
+#include "play/game_state.h"
+#include "scores/score_table.h"
+
+namespace play {
+
+struct Game {
+    explicit Game(console::Console& theConsole) : console(theConsole) {}
+    console::Console& console;
+    GameState state;
+    scores::ScoreTable scoreTable;
+};
+
+}  // namespace play

@@ -39,4 +39,9 @@ void InsertScore(ScoreTable& table, int place, float score, const std::string& n
 // damaged file; when the file cannot be written the old one stays as it was.
 void WriteScoreTable(const ScoreTable& table, console::ErrorTrap& trap);
 
+// For tests only: while on, every save stops just before the new file would
+// replace the old one, as a crash or a failing disk at that moment would, and
+// reports the failure.
+void InterruptSavesBeforeReplaceForTesting(bool interrupt);
+
 }  // namespace scores

@@ -27,9 +27,30 @@ public:
 
     // Renders the next `count` samples after those already rendered.
     void Render(std::int16_t* out, std::size_t count);
+    // Moves on to sample `sample` without rendering the samples before it (an
+    // audio device that fell behind the run's clock catches up); the sound
+    // starts afresh there. Nothing happens for a sample already rendered.
+    void SkipTo(std::int64_t sample);
+    // True when nothing sounds from the next sample to be rendered up to (not
+    // including) `sample`: the fade is at rest and no tone with a pitch starts.
+    bool SilentUntil(std::int64_t sample) const;
     std::int64_t SamplesRendered() const { return samplesRendered_; }
     // When the last tone added ends (0 when none was added).
     std::int64_t EndNs() const { return endNs_; }
+    int SampleRateHz() const { return sampleRateHz_; }
+
+    // The first sample that stands at or after `ns`.
+    std::int64_t FirstSampleAtOrAfter(std::int64_t ns) const;
+    // The frequency the PC speaker really sounds for a requested one: the timer's
+    // 1,193,182 Hz divided by the whole divisor 1,193,180 / frequency.
+    static double SpeakerFrequencyHz(int frequencyHz);
+
+    // Peak level of the square wave, as a share of full scale.
+    static constexpr double PeakLevel = 0.3;
+    // Where the small speaker's gentle low-pass sets in.
+    static constexpr double LowPassCutoffHz = 5000;
+    // The fade at each edge of the sound, against clicks.
+    static constexpr double FadeSeconds = 0.00025;
 
 private:
     int sampleRateHz_;
@@ -39,6 +60,9 @@ private:
     double phase_ = 0;
     double lowPass_ = 0;
     double level_ = 0;  // the fade's present gain, 0-1
+    double phaseStep_ = 0;  // cycles a sample of the tone sounding (or fading out)
+    double lowPassCoefficient_ = 0;
+    double fadeStep_ = 1;   // gain change a sample during a fade
 };
 
 }  // namespace host

@@ -1,0 +1,177 @@
+#include "host/common/command_line.h"
+
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+bool IsOption(const std::string& word) { return word.size() >= 2 && word.compare(0, 2, "--") == 0; }
+
+// Two decimal digits at `at`, as a number; nothing when they are not there.
+std::optional<int> TwoDigits(std::string_view text, std::size_t at) {
+    if (at + 2 > text.size()) return std::nullopt;
+    const char a = text[at];
+    const char b = text[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return std::nullopt;
+    return (a - '0') * 10 + (b - '0');
+}
+
+std::optional<int> ParseScale(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 1 || value > MaxWindowScale) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseClockTime(std::string_view text) {
+    // H:MM:SS or HH:MM:SS, then optionally .cc
+    const std::size_t firstColon = text.find(':');
+    if (firstColon != 1 && firstColon != 2) return std::nullopt;
+    int hours = 0;
+    for (std::size_t i = 0; i < firstColon; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        hours = hours * 10 + (text[i] - '0');
+    }
+    std::size_t at = firstColon + 1;
+    const auto minutes = TwoDigits(text, at);
+    if (!minutes || at + 2 >= text.size() || text[at + 2] != ':') return std::nullopt;
+    at += 3;
+    const auto seconds = TwoDigits(text, at);
+    if (!seconds) return std::nullopt;
+    at += 2;
+    int hundredths = 0;
+    if (at < text.size()) {
+        if (text[at] != '.') return std::nullopt;
+        const auto cc = TwoDigits(text, at + 1);
+        if (!cc || at + 3 != text.size()) return std::nullopt;
+        hundredths = *cc;
+    }
+    if (hours > 23 || *minutes > 59 || *seconds > 59) return std::nullopt;
+    return ((hours * 60 + *minutes) * 60 + *seconds) * 100 + hundredths;
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine options;
+    CommandLineResult result;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    std::vector<std::string> gameWords;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (!IsOption(word)) {
+            gameWords.push_back(word);
+            continue;
+        }
+        // "--name=value" gives the value in the same word; otherwise it is the next
+        // word, which must not be an option itself (a forgotten value is then
+        // reported instead of swallowing the next option).
+        std::string name = word;
+        std::optional<std::string> inlineValue;
+        if (const auto equals = word.find('='); equals != std::string::npos) {
+            name = word.substr(0, equals);
+            inlineValue = word.substr(equals + 1);
+        }
+        auto takesValue = [&](std::string& into) -> bool {
+            if (inlineValue) {
+                into = *inlineValue;
+            } else if (i + 1 < args.size() && !IsOption(args[i + 1])) {
+                into = args[++i];
+            } else {
+                return false;
+            }
+            return !into.empty();
+        };
+        auto noValue = [&]() { return !inlineValue.has_value(); };
+
+        if (name == "--headless" && noValue()) {
+            options.headless = true;
+        } else if (name == "--script") {
+            if (!takesValue(options.scriptPath)) return fail("--script needs a file name");
+        } else if (name == "--clock") {
+            std::string value;
+            if (!takesValue(value)) return fail("--clock needs a time of day, HH:MM:SS.cc");
+            const auto hundredths = ParseClockTime(value);
+            if (!hundredths) return fail("--clock: '" + value + "' is not a time of day HH:MM:SS.cc");
+            options.startHundredths = *hundredths;
+        } else if (name == "--game-dir") {
+            if (!takesValue(options.gameDir)) return fail("--game-dir needs a directory");
+        } else if (name == "--user-dir" && noValue()) {
+            options.userDir = true;
+        } else if (name == "--wav") {
+            if (!takesValue(options.wavPath)) return fail("--wav needs a file name");
+        } else if (name == "--scale") {
+            std::string value;
+            if (!takesValue(value)) return fail("--scale needs a whole number");
+            const auto scale = ParseScale(value);
+            if (!scale) {
+                return fail("--scale: '" + value + "' is not a whole number from 1 to " +
+                            std::to_string(MaxWindowScale));
+            }
+            options.scale = *scale;
+        } else if (name == "--fullscreen" && noValue()) {
+            options.fullscreen = true;
+        } else if (name == "--square-pixels" && noValue()) {
+            options.squarePixels = true;
+        } else if (name == "--check") {
+            options.check = true;
+            if (inlineValue) {
+                if (inlineValue->empty()) return fail("--check needs a file name");
+                options.checkFiles.push_back(*inlineValue);
+            }
+            while (i + 1 < args.size() && !IsOption(args[i + 1])) options.checkFiles.push_back(args[++i]);
+            if (options.checkFiles.empty()) return fail("--check needs at least one file name");
+        } else if (name == "--solution") {
+            if (!takesValue(options.solutionPath)) return fail("--solution needs a file name");
+        } else if (name == "--help" && noValue()) {
+            options.help = true;
+        } else if (name == "--version" && noValue()) {
+            options.version = true;
+        } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
+                                   name == "--square-pixels" || name == "--help" || name == "--version")) {
+            return fail(name + " takes no value");
+        } else {
+            return fail("unknown option '" + word + "'");
+        }
+    }
+    if (options.gameDir.size() > 0 && options.userDir) {
+        return fail("--game-dir and --user-dir cannot be used together");
+    }
+    if (options.headless && options.scriptPath.empty() && !options.help && !options.version) {
+        return fail("--headless needs --script FILE");
+    }
+    for (std::size_t i = 0; i < gameWords.size(); ++i) {
+        if (i > 0) options.commandText += ' ';
+        options.commandText += gameWords[i];
+    }
+    result.options = std::move(options);
+    return result;
+}
+
+std::string UsageText() {
+    return "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
+           "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
+           "       vormlin --check FILE... [--solution FILE]\n"
+           "host options:\n"
+           "  --headless            no window and no sound; virtual clock; keys from --script\n"
+           "  --script FILE         the key script of a headless run\n"
+           "  --clock HH:MM:SS.cc   headless: the time of day the clock starts at (12:00:00.00)\n"
+           "  --game-dir DIR        play in DIR: the game reads and writes its files there\n"
+           "  --user-dir            play in your own game directory (set up on first use)\n"
+           "  --wav FILE            record the speaker as a WAV file\n"
+           "  --scale N             window: initial size N times 320x240 (3)\n"
+           "  --fullscreen          window: start in full screen\n"
+           "  --square-pixels       window: square pixels instead of the 4:3 screen shape\n"
+           "  --check FILE...       check a level index and its level files\n"
+           "  --solution FILE       with --check: write a headless script playing the solution\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n"
+           "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#pragma once
+// The program's command line. Words beginning with "--" are the host's options
+// (the window, headless runs, recording, the level checker); every other word
+// belongs to the game and is joined with single blanks into the command text in
+// which the game looks for its own switches ("/NOSOUND", "/NOLOGO", "/LI:").
+// Pure parsing: nothing here touches files, directories or the screen.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+constexpr std::int32_t DefaultStartHundredths = 12 * 60 * 60 * 100;  // 12:00:00.00
+constexpr int DefaultWindowScale = 3;
+constexpr int MaxWindowScale = 16;
+
+struct CommandLine {
+    bool headless = false;
+    std::string scriptPath;
+    std::int32_t startHundredths = DefaultStartHundredths;
+    std::string gameDir;  // empty: stay where the program was started
+    bool userDir = false;
+    std::string wavPath;  // empty: no recording
+    int scale = DefaultWindowScale;
+    bool fullscreen = false;
+    bool squarePixels = false;
+    bool check = false;
+    std::vector<std::string> checkFiles;
+    std::string solutionPath;
+    bool help = false;
+    bool version = false;
+    // The game's words, joined with single blanks.
+    std::string commandText;
+};
+
+struct CommandLineResult {
+    std::optional<CommandLine> options;
+    std::string error;  // one line, without the program's name; set when options is empty
+};
+
+// `args` are the words after the program's name.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// "HH:MM:SS.cc" (the hundredths may be left out) as hundredths since midnight.
+std::optional<std::int32_t> ParseClockTime(std::string_view text);
+
+// The usage text, several lines, each ending in a line end.
+std::string UsageText();
+
+}  // namespace host

@@ -1,0 +1,68 @@
+#include "host/common/text_mirror.h"
+
+#include <unistd.h>
+
+#include "host/common/screen_capture.h"
+
+namespace host {
+
+namespace {
+
+bool BlankCode(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
+
+// The PC's colour order (blue before red) to the terminal's colour numbers.
+int AnsiForeground(int colour) {
+    static constexpr int Order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int base = colour % 8;
+    return ((colour % 16) < 8 ? 30 : 90) + Order[base];
+}
+
+std::string ColourSequence(int colour) {
+    std::string sequence = "\x1b[0;" + std::to_string(AnsiForeground(colour));
+    if (colour >= 16) sequence += ";5";  // colours 16-31 blink on the text screen
+    return sequence + "m";
+}
+
+}  // namespace
+
+std::string TextMirrorText(const console::Console& console, MirrorColours colours) {
+    if (console.Mode() != console::ScreenMode::TextMode) return {};
+    const auto& cells = console.TextCells();
+    auto cellAt = [&](int row, int column) -> const console::TextCell& {
+        return cells[static_cast<std::size_t>(row * console::TextColumns + column)];
+    };
+    auto rowLength = [&](int row) {
+        int length = console::TextColumns;
+        while (length > 0 && BlankCode(cellAt(row, length - 1).code)) --length;
+        return length;
+    };
+    int lastRow = console::ScreenRows - 1;
+    while (lastRow >= 0 && rowLength(lastRow) == 0) --lastRow;
+
+    std::string text;
+    int colourShown = -1;
+    for (int row = 0; row <= lastRow; ++row) {
+        const int length = rowLength(row);
+        for (int column = 0; column < length; ++column) {
+            const console::TextCell& cell = cellAt(row, column);
+            // A blank looks the same in every colour, so it changes none.
+            if (colours == MirrorColours::Ansi && !BlankCode(cell.code) && cell.colour != colourShown) {
+                text += ColourSequence(cell.colour);
+                colourShown = cell.colour;
+            }
+            text += Cp437ToUtf8(cell.code);
+        }
+        text += '\n';
+    }
+    if (colours == MirrorColours::Ansi && colourShown != -1) text += "\x1b[0m";
+    return text;
+}
+
+void WriteTextMirror(const console::Console& console, std::FILE* out) {
+    const MirrorColours colours = ::isatty(::fileno(out)) ? MirrorColours::Ansi : MirrorColours::Plain;
+    const std::string text = TextMirrorText(console, colours);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+}
+
+}  // namespace host

@@ -1,0 +1,139 @@
+#include "host/common/user_dir.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsDirectory(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+}  // namespace
+
+DirResult EnterGameDir(const std::string& dir) {
+    DirResult result;
+    result.path = dir;
+    std::error_code error;
+    fs::current_path(dir, error);
+    if (error) {
+        result.error = "cannot change to the game directory '" + dir + "': " + error.message();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+DirResult UserGameDirPath(const char* xdgDataHome, const char* home) {
+    DirResult result;
+    fs::path base;
+    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+        base = xdgDataHome;
+    } else if (home != nullptr && home[0] != '\0') {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        result.error = "--user-dir: neither XDG_DATA_HOME nor HOME is set";
+        return result;
+    }
+    result.path = (base / "vormlin").string();
+    result.ok = true;
+    return result;
+}
+
+std::string BundledDataDir(const std::string& executablePath, const std::string& installPrefix,
+                           const std::string& installDataDir, const std::string& sourceDataDir) {
+    std::error_code error;
+    const fs::path executable = fs::weakly_canonical(executablePath, error);
+    if (error || !executable.has_parent_path()) return sourceDataDir;
+    const fs::path installedBin = fs::weakly_canonical(fs::path(installPrefix) / "bin", error);
+    if (error) return sourceDataDir;
+    if (executable.parent_path() == installedBin && IsDirectory(installDataDir)) return installDataDir;
+    return sourceDataDir;
+}
+
+bool HoldsFileIgnoringCase(const std::string& dir, const std::string& name) {
+    std::error_code error;
+    fs::directory_iterator entries(dir, error);
+    if (error) return false;
+    // Stepped with an error code: a directory that fails while it is read ends
+    // the search instead of throwing.
+    while (entries != fs::directory_iterator()) {
+        const fs::directory_entry& entry = *entries;
+        if (SameIgnoringCase(entry.path().filename().string(), name)) {
+            std::error_code typeError;
+            if (!entry.is_directory(typeError)) return true;
+        }
+        entries.increment(error);
+        if (error) return false;
+    }
+    return false;
+}
+
+namespace {
+
+void CopyBundledFile(const fs::directory_entry& entry, const std::string& dir, DirResult& result) {
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError)) return;
+    const fs::path target = fs::path(dir) / entry.path().filename();
+    // The game finds its files in any letter case, so a player's "Level1.txt"
+    // is the bundled "LEVEL1.TXT" and stays as it is.
+    if (HoldsFileIgnoringCase(dir, entry.path().filename().string())) return;
+    std::error_code copyError;
+    fs::copy_file(entry.path(), target, fs::copy_options::skip_existing, copyError);
+    if (copyError) {
+        result.warnings += "cannot copy '" + entry.path().string() + "' to '" + target.string() +
+                           "': " + copyError.message() + "\n";
+    }
+}
+
+}  // namespace
+
+DirResult PrepareUserGameDir(const std::string& dir, const std::string& bundledDir) {
+    DirResult result;
+    result.path = dir;
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error || !IsDirectory(dir)) {
+        result.error = "cannot create the game directory '" + dir + "'" +
+                       (error ? ": " + error.message() : std::string());
+        return result;
+    }
+    result.ok = true;
+    if (HoldsFileIgnoringCase(dir, DefaultLevelIndexName)) return result;
+
+    fs::directory_iterator entries(bundledDir, error);
+    if (error) {
+        result.warnings +=
+            "cannot read the bundled levels in '" + bundledDir + "': " + error.message() + "\n";
+        return result;
+    }
+    while (entries != fs::directory_iterator()) {
+        CopyBundledFile(*entries, dir, result);
+        entries.increment(error);
+        if (error) {
+            result.warnings +=
+                "cannot read the bundled levels in '" + bundledDir + "': " + error.message() + "\n";
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace host

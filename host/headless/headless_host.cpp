@@ -1,0 +1,120 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "host/common/screen_capture.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options)
+    : script_(std::move(script)), options_(std::move(options)) {
+    if (!options_.wavPath.empty()) {
+        recorder_ = std::make_unique<WavRecorder>(options_.wavPath);
+        if (!recorder_->Ok()) {
+            std::fprintf(stderr, "vormlin: cannot write the sound recording '%s'\n",
+                         options_.wavPath.c_str());
+        }
+    }
+}
+
+HeadlessHost::~HeadlessHost() { FinishRecording(); }
+
+void HeadlessHost::AfterCall(console::Console& console, console::HostCall, bool) {
+    // The console has its answer before the clock moves on, so the run's first
+    // clock reading is exactly the start time (deliberate: the random seed and
+    // so every scripted run depends on it).
+    nowNs_ += HeadlessCallNs;
+    CarryOutDue(console);
+}
+
+void HeadlessHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
+    const std::uint64_t presses = console.PressCount();
+    // Commands already due (a wait right at the start of the run) come first.
+    CarryOutDue(console);
+    while (nowNs_ < ns) {
+        if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) return;
+        std::int64_t next = ns;
+        if (nextCommand_ < script_.commands.size()) {
+            next = std::min(next, std::max(nowNs_, script_.commands[nextCommand_].atNs));
+        }
+        nowNs_ = next;
+        CarryOutDue(console);
+    }
+}
+
+void HeadlessHost::QueueTone(const console::ToneEvent& tone) {
+    if (!recorder_) return;
+    // Everything before now is settled: render it, so the recorder holds only
+    // the tones still to come.
+    recorder_->AdvanceTo(nowNs_);
+    recorder_->Add(tone);
+}
+
+void HeadlessHost::StopTones(std::int64_t atNs) {
+    if (!recorder_) return;
+    recorder_->AdvanceTo(std::min(nowNs_, atNs));
+    recorder_->StopAt(atNs);
+}
+
+void HeadlessHost::FinishRecording() {
+    if (!recorder_) return;
+    recorder_->Finish(nowNs_);
+}
+
+bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Ok()); }
+
+void HeadlessHost::CarryOutDue(console::Console& console) {
+    while (nextCommand_ < script_.commands.size() && script_.commands[nextCommand_].atNs <= nowNs_) {
+        // Move on first: a command that ends the program must not run again.
+        const ScriptCommand& command = script_.commands[nextCommand_++];
+        CarryOut(console, command);
+    }
+}
+
+void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& command) {
+    switch (command.action) {
+        case ScriptAction::Keys:
+            for (const std::string& key : command.keys) {
+                if (key.empty()) {
+                    console.NotePress();
+                } else {
+                    console.TypeKey(key);
+                }
+            }
+            break;
+        case ScriptAction::Shot:
+            if (!WriteScreenPng(console, CapturePath(command.path)))
+                Warn(command, "cannot write '" + command.path + "'");
+            break;
+        case ScriptAction::Cells: {
+            const std::string text = ScreenCellsText(console);
+            std::FILE* file = std::fopen(CapturePath(command.path).c_str(), "wb");
+            bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+            if (file != nullptr) written = std::fclose(file) == 0 && written;
+            if (!written) Warn(command, "cannot write '" + command.path + "'");
+            break;
+        }
+        case ScriptAction::Quit:
+        case ScriptAction::End:
+            // Deliberate: keys typed on the script's last line are typed, but the
+            // run ends in the same moment, before the game can poll them; a
+            // script gives the game time with a final `wait`.
+            throw console::ProgramEnd{0};
+    }
+}
+
+std::string HeadlessHost::CapturePath(const std::string& path) const {
+    const std::filesystem::path given(path);
+    if (options_.captureDir.empty() || given.is_absolute()) return path;
+    return (std::filesystem::path(options_.captureDir) / given).string();
+}
+
+void HeadlessHost::Warn(const ScriptCommand& command, const std::string& message) {
+    capturesOk_ = false;
+    std::fprintf(stderr, "vormlin: %s:%d: warning: %s\n", options_.scriptName.c_str(), command.line,
+                 message.c_str());
+}
+
+}  // namespace host

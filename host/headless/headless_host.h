@@ -1,0 +1,68 @@
+#pragma once
+// The headless host: no window and no audio device, a virtual clock and a key
+// script, for tests, demos and level checks. Runs are fast and deterministic:
+// the same script and start time give the same screens and the same sound.
+//
+// The virtual clock starts at 0. Every clock reading and keyboard poll moves it
+// on by exactly 1 ms after the console has its answer; a wait jumps it straight
+// to the moment waited for, carrying out the script's commands that fall due on
+// the way at their own times. A command is carried out at the first moment the
+// clock has reached its time. After the script's last line the program ends as
+// by `quit` (ProgramEnd{0}).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/host.h"
+#include "host/common/command_line.h"
+#include "host/common/wav_writer.h"
+#include "host/headless/script.h"
+
+namespace host {
+
+constexpr std::int64_t HeadlessCallNs = 1000000;  // 1 ms per clock reading or key poll
+
+struct HeadlessOptions {
+    std::int32_t startHundredths = DefaultStartHundredths;
+    // The script's name for messages ("vormlin: NAME:LINE: ...").
+    std::string scriptName;
+    // Relative capture paths of the script are taken from here (empty: the
+    // working directory at the time of the capture).
+    std::string captureDir;
+    std::string wavPath;  // empty: no recording
+};
+
+class HeadlessHost : public console::Host {
+public:
+    HeadlessHost(ScriptResult script, HeadlessOptions options);
+    ~HeadlessHost() override;
+
+    std::int64_t NowNs() override { return nowNs_; }
+    std::int32_t StartHundredths() override { return options_.startHundredths; }
+    void AfterCall(console::Console& console, console::HostCall call, bool idle) override;
+    void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
+    void QueueTone(const console::ToneEvent& tone) override;
+    void StopTones(std::int64_t atNs) override;
+
+    // Ends the recording (if any) at the present moment. Later calls do nothing.
+    void FinishRecording();
+    // False when a capture or the recording could not be written.
+    bool OutputsOk() const;
+
+private:
+    void CarryOutDue(console::Console& console);
+    void CarryOut(console::Console& console, const ScriptCommand& command);
+    std::string CapturePath(const std::string& path) const;
+    void Warn(const ScriptCommand& command, const std::string& message);
+
+    ScriptResult script_;
+    HeadlessOptions options_;
+    std::size_t nextCommand_ = 0;
+    std::int64_t nowNs_ = 0;
+    bool capturesOk_ = true;
+    std::unique_ptr<WavRecorder> recorder_;
+};
+
+}  // namespace host

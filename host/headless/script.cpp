@@ -1,0 +1,291 @@
+#include "host/headless/script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "host/common/screen_capture.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::int64_t NsPerSecond = 1000000000;
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& ch : upper) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return upper;
+}
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+const std::map<std::string, std::string>& KeyNames() {
+    static const std::map<std::string, std::string> names = [] {
+        std::map<std::string, std::string> map{
+            {"SPACE", " "},          {"ENTER", "\r"},        {"ESC", "\x1b"},        {"BACKSPACE", "\b"},
+            {"TAB", "\t"},           {"UP", Extended(72)},   {"DOWN", Extended(80)}, {"LEFT", Extended(75)},
+            {"RIGHT", Extended(77)}, {"HOME", Extended(71)}, {"END", Extended(79)},  {"PGUP", Extended(73)},
+            {"PGDN", Extended(81)},  {"INS", Extended(82)},  {"DEL", Extended(83)},  {"F11", Extended(133)},
+            {"F12", Extended(134)},  {"SHIFT", ""},
+        };
+        for (int n = 1; n <= 10; ++n) map["F" + std::to_string(n)] = Extended(58 + n);
+        return map;
+    }();
+    return names;
+}
+
+// The code page 437 code of a Unicode character the keyboard can type: the
+// printable ASCII characters and the upper half of the code page (255, the
+// non-breaking space, as Alt+255 types it).
+std::optional<int> TypedCode(char32_t character) {
+    if (character >= 32 && character <= 126) return static_cast<int>(character);
+    if (character == 0xA0) return 255;
+    static const std::map<char32_t, int> upperHalf = [] {
+        std::map<char32_t, int> map;
+        for (int code = 128; code <= 254; ++code) {
+            const std::string utf8 = Cp437ToUtf8(static_cast<unsigned char>(code));
+            // Every entry of the upper half is one character of two or three bytes.
+            char32_t value = 0;
+            if (utf8.size() == 2) {
+                value = static_cast<char32_t>(((utf8[0] & 0x1F) << 6) | (utf8[1] & 0x3F));
+            } else if (utf8.size() == 3) {
+                value = static_cast<char32_t>(((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) |
+                                              (utf8[2] & 0x3F));
+            }
+            map.emplace(value, code);
+        }
+        return map;
+    }();
+    const auto found = upperHalf.find(character);
+    if (found == upperHalf.end()) return std::nullopt;
+    return found->second;
+}
+
+// Splits UTF-8 into characters; nothing when it is not valid UTF-8.
+std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
+    std::vector<char32_t> characters;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            length = 1;
+            value = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            value = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            value = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            value = lead & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            value = (value << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < Smallest[length] || value > 0x10FFFF) return std::nullopt;
+        characters.push_back(value);
+        i += static_cast<std::size_t>(length);
+    }
+    return characters;
+}
+
+// "S", "S." or "S.fff" seconds (also ".fff") as nanoseconds, at most MaxWaitNs.
+std::optional<std::int64_t> ParseSeconds(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    std::int64_t seconds = 0;
+    for (char ch : whole) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        seconds = seconds * 10 + (ch - '0');
+        if (seconds > MaxWaitNs / NsPerSecond) return std::nullopt;
+    }
+    std::int64_t ns = 0;
+    std::int64_t placeNs = NsPerSecond / 10;
+    for (char ch : fraction) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        ns += (ch - '0') * placeNs;  // digits beyond the nanosecond count for nothing
+        placeNs /= 10;
+    }
+    const std::int64_t total = seconds * NsPerSecond + ns;
+    if (total > MaxWaitNs) return std::nullopt;
+    return total;
+}
+
+bool EndsWithPng(std::string_view path) {
+    return path.size() > 4 && Upper(path.substr(path.size() - 4)) == ".PNG";
+}
+
+}  // namespace
+
+std::optional<std::string> KeyTextForName(std::string_view name) {
+    const auto characters = DecodeUtf8(name);
+    if (characters && characters->size() == 1) {
+        const auto code = TypedCode(characters->front());
+        if (!code) return std::nullopt;
+        return std::string(1, static_cast<char>(*code));
+    }
+    const auto found = KeyNames().find(Upper(name));
+    if (found == KeyNames().end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::vector<std::string>> KeysForText(std::string_view text) {
+    const auto characters = DecodeUtf8(text);
+    if (!characters) return std::nullopt;
+    std::vector<std::string> keys;
+    for (char32_t character : *characters) {
+        if (character == '\t') {
+            keys.emplace_back("\t");
+            continue;
+        }
+        const auto code = TypedCode(character);
+        if (!code) return std::nullopt;
+        keys.emplace_back(1, static_cast<char>(*code));
+    }
+    return keys;
+}
+
+ScriptResult ParseScript(std::string_view text) {
+    ScriptResult result;
+    auto fail = [&](int line, std::string message) {
+        result.commands.clear();
+        result.errorLine = line;
+        result.error = std::move(message);
+        return result;
+    };
+    if (text.size() > MaxScriptBytes) return fail(0, "the script is larger than 1 MiB");
+
+    std::int64_t cursorNs = 0;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > MaxScriptLineChars) {
+            return fail(lineNumber,
+                        "the line is longer than " + std::to_string(MaxScriptLineChars) + " characters");
+        }
+        if (line.find('\0') != std::string_view::npos)
+            return fail(lineNumber, "the line holds a NUL character");
+        const std::string_view trimmed = Trim(line);
+        if (trimmed.empty() || trimmed.front() == '#') continue;
+
+        const std::size_t wordEnd = std::min(trimmed.find_first_of(" \t"), trimmed.size());
+        const std::string word = Upper(trimmed.substr(0, wordEnd));
+        const std::string_view argument = Trim(trimmed.substr(wordEnd));
+
+        ScriptCommand command;
+        command.atNs = cursorNs;
+        command.line = lineNumber;
+        if (word == "KEY") {
+            if (argument.empty())
+                return fail(lineNumber, "key needs a key (a character or a name such as ENTER)");
+            const auto key = KeyTextForName(argument);
+            if (!key) return fail(lineNumber, "'" + std::string(argument) + "' is not a key");
+            command.action = ScriptAction::Keys;
+            command.keys.push_back(*key);
+        } else if (word == "TYPE") {
+            // The text is the rest of the line after one blank, blanks and all.
+            const std::size_t commandAt = static_cast<std::size_t>(trimmed.data() - line.data());
+            const std::string_view rest = line.substr(std::min(commandAt + wordEnd + 1, line.size()));
+            if (rest.empty()) return fail(lineNumber, "type needs a text");
+            const auto keys = KeysForText(rest);
+            if (!keys) return fail(lineNumber, "type: the text holds a character that cannot be typed");
+            command.action = ScriptAction::Keys;
+            command.keys = *keys;
+        } else if (word == "WAIT") {
+            if (argument.empty()) return fail(lineNumber, "wait needs a number of seconds");
+            const auto ns = ParseSeconds(argument);
+            if (!ns) {
+                return fail(lineNumber, "wait: '" + std::string(argument) +
+                                            "' is not a number of seconds from 0 to 86400");
+            }
+            cursorNs += *ns;
+            if (cursorNs > MaxScriptTimeNs) return fail(lineNumber, "the script runs longer than 100 days");
+            continue;
+        } else if (word == "SHOT") {
+            if (!EndsWithPng(argument)) return fail(lineNumber, "shot needs a file name ending in .png");
+            command.action = ScriptAction::Shot;
+            command.path = std::string(argument);
+        } else if (word == "CELLS") {
+            if (argument.empty()) return fail(lineNumber, "cells needs a file name");
+            command.action = ScriptAction::Cells;
+            command.path = std::string(argument);
+        } else if (word == "QUIT") {
+            if (!argument.empty()) return fail(lineNumber, "quit takes nothing after it");
+            command.action = ScriptAction::Quit;
+        } else {
+            return fail(lineNumber, "unknown command '" + std::string(trimmed.substr(0, wordEnd)) + "'");
+        }
+        result.commands.push_back(std::move(command));
+    }
+    ScriptCommand end;
+    end.action = ScriptAction::End;
+    end.atNs = cursorNs;
+    result.commands.push_back(end);
+    result.ok = true;
+    return result;
+}
+
+ScriptResult LoadScript(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ScriptResult result;
+        result.error = std::string("cannot read the script: ") + std::strerror(errno);
+        return result;
+    }
+    std::string text;
+    char buffer[65536];
+    bool tooLarge = false;
+    bool readError = false;
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (text.size() > MaxScriptBytes) {
+            tooLarge = true;
+            break;
+        }
+        if (n < sizeof buffer) {
+            readError = std::ferror(file) != 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (tooLarge || readError) {
+        ScriptResult result;
+        result.error = tooLarge ? "the script is larger than 1 MiB" : "cannot read the script";
+        return result;
+    }
+    return ParseScript(text);
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+#pragma once
+// The window host: the game in a real window with real time, the keyboard and
+// the speaker on the default audio device. The picture is shown through the
+// current palette, sharp at every size; frames are presented only when the
+// screen or the window changed, in step with the display. While the game only
+// waits, the host sleeps. Closing the window ends the program at once with
+// status 0 (console::ProgramEnd). SDL is used here and nowhere else: this
+// header keeps it out of sight behind the host's own implementation record.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/host.h"
+
+namespace host {
+
+struct SdlOptions {
+    int scale = 3;               // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;     // start in desktop full screen
+    bool squarePixels = false;   // 320x200 as squares instead of the 4:3 screen shape
+    std::string wavPath;         // record the speaker into this WAV file; empty: no recording
+};
+
+class SdlHost : public console::Host {
+public:
+    // Opens the window and the audio device. When no window can be opened the
+    // reason goes to standard error, Ready() is false, and the first call from
+    // the console ends the program with status 1. A missing audio device only
+    // means silence.
+    explicit SdlHost(const SdlOptions& options);
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+    // Finishes the WAV recording, closes the audio device and the window.
+    ~SdlHost() override;
+
+    bool Ready() const;
+    // True when tones reach a real audio device (false: silence, timing kept).
+    bool HasAudio() const;
+
+    // Ends the WAV recording at the present moment (the destructor does the same
+    // when this was not called).
+    void FinishRecording();
+
+    std::int64_t NowNs() override;
+    std::int32_t StartHundredths() override;
+    void AfterCall(console::Console& console, console::HostCall call, bool idle) override;
+    void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
+    void QueueTone(const console::ToneEvent& tone) override;
+    void StopTones(std::int64_t atNs) override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

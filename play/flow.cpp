@@ -1,0 +1,140 @@
+#include "play/flow.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "frontend/text_helpers.h"
+#include "play/draw.h"
+#include "play/effects.h"
+#include "play/level_files.h"
+#include "play/turn.h"
+
+namespace play {
+
+namespace {
+
+constexpr std::string_view LifeBonusText = "  << +1 LIFE BONUS >>  ";
+const std::string FortyBlanks(40, ' ');
+constexpr float SecondsPerDay = 86400;
+// The title line may fill rows 23 and 24 but never runs on, since a print past
+// row 24 would scroll the map away.
+constexpr std::size_t LongestTitle = 80;
+
+// The clock reading, counted on from `start`: a reading taken after midnight
+// (when the clock starts again at 0) is taken as the day going on.
+float SecondsFrom(float start, float reading) { return reading < start ? reading + SecondsPerDay : reading; }
+
+// A colour of the bright colour wheel, 32 to 47.
+float RandomBrightColour(console::Console& console) { return std::floor(console.RandomUnit() * 16 + 32); }
+
+void LifeBonus(Game& game) {
+    console::Console& console = game.console;
+    GameState& state = game.state;
+    state.lives += 1;
+    float stepStart = console.ClockSeconds();
+    int n = 1;
+    PlayEffect(game, "BONUS");
+    console.SetCursor(21, 1);
+    console.PrintLine(FortyBlanks);
+    // The text grows by one character every tenth of a second, centred anew,
+    // ending with the whole text printed once more in another colour.
+    do {
+        float reading = console.ClockSeconds();
+        while (SecondsFrom(stepStart, reading) < stepStart + 0.1f) reading = console.ClockSeconds();
+        n += 1;
+        stepStart = reading;
+        frontend::PrintCentered(console, 23, RandomBrightColour(console),
+                                LifeBonusText.substr(0, static_cast<std::size_t>(n)));
+    } while (n <= static_cast<int>(LifeBonusText.size()));
+    frontend::PrintCentered(console, 21, 14, LifeBonusText);
+    // No key shortens the hold.
+    const float holdStart = console.ClockSeconds();
+    while (!(SecondsFrom(holdStart, console.ClockSeconds()) > holdStart + 2)) {
+    }
+}
+
+void LevelReward(Game& game) {
+    console::Console& console = game.console;
+    GameState& state = game.state;
+    state.score += state.levelBonus;
+    console.FillBox(58, 60, 267, 99, 0);
+    frontend::PrintCentered(console, 9, 14, " + Level Rewards +");
+    console.SetTextColour(15);
+    console.SetCursor(11, 9);
+    console.PrintFormatted("Level Complete: ##### pts", {state.levelBonus}, console::LineEnd::Yes);
+    const float keyReward = state.keysHeld * state.remainingKeyPoints;
+    console.SetCursor(12, 9);
+    console.PrintFormatted("Remaining Keys: ##### pts", {keyReward}, console::LineEnd::Yes);
+    // Deliberate: the bonus grows over every game of the run, never reset.
+    state.levelBonus += 5;
+    state.score += keyReward;
+    console.DrawBox(60, 62, 266, 98, 6);
+    console.DrawBox(59, 61, 265, 97, 14);
+    frontend::Pause(console, 2);
+}
+
+// A level's start, with lives left: the wipe, the level file, the map, the title
+// line and the start cells, then the opening flash.
+void PrepareLevel(Game& game) {
+    console::Console& console = game.console;
+    GameState& state = game.state;
+    // The first level wipes away the title screen too; later levels keep the
+    // title and status lines on rows 23 to 25.
+    frontend::WipeScreen(console, 0, state.levelNumber == 1 ? 199.0f : 175.0f);
+    console.SetCursor(23, 1);
+    console.PrintLine(FortyBlanks);
+    ReadLevelFile(game, state.levelNumber);
+    DrawLevel(game);
+    std::string title = "Level" + console::Console::NumberText(state.levelNumber) + ": " + state.levelName;
+    if (title.size() > LongestTitle) title.resize(LongestTitle);
+    frontend::PrintCentered(console, 23, 15, title);
+    state.starsCollected = 0;
+    state.keysHeld = 0;
+    state.heroRow = state.heroStartRow;
+    state.heroColumn = state.heroStartColumn;
+    state.heroPrevRow = state.heroStartRow;
+    state.heroPrevColumn = state.heroStartColumn;
+    state.enemyRow = state.enemyStartRow;
+    state.enemyColumn = state.enemyStartColumn;
+    state.enemyPrevRow = state.enemyStartRow;
+    state.enemyPrevColumn = state.enemyStartColumn;
+    state.enemyAlive = 1;
+    // Marks the start of the level, flashing the hero on its start cell.
+    PlayEffect(game, "LEVELDONE");
+}
+
+}  // namespace
+
+GameEnd RunGame(Game& game) {
+    GameState& state = game.state;
+    // One pass for every level entered.
+    for (;;) {
+        state.levelNumber += 1;
+        if (state.levelNumber > state.levelCount) return GameEnd::Victory;
+        if (std::fmod(state.levelNumber, 10.0f) == 0) LifeBonus(game);
+        // One pass for every start of this level, the retries included.
+        bool levelComplete = false;
+        while (!levelComplete) {
+            if (state.lives <= 0) return GameEnd::OutOfLives;
+            PrepareLevel(game);
+            switch (TurnLoop(game)) {
+                case TurnEnd::LevelComplete:
+                    LevelReward(game);
+                    levelComplete = true;
+                    break;
+                case TurnEnd::Retry:
+                    // Deliberate: a retry costs a life and reads the level anew;
+                    // keys and stars held are gone, their points stay.
+                    state.lives -= 1;
+                    break;
+                case TurnEnd::Abandon:
+                    return GameEnd::Abandoned;
+                case TurnEnd::OutOfLives:
+                    return GameEnd::OutOfLives;
+            }
+        }
+    }
+}
+
+}  // namespace play

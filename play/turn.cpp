@@ -1,0 +1,134 @@
+#include "play/turn.h"
+
+#include "play/draw.h"
+#include "play/effects.h"
+#include "play/enemy.h"
+#include "play/play_field.h"
+#include "play/tiles.h"
+
+namespace play {
+
+namespace {
+
+constexpr char EscapeKey[] = "\x1b";
+
+struct Step {
+    float rows = 0;
+    float columns = 0;
+};
+
+struct MovementKey {
+    const char* lower;
+    const char* upper;
+    Step step;
+};
+
+// Tested in this order against the key exactly as polled.
+constexpr MovementKey MovementKeys[] = {
+    {"s", "S", {1, 0}},
+    {"w", "W", {-1, 0}},
+    {"d", "D", {0, 1}},
+    {"a", "A", {0, -1}},
+};
+
+std::optional<Step> StepOf(const std::string& key) {
+    for (const MovementKey& movement : MovementKeys) {
+        if (key == movement.lower || key == movement.upper) return movement.step;
+    }
+    return std::nullopt;
+}
+
+void DrawHero(Game& game) {
+    console::Console& console = game.console;
+    const char hero[] = {SymbolOf(TileKind::Hero), '\0'};
+    // A hero outside the grid (a start cell beyond the map) is not drawn.
+    const bool placed = PlaceCursor(console, game.state.heroRow, game.state.heroColumn);
+    console.SetTextColour(ColourOf(TileKind::Hero));
+    if (placed) console.PrintLine(hero);
+}
+
+void MoveHero(GameState& state, Step step) {
+    state.heroPrevRow = state.heroRow;
+    state.heroPrevColumn = state.heroColumn;
+    state.heroRow += step.rows;
+    state.heroColumn += step.columns;
+}
+
+// The hero's try at one step. Returns how the level ended, if the step ended it.
+std::optional<TurnEnd> TryStep(Game& game, Step step) {
+    GameState& state = game.state;
+    console::Console& console = game.console;
+    const float targetRow = state.heroRow + step.rows;
+    const float targetColumn = state.heroColumn + step.columns;
+    const char shown = CellShows(console, targetRow, targetColumn);
+    if (shown == ' ') {
+        MoveHero(state, step);
+    } else if (shown == SymbolOf(TileKind::Trap) || shown == SymbolOf(TileKind::Enemy)) {
+        PlayEffect(game, "PLAYERHURT");
+        state.lives -= 1;
+        if (state.lives <= 0) return TurnEnd::OutOfLives;
+        BlankCell(console, state.heroRow, state.heroColumn);
+        state.heroRow = state.heroStartRow;
+        state.heroColumn = state.heroStartColumn;
+    } else if (shown == SymbolOf(TileKind::Barrier)) {
+        BlankCell(console, targetRow, targetColumn);
+        PlayEffect(game, "BARRIER");
+    } else if (shown == SymbolOf(TileKind::Door)) {
+        if (state.keysHeld > 0) {
+            MoveHero(state, step);
+            state.keysHeld -= 1;
+            PlayEffect(game, "DOOR");
+        }
+    } else if (shown == SymbolOf(TileKind::Exit)) {
+        if (state.starsCollected >= state.starsRequired) return TurnEnd::LevelComplete;
+    } else if (shown == SymbolOf(TileKind::Star)) {
+        MoveHero(state, step);
+        state.starsCollected += 1;
+        state.score += state.starPoints;
+        PlayEffect(game, "STAR");
+    } else if (shown == SymbolOf(TileKind::Coin)) {
+        MoveHero(state, step);
+        state.score += state.coinPoints;
+        PlayEffect(game, "BONUSBLOCK");
+    } else if (shown == SymbolOf(TileKind::Key)) {
+        MoveHero(state, step);
+        state.keysHeld += 1;
+        state.score += state.keyPoints;
+        PlayEffect(game, "KEY");
+    }
+    // Anything else (a wall, the hero's own glyph, any character outside the
+    // catalogue) stops the hero; the enemy still moves.
+    DrawHero(game);
+    // While the enemy moves, the cell just left still shows the hero.
+    MoveEnemy(game);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
+    GameState& state = game.state;
+    if (const auto step = StepOf(key)) {
+        if (const auto end = TryStep(game, *step)) return end;
+    }
+    DrawHero(game);
+    // Deliberate: the cell left by the last move is blanked again on every
+    // pass until the next move, wiping whatever stands there by then.
+    if (state.heroRow != state.heroPrevRow || state.heroColumn != state.heroPrevColumn) {
+        BlankCell(game.console, state.heroPrevRow, state.heroPrevColumn);
+    }
+    if (state.lives <= 0) return TurnEnd::OutOfLives;
+    if (key == EscapeKey) return TurnEnd::Abandon;
+    if (key == "R" || key == "r") return TurnEnd::Retry;
+    DrawStatusLine(game);
+    return std::nullopt;
+}
+
+TurnEnd TurnLoop(Game& game) {
+    for (;;) {
+        const std::string key = game.console.PollKey();
+        if (const auto end = TurnPass(game, key)) return *end;
+    }
+}
+
+}  // namespace play

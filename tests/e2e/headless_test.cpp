@@ -1,0 +1,292 @@
+// The real program, run headless with key scripts: its command line, its ends,
+// and the captures a script writes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/png_read.h"
+#include "support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path FixtureDir = fs::path(VORMLIN_TEST_DATA_DIR) / "e2e" / "fixtures" / "headless";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::size_t Utf8Length(const std::string& text) {
+    std::size_t length = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) != 0x80) ++length;
+    }
+    return length;
+}
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vormlin-e2e-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    // Copies the small level index and its level into `into`.
+    void CopyLevels(const fs::path& into) {
+        fs::create_directories(into);
+        for (const char* name : {"NVLEVELS.LI", "LEVEL1.TXT"}) {
+            fs::copy_file(FixtureDir / name, into / name, fs::copy_options::overwrite_existing);
+        }
+    }
+
+    testsupport::ProcessResult Run(const std::vector<std::string>& args, const fs::path& workingDir = {},
+                                   std::vector<std::pair<std::string, std::string>> env = {}) {
+        testsupport::ProcessOptions options;
+        options.program = VORMLIN_BINARY;
+        options.args = args;
+        options.workingDir = workingDir.empty() ? dir_.string() : workingDir.string();
+        options.env = std::move(env);
+        options.env.emplace_back("SDL_VIDEODRIVER", "dummy");
+        options.env.emplace_back("SDL_AUDIODRIVER", "dummy");
+        options.timeoutMs = 60000;
+        return testsupport::RunProcess(options);
+    }
+
+    testsupport::ProcessResult RunScript(const std::string& script, std::vector<std::string> extra = {}) {
+        WriteFile(dir_ / "run.script", script);
+        std::vector<std::string> args{"--headless", "--script", "run.script"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Headless, MissingLevelIndexShowsItsMessageOnStandardOutput) {
+    // Given a directory without a level index
+    // When the program runs there
+    const auto result = RunScript("wait 1\n");
+    // Then it ends at once with status 0, its text screen repeated on standard output
+    ASSERT_FALSE(result.timedOut) << result.Describe();
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(result.out, "LEVEL INDEX FILE NOT FOUND!\n");
+    EXPECT_EQ(result.err, "");
+    // And it wrote no file
+    EXPECT_FALSE(fs::exists(dir_ / "TOPSCORE.ASC"));
+}
+
+TEST_F(Headless, UsageErrorsEndWithStatusTwoBeforeAnythingElse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--headless"},
+        {"--headless", "--script"},
+        {"--scale", "big"},
+        {"--clock", "24:00:00.00", "--headless", "--script", "x"},
+        {"--headless=1", "--script", "x"},
+    };
+    for (const auto& args : cases) {
+        const auto result = Run(args);
+        EXPECT_EQ(result.exitStatus, 2) << args.front() << "\n" << result.Describe();
+        const auto lines = Lines(result.err);
+        ASSERT_GE(lines.size(), 2u) << result.err;
+        EXPECT_EQ(lines[0].rfind("vormlin: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("usage: vormlin", 0), 0u) << lines[1];
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(Headless, VersionAndHelpGoToStandardOutput) {
+    const auto version = Run({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "vormlin 1.3.0\n");
+    EXPECT_EQ(version.err, "");
+    const auto help = Run({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("usage: vormlin", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(Headless, CheckIsRefusedInThisBuild) {
+    const auto result = Run({"--check", "NVLEVELS.LI"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, "vormlin: --check is not available in this build\n");
+}
+
+TEST_F(Headless, BadScriptLineStopsTheRunBeforeTheGameStarts) {
+    // Given the levels and a script whose third line is not a command
+    CopyLevels(dir_);
+    // When it is run
+    const auto result = RunScript("key S\n# a comment\nkey NOSUCHKEY\nshot x.png\n");
+    // Then the run stops with status 2 and the line's number, before anything happens
+    EXPECT_EQ(result.exitStatus, 2) << result.Describe();
+    EXPECT_EQ(result.err, "vormlin: run.script:3: error: 'NOSUCHKEY' is not a key\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "TOPSCORE.ASC"));
+}
+
+TEST_F(Headless, MissingScriptIsAnError) {
+    const auto result = Run({"--headless", "--script", "nothing.script"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err.rfind("vormlin: nothing.script: error: cannot read the script", 0), 0u)
+        << result.err;
+}
+
+TEST_F(Headless, TitleCapturesArePictureSizedAndTheSameOnEveryRun) {
+    // Given the levels and a script that captures the screen after three seconds
+    CopyLevels(dir_);
+    const std::string script = "wait 3\nshot title.png\ncells title.txt\n";
+    // When it runs twice
+    const auto first = RunScript(script, {"/NOLOGO"});
+    ASSERT_EQ(first.exitStatus, 0) << first.Describe();
+    const std::string firstPng = ReadFile(dir_ / "title.png");
+    const std::string firstCells = ReadFile(dir_ / "title.txt");
+    const auto second = RunScript(script, {"/NOLOGO"});
+    ASSERT_EQ(second.exitStatus, 0) << second.Describe();
+    // Then the shot is an 8-bit indexed 320x200 picture with a full palette
+    const testsupport::PngImage image = testsupport::ReadPng((dir_ / "title.png").string());
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_EQ(image.widthPx, 320);
+    EXPECT_EQ(image.heightPx, 200);
+    EXPECT_EQ(image.bitDepth, 8);
+    EXPECT_TRUE(image.indexed());
+    EXPECT_EQ(image.palette.size(), 256u);
+    EXPECT_NE(std::count(image.indices.begin(), image.indices.end(), image.indices.front()),
+              static_cast<std::ptrdiff_t>(image.indices.size()))
+        << "the title is drawn";
+    // And the cells are 25 lines of 40 characters
+    const auto lines = Lines(firstCells);
+    ASSERT_EQ(lines.size(), 25u);
+    for (const auto& line : lines) EXPECT_EQ(Utf8Length(line), 40u) << line;
+    // And both runs gave the same files, byte for byte
+    EXPECT_EQ(ReadFile(dir_ / "title.png"), firstPng);
+    EXPECT_EQ(ReadFile(dir_ / "title.txt"), firstCells);
+    // And a run ended by its script repeats nothing on standard output
+    EXPECT_EQ(first.out, "");
+}
+
+TEST_F(Headless, QuitEndsTheRunAtOnce) {
+    CopyLevels(dir_);
+    const auto result = RunScript("wait 1\nquit\nwait 1\ncells late.txt\n", {"/NOLOGO"});
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_FALSE(fs::exists(dir_ / "late.txt"));
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Headless, GameDirIsWhereTheGamePlaysAndPathsStayWhereTheyWereTyped) {
+    // Given the levels in a directory of their own, and the script beside the test
+    CopyLevels(dir_ / "levels");
+    WriteFile(dir_ / "run.script", "wait 2\ncells here.txt\n");
+    // When the program is started with --game-dir
+    const auto result = Run({"--headless", "--script", "run.script", "--game-dir", "levels", "/NOLOGO"});
+    // Then it found its levels there (no message) and wrote the capture where it was started
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::exists(dir_ / "here.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "levels" / "here.txt"));
+}
+
+TEST_F(Headless, GameDirThatDoesNotExistIsAnError) {
+    WriteFile(dir_ / "run.script", "wait 1\n");
+    const auto result = Run({"--headless", "--script", "run.script", "--game-dir", "nowhere"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find("nowhere"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(Headless, UserDirPlaysInThePlayersOwnDirectory) {
+    // Given a player's game directory that already holds levels
+    const fs::path dataHome = dir_ / "data";
+    CopyLevels(dataHome / "vormlin");
+    WriteFile(dir_ / "run.script", "wait 2\ncells here.txt\n");
+    // When the program runs with --user-dir
+    const auto result = Run({"--headless", "--script", "run.script", "--user-dir", "/NOLOGO"}, dir_,
+                            {{"XDG_DATA_HOME", dataHome.string()}});
+    // Then it plays there: the levels were found
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::exists(dir_ / "here.txt"));
+    EXPECT_EQ(ReadFile(dataHome / "vormlin" / "LEVEL1.TXT"), ReadFile(FixtureDir / "LEVEL1.TXT"));
+}
+
+TEST_F(Headless, UserDirIsCreatedOnFirstUse) {
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home);
+    WriteFile(dir_ / "run.script", "wait 1\n");
+    const auto result = Run({"--headless", "--script", "run.script", "--user-dir"}, dir_,
+                            {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}});
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_TRUE(fs::is_directory(home / ".local" / "share" / "vormlin"));
+}
+
+TEST_F(Headless, WavRecordingIsAValidFile) {
+    CopyLevels(dir_);
+    const auto result = RunScript("wait 3\nkey S\nwait 3\n", {"--wav", "sound.wav", "/NOLOGO"});
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    const std::string wav = ReadFile(dir_ / "sound.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    auto le32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(wav[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    EXPECT_EQ(le32(24), 44100u);
+    EXPECT_EQ(le32(40), wav.size() - 44);
+    EXPECT_EQ(le32(4), wav.size() - 8);
+}
+
+TEST_F(Headless, UnwritableWavIsAnError) {
+    CopyLevels(dir_);
+    const auto result = RunScript("wait 1\n", {"--wav", "no/such/dir/sound.wav"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find("no/such/dir/sound.wav"), std::string::npos) << result.err;
+}
+
+TEST_F(Headless, ExitFromTheMenuRepeatsTheBannerAsPlainText) {
+    // Given the levels and a script that leaves the menu with Escape
+    CopyLevels(dir_);
+    // When the program ends by itself on its text screen
+    const auto result = RunScript("wait 3\nkey ESC\nwait 30\n", {"/NOLOGO"});
+    // Then the screen is on standard output without terminal colours
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+    for (const auto& line : Lines(result.out)) {
+        EXPECT_LE(Utf8Length(line), 80u);
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << "'" << line << "'";
+    }
+}
+
+}  // namespace

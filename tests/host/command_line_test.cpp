@@ -1,0 +1,134 @@
+// The host's options and the game's command text.
+
+#include "host/common/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::ParseCommandLine;
+
+TEST(CommandLine, GameWordsAreJoinedWithSingleBlanks) {
+    const auto parsed = ParseCommandLine({"/nosound", "--scale", "2", "/LI:levels.li", "x  y"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->commandText, "/nosound /LI:levels.li x  y");
+    EXPECT_EQ(parsed.options->scale, 2);
+}
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+    const auto parsed = ParseCommandLine({});
+    ASSERT_TRUE(parsed.options);
+    const host::CommandLine& o = *parsed.options;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.startHundredths, 12 * 360000);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_FALSE(o.squarePixels);
+    EXPECT_FALSE(o.userDir);
+    EXPECT_TRUE(o.gameDir.empty());
+    EXPECT_TRUE(o.wavPath.empty());
+    EXPECT_EQ(o.commandText, "");
+}
+
+TEST(CommandLine, ReadsEveryHostOption) {
+    const auto parsed =
+        ParseCommandLine({"--headless", "--script", "run.txt", "--clock", "23:59:59.50", "--wav", "out.wav",
+                          "--fullscreen", "--square-pixels", "--scale=5", "--game-dir", "levels", "/NOLOGO"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const host::CommandLine& o = *parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scriptPath, "run.txt");
+    EXPECT_EQ(o.startHundredths, 8639950);
+    EXPECT_EQ(o.wavPath, "out.wav");
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.squarePixels);
+    EXPECT_EQ(o.scale, 5);
+    EXPECT_EQ(o.gameDir, "levels");
+    EXPECT_EQ(o.commandText, "/NOLOGO");
+}
+
+TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
+    const auto parsed =
+        ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->check);
+    EXPECT_EQ(parsed.options->checkFiles, (std::vector<std::string>{"NVLEVELS.LI", "L1.TXT"}));
+    EXPECT_EQ(parsed.options->solutionPath, "s.txt");
+    EXPECT_EQ(parsed.options->commandText, "/NOSOUND");
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    EXPECT_TRUE(ParseCommandLine({"--help"}).options->help);
+    EXPECT_TRUE(ParseCommandLine({"--version"}).options->version);
+    // --help wins over a headless run that lacks its script
+    EXPECT_TRUE(ParseCommandLine({"--headless", "--help"}).options.has_value());
+}
+
+TEST(CommandLine, RefusesBadOptionsWithOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--"}, "unknown option '--'"},
+        {{"--headless"}, "--headless needs --script FILE"},
+        {{"--script"}, "--script needs a file name"},
+        {{"--script", "--headless"}, "--script needs a file name"},
+        {{"--script="}, "--script needs a file name"},
+        {{"--clock"}, "--clock needs"},
+        {{"--clock", "25:00:00.00"}, "not a time of day"},
+        {{"--clock", "12:60:00"}, "not a time of day"},
+        {{"--clock", "12:00:00.5"}, "not a time of day"},
+        {{"--clock", "noon"}, "not a time of day"},
+        {{"--game-dir"}, "--game-dir needs a directory"},
+        {{"--wav"}, "--wav needs a file name"},
+        {{"--scale"}, "--scale needs"},
+        {{"--scale", "0"}, "not a whole number from 1 to 16"},
+        {{"--scale", "17"}, "not a whole number from 1 to 16"},
+        {{"--scale", "2x"}, "not a whole number"},
+        {{"--check"}, "--check needs at least one file name"},
+        {{"--check", "--headless"}, "--check needs at least one file name"},
+        {{"--solution"}, "--solution needs a file name"},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseCommandLine(c.args);
+        EXPECT_FALSE(parsed.options.has_value()) << c.args.front();
+        EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos)
+            << c.args.front() << " -> " << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(ClockTime, ReadsHoursMinutesSecondsAndHundredths) {
+    struct Case {
+        const char* text;
+        std::int32_t hundredths;
+    };
+    const Case cases[] = {{"00:00:00.00", 0},
+                          {"12:00:00.00", 4320000},
+                          {"23:59:59.99", 8639999},
+                          {"7:05:09.01", 2550901},
+                          {"08:30:00", 3060000}};
+    for (const Case& c : cases) {
+        const auto value = host::ParseClockTime(c.text);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_EQ(*value, c.hundredths) << c.text;
+    }
+}
+
+TEST(Usage, NamesEveryOption) {
+    const std::string usage = host::UsageText();
+    for (const char* option :
+         {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav", "--scale", "--fullscreen",
+          "--square-pixels", "--check", "--solution", "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace

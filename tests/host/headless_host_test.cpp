@@ -1,0 +1,226 @@
+// The headless host's virtual clock and the script commands it carries out.
+
+#include "host/headless/headless_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t Ms = 1000000;
+
+host::HeadlessHost MakeHost(const std::string& scriptText, std::int32_t startHundredths = 12 * 360000,
+                            const std::string& captureDir = "") {
+    host::ScriptResult script = host::ParseScript(scriptText);
+    EXPECT_TRUE(script.ok) << script.error;
+    host::HeadlessOptions options;
+    options.startHundredths = startHundredths;
+    options.scriptName = "test.script";
+    options.captureDir = captureDir;
+    return host::HeadlessHost(std::move(script), options);
+}
+
+// Runs `body` and gives the status of the ProgramEnd it ends with, or -1.
+template <class Body>
+int EndStatus(Body&& body) {
+    try {
+        body();
+    } catch (const console::ProgramEnd& end) {
+        return end.status;
+    }
+    return -1;
+}
+
+TEST(HeadlessClock, EveryClockReadingAndPollMovesOnOneMillisecond) {
+    // Given a fresh run
+    host::HeadlessHost headless = MakeHost("wait 60\n");
+    console::Console console(headless);
+    EXPECT_EQ(headless.NowNs(), 0);
+    // When the game reads the clock and polls the keyboard
+    console.ClockSeconds();
+    EXPECT_EQ(headless.NowNs(), 1 * Ms);
+    console.PollKey();
+    console.PollKey();
+    // Then each call moved the clock on by exactly 1 ms
+    EXPECT_EQ(headless.NowNs(), 3 * Ms);
+}
+
+TEST(HeadlessClock, FirstReadingIsTheStartTime) {
+    struct Case {
+        std::int32_t startHundredths;
+        float seconds;
+    };
+    const Case cases[] = {
+        {12 * 360000, 43200.0f}, {0, 0.0f}, {8639999, 86399.99f}, {3723 * 100 + 45, 3723.45f}};
+    for (const Case& c : cases) {
+        host::HeadlessHost headless = MakeHost("wait 60\n", c.startHundredths);
+        console::Console console(headless);
+        EXPECT_EQ(headless.StartHundredths(), c.startHundredths);
+        EXPECT_EQ(console.ClockSeconds(), c.seconds);
+    }
+}
+
+TEST(HeadlessClock, ClockStepsLikeThePcsTimerTick) {
+    // Given a run started at noon, When the game polls for a while,
+    host::HeadlessHost headless = MakeHost("wait 60\n");
+    console::Console console(headless);
+    const float first = console.ClockSeconds();
+    float reading = first;
+    while (reading == first) reading = console.ClockSeconds();
+    // Then the first step comes after one tick of about 54.9 ms and is 5 hundredths
+    EXPECT_EQ(headless.NowNs(), 56 * Ms);  // the reading at 55 ms is the first past the tick
+    EXPECT_EQ(reading, 43200.05f);
+}
+
+TEST(HeadlessScript, KeyArrivesAtItsTime) {
+    // Given a script that types "x" after 10 ms
+    host::HeadlessHost headless = MakeHost("wait 0.010\nkey x\nwait 5\n");
+    console::Console console(headless);
+    // When the game polls until it gets a key
+    std::string key;
+    std::int64_t polledAtNs = 0;
+    while (key.empty()) {
+        polledAtNs = headless.NowNs();
+        key = console.PollKey();
+    }
+    // Then the poll made at 10 ms is the first to see it
+    EXPECT_EQ(key, "x");
+    EXPECT_EQ(polledAtNs, 10 * Ms);
+}
+
+TEST(HeadlessScript, TypedTextFillsTheBufferAndLosesTheRest) {
+    host::HeadlessHost headless = MakeHost("type abcdefghijklmnopqrst\nwait 5\n");
+    console::Console console(headless);
+    console.ClockSeconds();
+    EXPECT_EQ(console.KeysWaiting(), static_cast<std::size_t>(console::KeyBufferSize));
+    EXPECT_EQ(console.PollKey(), "a");
+}
+
+TEST(HeadlessScript, ExtendedKeysArriveAsScanCodes) {
+    host::HeadlessHost headless = MakeHost("key UP\nkey ENTER\nwait 5\n");
+    console::Console console(headless);
+    console.ClockSeconds();
+    EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));
+    EXPECT_EQ(console.PollKey(), "\r");
+}
+
+TEST(HeadlessWait, JumpsToTheMomentWaitedFor) {
+    host::HeadlessHost headless = MakeHost("wait 60\n");
+    console::Console console(headless);
+    headless.WaitUntil(console, 2500 * Ms, console::WaitEnd::AtTime);
+    EXPECT_EQ(headless.NowNs(), 2500 * Ms);
+}
+
+TEST(HeadlessWait, KeyEndsTheWaitAtItsOwnTimeAndStaysInTheBuffer) {
+    // Given a key typed half a second into a two-second wait
+    host::HeadlessHost headless = MakeHost("wait 0.5\nkey a\nwait 10\n");
+    console::Console console(headless);
+    // When the game waits for two seconds or a key
+    console.WaitSecondsOrKey(2);
+    // Then the wait ends when the key comes, and the key is still there to poll
+    EXPECT_EQ(headless.NowNs(), 500 * Ms);
+    EXPECT_EQ(console.PollKey(), "a");
+}
+
+TEST(HeadlessWait, ShiftEndsTheWaitButTypesNothing) {
+    host::HeadlessHost headless = MakeHost("wait 0.25\nkey SHIFT\nwait 10\n");
+    console::Console console(headless);
+    console.WaitSecondsOrKey(2);
+    EXPECT_EQ(headless.NowNs(), 250 * Ms);
+    EXPECT_EQ(console.PollKey(), "");
+}
+
+TEST(HeadlessWait, KeysDoNotEndAPlainWait) {
+    host::HeadlessHost headless = MakeHost("wait 0.25\nkey a\nwait 10\n");
+    console::Console console(headless);
+    headless.WaitUntil(console, 1000 * Ms, console::WaitEnd::AtTime);
+    EXPECT_EQ(headless.NowNs(), 1000 * Ms);
+    EXPECT_EQ(console.KeysWaiting(), 1u);
+}
+
+TEST(HeadlessEnd, ProgramEndsWhenTheScriptIsDone) {
+    // Given a script whose last line is a wait of 5 ms
+    host::HeadlessHost headless = MakeHost("key a\nwait 0.005\n");
+    console::Console console(headless);
+    // When the game keeps polling, Then the run ends as by quit at 5 ms
+    const int status = EndStatus([&] {
+        for (;;) console.PollKey();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(headless.NowNs(), 5 * Ms);
+}
+
+TEST(HeadlessEnd, QuitEndsTheRunAtOnce) {
+    host::HeadlessHost headless = MakeHost("wait 1\nquit\nwait 5\nkey a\n");
+    console::Console console(headless);
+    const int status = EndStatus([&] { console.WaitSecondsOrKey(0); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(headless.NowNs(), 1000 * Ms);
+}
+
+TEST(HeadlessEnd, WaitForAnyKeyEndsWithTheScript) {
+    // The game's wait for a key alone (no time limit) cannot outlast the script.
+    host::HeadlessHost headless = MakeHost("wait 3\n");
+    console::Console console(headless);
+    EXPECT_EQ(EndStatus([&] { console.WaitSecondsOrKey(0); }), 0);
+    EXPECT_EQ(headless.NowNs(), 3000 * Ms);
+}
+
+class HeadlessCaptures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vormlin-captures-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(HeadlessCaptures, ShotAndCellsShowTheScreenAtTheirTime) {
+    // Given a picture that changes after 1 s, and captures before and after
+    host::HeadlessHost headless = MakeHost(
+        "wait 0.5\ncells before.txt\nwait 1\nshot after.png\ncells after.txt\n", 12 * 360000, dir_.string());
+    console::Console console(headless);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    headless.WaitUntil(console, 1000 * Ms, console::WaitEnd::AtTime);
+    console.PrintText("HI");
+    // When the run goes on to its end
+    EXPECT_EQ(EndStatus([&] { headless.WaitUntil(console, 5000 * Ms, console::WaitEnd::AtTime); }), 0);
+    // Then each capture shows the screen as it was at its own moment
+    auto read = [&](const char* name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = read("before.txt");
+    const std::string after = read("after.txt");
+    EXPECT_EQ(before.substr(0, 41), std::string(40, ' ') + "\n");
+    EXPECT_EQ(after.substr(0, 41), "HI" + std::string(38, ' ') + "\n");
+    EXPECT_TRUE(fs::exists(dir_ / "after.png"));
+    EXPECT_TRUE(headless.OutputsOk());
+}
+
+TEST_F(HeadlessCaptures, UnwritableCaptureIsReportedAndTheRunGoesOn) {
+    host::HeadlessHost headless = MakeHost("cells no/such/dir/x.txt\nwait 1\n", 12 * 360000, dir_.string());
+    console::Console console(headless);
+    ::testing::internal::CaptureStderr();
+    console.PollKey();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless.NowNs(), 1 * Ms);
+    EXPECT_FALSE(headless.OutputsOk());
+    EXPECT_NE(err.find("test.script:1: warning: cannot write 'no/such/dir/x.txt'"), std::string::npos) << err;
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Captures of the screen: the cells as text and the picture as a PNG file.
+
+#include "host/common/screen_capture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "support/png_read.h"
+#include "support/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Characters (not bytes) of a UTF-8 text.
+std::size_t Utf8Length(const std::string& text) {
+    std::size_t length = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) != 0x80) ++length;
+    }
+    return length;
+}
+
+std::string TempPath(const std::string& name) {
+    return (fs::temp_directory_path() / ("vormlin-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+TEST(Cp437, DecodesTheWholeCodePage) {
+    struct Case {
+        unsigned char code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, " "},   {1, "☺"},   {2, "☻"},   {3, "♥"},   {7, "•"},   {13, "♪"},  {15, "☼"},  {16, "►"},
+        {19, "‼"},  {24, "↑"},  {27, "←"},  {30, "▲"},  {31, "▼"},  {32, " "},  {'#', "#"}, {'~', "~"},
+        {127, "⌂"}, {128, "Ç"}, {129, "ü"}, {158, "₧"}, {176, "░"}, {179, "│"}, {196, "─"}, {201, "╔"},
+        {205, "═"}, {219, "█"}, {224, "α"}, {225, "ß"}, {227, "π"}, {230, "µ"}, {236, "∞"}, {249, "∙"},
+        {250, "·"}, {253, "²"}, {254, "■"}, {255, " "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::Cp437ToUtf8(c.code), c.text) << int(c.code);
+    // Every code is exactly one character
+    for (int code = 0; code < 256; ++code) {
+        EXPECT_EQ(Utf8Length(host::Cp437ToUtf8(static_cast<unsigned char>(code))), 1u) << code;
+    }
+}
+
+TEST(ScreenCells, PictureShowsFortyCellsARowAsTheyReadBack) {
+    // Given a picture with text in several colours, a graphic character and a
+    // cell spoilt by one extra pixel
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    console.SetCursor(1, 1);
+    console.SetTextColour(8);
+    console.PrintText("#~D");
+    console.SetTextColour(40);
+    console.PrintText(std::string("\x01\xc9\xcd", 3));
+    console.SetCursor(25, 40);
+    console.PrintText("@");
+    console.SetCursor(2, 1);
+    console.PrintText("#");
+    console.PlotPixel(7, 15, 3);
+    // When the cells are captured
+    const std::vector<std::string> lines = Lines(host::ScreenCellsText(console));
+    // Then there are 25 lines of 40 characters, decoded from code page 437
+    ASSERT_EQ(lines.size(), 25u);
+    for (const auto& line : lines) EXPECT_EQ(Utf8Length(line), 40u);
+    EXPECT_EQ(lines[0], "#~D☺╔═" + std::string(34, ' '));
+    EXPECT_EQ(lines[1], std::string(40, ' '));  // no glyph has that pattern
+    EXPECT_EQ(lines[24], std::string(39, ' ') + "@");
+}
+
+TEST(ScreenCells, TextScreenShowsEightyCellsARow) {
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    console.SetScreenMode(console::ScreenMode::TextMode);
+    console.PrintLine("LEVEL INDEX FILE NOT FOUND!");
+    console.PrintText(std::string("\xb0\x7f", 2));
+    const std::vector<std::string> lines = Lines(host::ScreenCellsText(console));
+    ASSERT_EQ(lines.size(), 25u);
+    for (const auto& line : lines) EXPECT_EQ(Utf8Length(line), 80u);
+    EXPECT_EQ(lines[0], "LEVEL INDEX FILE NOT FOUND!" + std::string(53, ' '));
+    EXPECT_EQ(lines[1], "░⌂" + std::string(78, ' '));
+}
+
+TEST(ScreenPng, PictureIsIndexedWithTheCurrentPalette) {
+    // Given a picture with a few pixels and two changed palette entries
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    console.PlotPixel(0, 0, 15);
+    console.PlotPixel(319, 199, 40);
+    console.PlotPixel(100, 50, 200);
+    console.SetPaletteEntry(200, 1, 32, 62);
+    console.SetPaletteEntry(15, 0, 0, 0);
+    const std::string path = TempPath("picture.png");
+    // When it is written as a PNG
+    ASSERT_TRUE(host::WriteScreenPng(console, path));
+    const testsupport::PngImage image = testsupport::ReadPng(path);
+    fs::remove(path);
+    // Then it is an 8-bit indexed 320x200 image of the palette indices
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_EQ(image.widthPx, 320);
+    EXPECT_EQ(image.heightPx, 200);
+    EXPECT_EQ(image.bitDepth, 8);
+    EXPECT_TRUE(image.indexed());
+    EXPECT_EQ(image.At(0, 0), 15);
+    EXPECT_EQ(image.At(319, 199), 40);
+    EXPECT_EQ(image.At(100, 50), 200);
+    EXPECT_EQ(image.At(1, 0), 0);
+    // And its palette is the current one, levels scaled by 255/63 and rounded
+    ASSERT_EQ(image.palette.size(), 256u);
+    EXPECT_EQ(image.palette[200], (testsupport::PngColour{4, 130, 251}));
+    EXPECT_EQ(image.palette[15], (testsupport::PngColour{0, 0, 0}));
+    EXPECT_EQ(image.palette[8], (testsupport::PngColour{85, 85, 85}));
+    EXPECT_EQ(image.palette[40], (testsupport::PngColour{255, 0, 0}));
+    EXPECT_EQ(image.palette[1], (testsupport::PngColour{0, 0, 170}));
+}
+
+TEST(ScreenPng, TextScreenIs640x400InTheSixteenTextColours) {
+    // Given an "A" in yellow at row 1, column 1 and a block in blue at row 25, column 80
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    console.SetTextColour(14);
+    console.PrintText("A");
+    console.SetCursor(25, 80);
+    console.SetTextColour(1);
+    console.PrintText("\xdb");
+    const std::string path = TempPath("text.png");
+    ASSERT_TRUE(host::WriteScreenPng(console, path));
+    const testsupport::PngImage image = testsupport::ReadPng(path);
+    fs::remove(path);
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_EQ(image.widthPx, 640);
+    EXPECT_EQ(image.heightPx, 400);
+    EXPECT_TRUE(image.indexed());
+    ASSERT_EQ(image.palette.size(), 16u);
+    EXPECT_EQ(image.palette[14], (testsupport::PngColour{255, 255, 85}));
+    EXPECT_EQ(image.palette[6], (testsupport::PngColour{170, 85, 0}));
+    // Then the cells are drawn with the 8x16 glyphs in their colours on black
+    const auto& font = console::Font8x16();
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool ink =
+                (font[static_cast<std::size_t>('A') * 16 + static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+            EXPECT_EQ(image.At(x, y), ink ? 14 : 0) << x << "," << y;
+            EXPECT_EQ(image.At(632 + x, 384 + y), 1) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(image.At(8, 0), 0);
+}
+
+TEST(ScreenPng, WideModeIsABlankTextScreen) {
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    console.PrintText("X");
+    console.SetScreenMode(console::ScreenMode::WideMode);
+    const std::string path = TempPath("wide.png");
+    ASSERT_TRUE(host::WriteScreenPng(console, path));
+    const testsupport::PngImage image = testsupport::ReadPng(path);
+    fs::remove(path);
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.widthPx, 640);
+    EXPECT_EQ(image.heightPx, 400);
+    for (std::uint8_t index : image.indices) ASSERT_EQ(index, 0);
+}
+
+TEST(ScreenPng, UnwritablePathGivesFalse) {
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    EXPECT_FALSE(host::WriteScreenPng(console, "/nonexistent/vormlin/shot.png"));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "host/headless/script.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::ParseScript;
+using host::ScriptAction;
+
+constexpr std::int64_t Ms = 1000000;
+constexpr std::int64_t Second = 1000 * Ms;
+
+std::string Ext(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"w", "w"},        {"S", "S"},        {"!", "!"},          {"#", "#"},        {"SPACE", " "},
+        {"ENTER", "\r"},   {"ESC", "\x1b"},   {"BACKSPACE", "\b"}, {"TAB", "\t"},     {"UP", Ext(72)},
+        {"DOWN", Ext(80)}, {"LEFT", Ext(75)}, {"RIGHT", Ext(77)},  {"HOME", Ext(71)}, {"END", Ext(79)},
+        {"PGUP", Ext(73)}, {"PGDN", Ext(81)}, {"INS", Ext(82)},    {"DEL", Ext(83)},  {"F1", Ext(59)},
+        {"F5", Ext(63)},   {"F10", Ext(68)},  {"F11", Ext(133)},   {"F12", Ext(134)}, {"enter", "\r"},
+        {"Esc", "\x1b"},   {"SHIFT", ""},     {"ü", "\x81"},       {"░", "\xb0"},
+    };
+    for (const Case& c : cases) {
+        // Given a key name, When it is looked up, Then it gives the text the game polls.
+        const auto text = host::KeyTextForName(c.name);
+        ASSERT_TRUE(text.has_value()) << c.name;
+        EXPECT_EQ(*text, c.text) << c.name;
+    }
+}
+
+TEST(ScriptKeys, UnknownNamesAreNoKeys) {
+    for (const char* name : {"F13", "F0", "ENTERR", "CTRL", "ab", "☺", "\x7f", "€"}) {
+        EXPECT_FALSE(host::KeyTextForName(name).has_value()) << name;
+    }
+}
+
+TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
+    // Given a script with waits between commands
+    const auto script = ParseScript(
+        "# the title, then a game\n"
+        "\n"
+        "key w\n"
+        "wait 1.5\n"
+        "type Ab c\n"
+        "  wait .25  \n"
+        "key SHIFT\n"
+        "shot title.png\n"
+        "cells title.txt\n"
+        "wait 2\n"
+        "quit\n");
+    // When it is parsed, Then each command stands at the sum of the waits before it
+    ASSERT_TRUE(script.ok) << script.error;
+    ASSERT_EQ(script.commands.size(), 7u);
+    const auto& c = script.commands;
+    EXPECT_EQ(c[0].action, ScriptAction::Keys);
+    EXPECT_EQ(c[0].atNs, 0);
+    EXPECT_EQ(c[0].keys, std::vector<std::string>{"w"});
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].atNs, 1500 * Ms);
+    EXPECT_EQ(c[1].keys, (std::vector<std::string>{"A", "b", " ", "c"}));
+    EXPECT_EQ(c[2].atNs, 1750 * Ms);
+    EXPECT_EQ(c[2].keys, std::vector<std::string>{""});
+    EXPECT_EQ(c[3].action, ScriptAction::Shot);
+    EXPECT_EQ(c[3].path, "title.png");
+    EXPECT_EQ(c[4].action, ScriptAction::Cells);
+    EXPECT_EQ(c[4].path, "title.txt");
+    EXPECT_EQ(c[5].action, ScriptAction::Quit);
+    EXPECT_EQ(c[5].atNs, 3750 * Ms);
+    EXPECT_EQ(c[5].line, 11);
+    // And the script's end follows its last line
+    EXPECT_EQ(c[6].action, ScriptAction::End);
+    EXPECT_EQ(c[6].atNs, 3750 * Ms);
+}
+
+TEST(ScriptParser, EndsAfterATrailingWait) {
+    const auto script = ParseScript("key ESC\nwait 3\n");
+    ASSERT_TRUE(script.ok);
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[1].action, ScriptAction::End);
+    EXPECT_EQ(script.commands[1].atNs, 3 * Second);
+}
+
+TEST(ScriptParser, TypesTheRestOfTheLineAfterOneBlank) {
+    const auto script = ParseScript("type  two  \r\nTYPE x\n");
+    ASSERT_TRUE(script.ok) << script.error;
+    EXPECT_EQ(script.commands[0].keys, (std::vector<std::string>{" ", "t", "w", "o", " ", " "}));
+    EXPECT_EQ(script.commands[1].keys, std::vector<std::string>{"x"});
+}
+
+TEST(ScriptParser, EmptyScriptEndsAtTheStart) {
+    const auto script = ParseScript("# nothing\n\n   \n");
+    ASSERT_TRUE(script.ok);
+    ASSERT_EQ(script.commands.size(), 1u);
+    EXPECT_EQ(script.commands[0].action, ScriptAction::End);
+    EXPECT_EQ(script.commands[0].atNs, 0);
+}
+
+TEST(ScriptParser, ReportsTheLineThatCannotBeUnderstood) {
+    struct Case {
+        std::string text;
+        int line;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {"key w\njump\n", 2, "unknown command 'jump'"},
+        {"key\n", 1, "key needs a key"},
+        {"key   \n", 1, "key needs a key"},
+        {"key F13\n", 1, "'F13' is not a key"},
+        {"key a b\n", 1, "'a b' is not a key"},
+        {"\n\ntype\n", 3, "type needs a text"},
+        {"type \n", 1, "type needs a text"},
+        {"type caf\xe9\n", 1, "cannot be typed"},
+        {"type €uro\n", 1, "cannot be typed"},
+        {"wait\n", 1, "wait needs a number"},
+        {"wait -1\n", 1, "not a number of seconds"},
+        {"wait 1e3\n", 1, "not a number of seconds"},
+        {"wait 1.2.3\n", 1, "not a number of seconds"},
+        {"wait .\n", 1, "not a number of seconds"},
+        {"wait 86401\n", 1, "not a number of seconds"},
+        {"wait 99999999999999999999\n", 1, "not a number of seconds"},
+        {"shot\n", 1, "shot needs a file name ending in .png"},
+        {"shot title.bmp\n", 1, "shot needs a file name ending in .png"},
+        {"cells\n", 1, "cells needs a file name"},
+        {"quit now\n", 1, "quit takes nothing"},
+        {"key w\n" + std::string(5000, 'x') + "\n", 2, "longer than 4096"},
+        {std::string("key w\nkey \0\n", 12), 2, "NUL"},
+    };
+    for (const Case& c : cases) {
+        // Given a script with one bad line, When it is parsed,
+        const auto script = ParseScript(c.text);
+        // Then it is refused with that line's number and what is wrong
+        EXPECT_FALSE(script.ok) << c.text;
+        EXPECT_EQ(script.errorLine, c.line) << c.text;
+        EXPECT_NE(script.error.find(c.errorPart), std::string::npos) << c.text << " -> " << script.error;
+        EXPECT_TRUE(script.commands.empty());
+    }
+}
+
+TEST(ScriptParser, RefusesAScriptThatRunsLongerThanItsLimit) {
+    std::string text;
+    for (int i = 0; i < 101; ++i) text += "wait 86400\n";
+    const auto script = ParseScript(text);
+    EXPECT_FALSE(script.ok);
+    EXPECT_EQ(script.errorLine, 101);
+}
+
+TEST(ScriptLoading, RefusesFilesLargerThanTheLimit) {
+    // Given a script file of more than 1 MiB of comment lines
+    const auto path =
+        std::filesystem::temp_directory_path() / ("vormlin-large-script-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string line = "# " + std::string(1000, '-') + "\n";
+        for (std::size_t written = 0; written <= host::MaxScriptBytes; written += line.size()) out << line;
+    }
+    // When it is loaded, Then it is refused as a whole
+    const auto script = host::LoadScript(path.string());
+    std::filesystem::remove(path);
+    EXPECT_FALSE(script.ok);
+    EXPECT_EQ(script.errorLine, 0);
+    EXPECT_NE(script.error.find("larger than 1 MiB"), std::string::npos);
+}
+
+TEST(ScriptLoading, ReportsAMissingFile) {
+    const auto script = host::LoadScript("/nonexistent/vormlin/script.txt");
+    EXPECT_FALSE(script.ok);
+    EXPECT_EQ(script.errorLine, 0);
+    EXPECT_NE(script.error.find("cannot read"), std::string::npos);
+}
+
+}  // namespace

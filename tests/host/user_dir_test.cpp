@@ -1,0 +1,153 @@
+// The directory the game plays in: --game-dir and the player's own --user-dir.
+
+#include "host/common/user_dir.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class UserDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("vormlin-userdir-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bundled" / "sub");
+        WriteFile(root_ / "bundled" / "NVLEVELS.LI", "1\r\nLEVEL1.TXT\r\n");
+        WriteFile(root_ / "bundled" / "LEVEL1.TXT", "bundled level");
+        WriteFile(root_ / "bundled" / "kru-lr.bmp", "BM");
+        WriteFile(root_ / "bundled" / "sub" / "ignored.txt", "x");
+        startDir_ = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(startDir_);
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+    fs::path startDir_;
+};
+
+TEST_F(UserDir, PathFollowsTheBaseDirectoryRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/data", "/home/ann", "/data/vormlin"},
+        {nullptr, "/home/ann", "/home/ann/.local/share/vormlin"},
+        {"", "/home/ann", "/home/ann/.local/share/vormlin"},
+        {"relative/dir", "/home/ann", "/home/ann/.local/share/vormlin"},
+    };
+    for (const Case& c : cases) {
+        const host::DirResult result = host::UserGameDirPath(c.xdg, c.home);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.path, c.path);
+    }
+    EXPECT_FALSE(host::UserGameDirPath(nullptr, nullptr).ok);
+    EXPECT_FALSE(host::UserGameDirPath("", "").ok);
+}
+
+TEST_F(UserDir, FirstUseCreatesTheDirectoryAndCopiesTheBundledFiles) {
+    // Given no game directory yet
+    const fs::path dir = root_ / "data" / "vormlin";
+    // When it is prepared
+    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    // Then it exists, with its parents, and holds every bundled regular file
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings;
+    EXPECT_EQ(ReadFile(dir / "NVLEVELS.LI"), "1\r\nLEVEL1.TXT\r\n");
+    EXPECT_EQ(ReadFile(dir / "LEVEL1.TXT"), "bundled level");
+    EXPECT_TRUE(fs::exists(dir / "kru-lr.bmp"));
+    EXPECT_FALSE(fs::exists(dir / "sub"));
+}
+
+TEST_F(UserDir, NeverReplacesThePlayersFiles) {
+    // Given a directory with a score file and an own level, but no level index
+    const fs::path dir = root_ / "mine";
+    fs::create_directories(dir);
+    WriteFile(dir / "TOPSCORE.ASC", "scores");
+    WriteFile(dir / "level1.txt", "my level");
+    // When it is prepared
+    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    // Then the missing files come in and the player's stay as they were
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(fs::exists(dir / "NVLEVELS.LI"));
+    EXPECT_EQ(ReadFile(dir / "level1.txt"), "my level");
+    EXPECT_FALSE(fs::exists(dir / "LEVEL1.TXT"));  // the game finds "level1.txt" under that name
+    EXPECT_EQ(ReadFile(dir / "TOPSCORE.ASC"), "scores");
+}
+
+TEST_F(UserDir, ALevelIndexInAnyCaseMeansItIsSetUp) {
+    const fs::path dir = root_ / "ready";
+    fs::create_directories(dir);
+    WriteFile(dir / "nvLevels.li", "0\r\n");
+    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(fs::exists(dir / "LEVEL1.TXT"));
+    EXPECT_FALSE(fs::exists(dir / "kru-lr.bmp"));
+}
+
+TEST_F(UserDir, ADirectoryThatCannotBeMadeIsAnError) {
+    WriteFile(root_ / "plainfile", "x");
+    const host::DirResult result =
+        host::PrepareUserGameDir((root_ / "plainfile" / "vormlin").string(), (root_ / "bundled").string());
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("cannot create the game directory"), std::string::npos);
+}
+
+TEST_F(UserDir, MissingBundledDataIsAWarningOnly) {
+    const host::DirResult result =
+        host::PrepareUserGameDir((root_ / "fresh").string(), (root_ / "no-bundle").string());
+    EXPECT_TRUE(result.ok);
+    EXPECT_FALSE(result.warnings.empty());
+}
+
+TEST_F(UserDir, EnterGameDirChangesTheWorkingDirectory) {
+    ASSERT_TRUE(host::EnterGameDir(root_.string()).ok);
+    EXPECT_EQ(fs::current_path(), fs::canonical(root_));
+    const host::DirResult missing = host::EnterGameDir((root_ / "missing").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("missing"), std::string::npos);
+}
+
+TEST_F(UserDir, BundledDataIsTheInstalledOneOnlyForAnInstalledProgram) {
+    // Given an installation <prefix>/bin/vormlin with its data directory
+    const fs::path prefix = root_ / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "vormlin");
+    WriteFile(prefix / "bin" / "vormlin", "");
+    const std::string installed = (prefix / "share" / "vormlin").string();
+    const std::string installedProgram = (prefix / "bin" / "vormlin").string();
+    // Then the installed program uses the installed data
+    EXPECT_EQ(host::BundledDataDir(installedProgram, prefix.string(), installed, "/src/data"), installed);
+    // And a program elsewhere (a build directory) the source tree's
+    EXPECT_EQ(
+        host::BundledDataDir((root_ / "build" / "vormlin").string(), prefix.string(), installed, "/src/data"),
+        "/src/data");
+    // And so does the installed program when its data directory is missing
+    EXPECT_EQ(host::BundledDataDir(installedProgram, prefix.string(), (root_ / "gone").string(), "/src/data"),
+              "/src/data");
+}
+
+}  // namespace

@@ -1,0 +1,623 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+
+namespace console {
+
+namespace {
+
+#include "console_data.inc"
+
+constexpr std::int64_t NsPerSecond = 1000000000;
+
+// Where a glyph's 8 rows stand as one number, for matching a cell's ink pattern.
+std::uint64_t GlyphKey(const std::uint8_t* rows) {
+    std::uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) key = (key << 8) | rows[i];
+    return key;
+}
+
+// The first code whose glyph has each ink pattern; codes 0, 32 and 255 are
+// all blank, so the blank pattern finds code 0.
+const std::unordered_map<std::uint64_t, int>& GlyphCodes() {
+    static const std::unordered_map<std::uint64_t, int> codes = [] {
+        std::unordered_map<std::uint64_t, int> map;
+        for (int code = 0; code < 256; ++code) {
+            map.emplace(GlyphKey(&Font8x8()[static_cast<std::size_t>(code) * 8]), code);
+        }
+        return map;
+    }();
+    return codes;
+}
+
+// The field of a PrintFormatted picture: a run of '#', optionally a point and
+// more '#' for decimals.
+struct PictureField {
+    std::size_t start = 0;
+    std::size_t end = 0;  // one past the field
+    int places = 0;
+    bool point = false;
+    int decimals = 0;
+};
+
+std::vector<PictureField> FieldsOf(std::string_view picture) {
+    std::vector<PictureField> fields;
+    std::size_t i = 0;
+    while (i < picture.size()) {
+        if (picture[i] != '#') {
+            ++i;
+            continue;
+        }
+        PictureField field;
+        field.start = i;
+        while (i < picture.size() && picture[i] == '#') {
+            ++field.places;
+            ++i;
+        }
+        if (i < picture.size() && picture[i] == '.') {
+            field.point = true;
+            ++i;
+            while (i < picture.size() && picture[i] == '#') {
+                ++field.decimals;
+                ++i;
+            }
+        }
+        field.end = i;
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// A value as a field shows it: rounded half away from zero to the field's
+// decimals, a minus sign for a negative value, no leading zeros.
+std::string FieldText(float value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(static_cast<double>(value) * scale);
+    const bool negative = rounded < 0;
+    const double magnitude = std::fabs(rounded);
+    std::string digits;
+    if (!std::isfinite(magnitude)) {
+        digits = "INF";
+    } else {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+        digits = buffer;
+    }
+    if (decimals > 0) {
+        while (static_cast<int>(digits.size()) <= decimals) digits.insert(digits.begin(), '0');
+        digits.insert(digits.end() - decimals, '.');
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+}  // namespace
+
+const std::array<std::uint8_t, 256 * 8>& Font8x8() {
+    static const std::array<std::uint8_t, 256 * 8> font = [] {
+        static_assert(sizeof kFont8x8Data == 256 * 8);
+        std::array<std::uint8_t, 256 * 8> bytes{};
+        std::copy(std::begin(kFont8x8Data), std::end(kFont8x8Data), bytes.begin());
+        return bytes;
+    }();
+    return font;
+}
+
+const std::array<std::uint8_t, 256 * 16>& Font8x16() {
+    static const std::array<std::uint8_t, 256 * 16> font = [] {
+        static_assert(sizeof kFont8x16Data == 256 * 16);
+        std::array<std::uint8_t, 256 * 16> bytes{};
+        std::copy(std::begin(kFont8x16Data), std::end(kFont8x16Data), bytes.begin());
+        return bytes;
+    }();
+    return font;
+}
+
+const Palette& DefaultPalette() {
+    static const Palette palette = [] {
+        static_assert(sizeof kDefaultPaletteData / 3 == PaletteSize);
+        Palette entries{};
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i] = {kDefaultPaletteData[i][0], kDefaultPaletteData[i][1],
+                          kDefaultPaletteData[i][2]};
+        }
+        return entries;
+    }();
+    return palette;
+}
+
+std::optional<int> RoundHalfEven(float value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double rounded = std::nearbyint(static_cast<double>(value));  // the default mode: to even
+    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(rounded);
+}
+
+Console::Console(Host& host)
+    : host_(host),
+      picture_(static_cast<std::size_t>(PictureWidthPx * PictureHeightPx), 0),
+      textCells_(static_cast<std::size_t>(ScreenRows * TextColumns)),
+      palette_(DefaultPalette()) {}
+
+int Console::Width() const { return mode_ == ScreenMode::PictureMode ? PictureColumns : TextColumns; }
+
+std::optional<int> Console::Whole(float value) {
+    auto whole = RoundHalfEven(value);
+    if (!whole) trap_.Fail(Overflow);
+    return whole;
+}
+
+// --- Screen model and text output ---
+
+void Console::SetScreenMode(ScreenMode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    std::fill(picture_.begin(), picture_.end(), 0);
+    std::fill(textCells_.begin(), textCells_.end(), TextCell{});
+    if (mode == ScreenMode::PictureMode) palette_ = DefaultPalette();
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    textColour_ = mode == ScreenMode::PictureMode ? 15 : 7;
+    Touch();
+}
+
+void Console::ClearScreen() {
+    const bool pictureBlank =
+        std::all_of(picture_.begin(), picture_.end(), [](std::uint8_t p) { return p == 0; });
+    const bool cellsBlank = std::all_of(textCells_.begin(), textCells_.end(),
+                                        [](const TextCell& c) { return c == TextCell{}; });
+    if (!pictureBlank || !cellsBlank) Touch();
+    std::fill(picture_.begin(), picture_.end(), 0);
+    std::fill(textCells_.begin(), textCells_.end(), TextCell{});
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+}
+
+void Console::SetCursor(float row, float column) {
+    auto r = Whole(row);
+    if (!r) return;
+    auto c = Whole(column);
+    if (!c) return;
+    if (*r < 1 || *r > ScreenRows || *c < 1 || *c > Width()) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    cursorRow_ = *r;
+    cursorColumn_ = *c;
+}
+
+void Console::SetTextColour(float colour) {
+    auto c = Whole(colour);
+    if (!c) return;
+    const int highest = mode_ == ScreenMode::PictureMode ? 255 : (mode_ == ScreenMode::TextMode ? 31 : 15);
+    if (*c < 0 || *c > highest) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    textColour_ = *c;
+}
+
+void Console::LineEndStep() {
+    if (cursorRow_ >= WindowLastRow) {
+        // The text window (rows 1-24) scrolls up; row 25 stays as it is.
+        if (mode_ == ScreenMode::PictureMode) {
+            const auto rowBytes = static_cast<std::ptrdiff_t>(PictureWidthPx * CellSizePx);
+            auto first = picture_.begin();
+            std::copy(first + rowBytes, first + rowBytes * WindowLastRow, first);
+            std::fill(first + rowBytes * (WindowLastRow - 1), first + rowBytes * WindowLastRow, 0);
+        } else if (mode_ == ScreenMode::TextMode) {
+            const auto rowCells = static_cast<std::ptrdiff_t>(TextColumns);
+            auto first = textCells_.begin();
+            std::copy(first + rowCells, first + rowCells * WindowLastRow, first);
+            std::fill(first + rowCells * (WindowLastRow - 1), first + rowCells * WindowLastRow,
+                      TextCell{});
+        }
+        Touch();
+        cursorRow_ = WindowLastRow;
+    } else {
+        ++cursorRow_;
+    }
+    cursorColumn_ = 1;
+}
+
+void Console::PaintChar(std::uint8_t code) {
+    if (cursorColumn_ > Width()) LineEndStep();
+    if (mode_ == ScreenMode::PictureMode) {
+        const std::uint8_t* glyph = &Font8x8()[static_cast<std::size_t>(code) * 8];
+        const int x0 = (cursorColumn_ - 1) * CellSizePx;
+        const int y0 = (cursorRow_ - 1) * CellSizePx;
+        const auto colour = static_cast<std::uint8_t>(textColour_);
+        bool changed = false;
+        for (int y = 0; y < CellSizePx; ++y) {
+            for (int x = 0; x < CellSizePx; ++x) {
+                const bool ink = (glyph[y] & (0x80 >> x)) != 0;
+                auto& pixel = picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0 + x)];
+                const std::uint8_t value = ink ? colour : 0;
+                if (pixel != value) {
+                    pixel = value;
+                    changed = true;
+                }
+            }
+        }
+        if (changed) Touch();
+    } else if (mode_ == ScreenMode::TextMode) {
+        auto& cell = textCells_[static_cast<std::size_t>((cursorRow_ - 1) * TextColumns + cursorColumn_ - 1)];
+        const TextCell value{code, static_cast<std::uint8_t>(textColour_)};
+        if (!(cell == value)) {
+            cell = value;
+            Touch();
+        }
+    }
+    ++cursorColumn_;
+}
+
+void Console::PrintText(std::string_view text) {
+    for (char ch : text) PaintChar(static_cast<std::uint8_t>(ch));
+}
+
+void Console::PrintLine(std::string_view text) {
+    PrintText(text);
+    LineEndStep();
+}
+
+void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values,
+                             LineEnd lineEnd) {
+    const std::vector<PictureField> fields = FieldsOf(picture);
+    if (fields.empty()) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    PrintText(picture.substr(0, fields.front().start));
+    std::size_t fieldIndex = 0;
+    for (float value : values) {
+        if (fieldIndex == fields.size()) {
+            // More values than fields: the picture starts again from its beginning.
+            fieldIndex = 0;
+            PrintText(picture.substr(0, fields.front().start));
+        }
+        const PictureField& field = fields[fieldIndex];
+        std::string text = FieldText(value, field.decimals);
+        const std::size_t width = static_cast<std::size_t>(field.places) +
+                                  (field.decimals > 0 ? static_cast<std::size_t>(field.decimals) + 1 : 0);
+        if (text.size() > width) {
+            text = "%" + text;
+        } else {
+            text.insert(0, width - text.size(), ' ');
+        }
+        PrintText(text);
+        if (field.point && field.decimals == 0) PrintText(".");
+        const std::size_t literalEnd =
+            fieldIndex + 1 < fields.size() ? fields[fieldIndex + 1].start : picture.size();
+        PrintText(picture.substr(field.end, literalEnd - field.end));
+        ++fieldIndex;
+    }
+    if (lineEnd == LineEnd::Yes) LineEndStep();
+}
+
+int Console::CellChar(int row, int column) const {
+    if (mode_ == ScreenMode::PictureMode) {
+        std::uint8_t rows[8];
+        const int x0 = (column - 1) * CellSizePx;
+        const int y0 = (row - 1) * CellSizePx;
+        for (int y = 0; y < CellSizePx; ++y) {
+            std::uint8_t bits = 0;
+            for (int x = 0; x < CellSizePx; ++x) {
+                if (picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0 + x)] != 0) {
+                    bits = static_cast<std::uint8_t>(bits | (0x80 >> x));
+                }
+            }
+            rows[y] = bits;
+        }
+        const auto& codes = GlyphCodes();
+        const auto found = codes.find(GlyphKey(rows));
+        if (found == codes.end() || found->second == 0) return 32;
+        return found->second;
+    }
+    if (mode_ == ScreenMode::TextMode) {
+        const int code = textCells_[static_cast<std::size_t>((row - 1) * TextColumns + column - 1)].code;
+        return code == 0 ? 32 : code;
+    }
+    return 32;
+}
+
+std::optional<int> Console::ReadCellChar(float row, float column) {
+    auto r = Whole(row);
+    if (!r) return std::nullopt;
+    auto c = Whole(column);
+    if (!c) return std::nullopt;
+    if (*r < 1 || *r > ScreenRows || *c < 1 || *c > PictureColumns) {
+        trap_.Fail(IllegalFunctionCall);
+        return std::nullopt;
+    }
+    return CellChar(*r, *c);
+}
+
+std::string Console::NumberText(float value) {
+    const double v = value;
+    std::string text = v < 0 ? "-" : " ";
+    char buffer[64];
+    if (!std::isfinite(v)) {
+        std::snprintf(buffer, sizeof buffer, "%s", "INF");
+    } else if (v == std::floor(v)) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(v));
+    } else {
+        // Fractions never reach this text in the game; keep what a float can tell.
+        std::snprintf(buffer, sizeof buffer, "%.7g", std::fabs(v));
+    }
+    return text + buffer;
+}
+
+// --- Graphics primitives and palette ---
+
+void Console::SetPixel(int x, int y, std::uint8_t colour) {
+    if (x < 0 || x >= PictureWidthPx || y < 0 || y >= PictureHeightPx) return;
+    auto& pixel = picture_[static_cast<std::size_t>(y * PictureWidthPx + x)];
+    if (pixel != colour) {
+        pixel = colour;
+        Touch();
+    }
+}
+
+void Console::PlotPixel(float x, float y, float colour) {
+    auto px = Whole(x);
+    if (!px) return;
+    auto py = Whole(y);
+    if (!py) return;
+    auto c = Whole(colour);
+    if (!c) return;
+    if (*c < 0 || *c > 255 || mode_ != ScreenMode::PictureMode) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    SetPixel(*px, *py, static_cast<std::uint8_t>(*c));
+}
+
+void Console::DrawLine(float x1f, float y1f, float x2f, float y2f, float colour) {
+    const float args[5] = {x1f, y1f, x2f, y2f, colour};
+    int v[5];
+    for (int i = 0; i < 5; ++i) {
+        auto w = Whole(args[i]);
+        if (!w) return;
+        v[i] = *w;
+    }
+    if (v[4] < 0 || v[4] > 255 || mode_ != ScreenMode::PictureMode) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    std::int64_t x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
+    const auto c = static_cast<std::uint8_t>(v[4]);
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const std::int64_t dx = x2 - x1;
+    const std::int64_t dy = std::llabs(y2 - y1);
+    const std::int64_t yStep = y2 > y1 ? 1 : -1;
+    const bool xMajor = dy < dx;
+    const std::int64_t major = xMajor ? dx : dy;
+    const std::int64_t minor = xMajor ? dy : dx;
+    std::int64_t error = 4 * minor - major;
+    std::int64_t x = x1, y = y1;
+    for (std::int64_t i = 0; i <= major; ++i) {
+        if (x >= 0 && x < PictureWidthPx && y >= 0 && y < PictureHeightPx) {
+            SetPixel(static_cast<int>(x), static_cast<int>(y), c);
+        }
+        if (xMajor) {
+            ++x;
+        } else {
+            y += yStep;
+        }
+        if (error >= 0) {
+            if (xMajor) {
+                y += yStep;
+            } else {
+                ++x;
+            }
+            error += 4 * (minor - major);
+        } else {
+            error += 4 * minor;
+        }
+    }
+}
+
+void Console::DrawBox(float x1f, float y1f, float x2f, float y2f, float colour) {
+    const float args[5] = {x1f, y1f, x2f, y2f, colour};
+    int v[5];
+    for (int i = 0; i < 5; ++i) {
+        auto w = Whole(args[i]);
+        if (!w) return;
+        v[i] = *w;
+    }
+    if (v[4] < 0 || v[4] > 255 || mode_ != ScreenMode::PictureMode) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    const int left = std::min(v[0], v[2]), right = std::max(v[0], v[2]);
+    const int top = std::min(v[1], v[3]), bottom = std::max(v[1], v[3]);
+    const auto c = static_cast<std::uint8_t>(v[4]);
+    const int xFrom = std::max(left, 0), xTo = std::min(right, PictureWidthPx - 1);
+    const int yFrom = std::max(top, 0), yTo = std::min(bottom, PictureHeightPx - 1);
+    for (int x = xFrom; x <= xTo; ++x) {
+        SetPixel(x, top, c);
+        SetPixel(x, bottom, c);
+    }
+    for (int y = yFrom; y <= yTo; ++y) {
+        SetPixel(left, y, c);
+        SetPixel(right, y, c);
+    }
+}
+
+void Console::FillBox(float x1f, float y1f, float x2f, float y2f, float colour) {
+    const float args[5] = {x1f, y1f, x2f, y2f, colour};
+    int v[5];
+    for (int i = 0; i < 5; ++i) {
+        auto w = Whole(args[i]);
+        if (!w) return;
+        v[i] = *w;
+    }
+    if (v[4] < 0 || v[4] > 255 || mode_ != ScreenMode::PictureMode) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    const int xFrom = std::max(std::min(v[0], v[2]), 0);
+    const int xTo = std::min(std::max(v[0], v[2]), PictureWidthPx - 1);
+    const int yFrom = std::max(std::min(v[1], v[3]), 0);
+    const int yTo = std::min(std::max(v[1], v[3]), PictureHeightPx - 1);
+    const auto c = static_cast<std::uint8_t>(v[4]);
+    for (int y = yFrom; y <= yTo; ++y) {
+        for (int x = xFrom; x <= xTo; ++x) SetPixel(x, y, c);
+    }
+}
+
+void Console::SetPaletteEntry(float index, float red, float green, float blue) {
+    const float args[4] = {index, red, green, blue};
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        auto w = Whole(args[i]);
+        if (!w) return;
+        v[i] = *w;
+    }
+    if (v[0] < 0 || v[0] > 255) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    for (int i = 1; i < 4; ++i) {
+        if (v[i] < 0 || v[i] > 63) {
+            trap_.Fail(IllegalFunctionCall);
+            return;
+        }
+    }
+    const Rgb6 entry{static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2]),
+                     static_cast<std::uint8_t>(v[3])};
+    auto& slot = palette_[static_cast<std::size_t>(v[0])];
+    if (!(slot == entry)) {
+        slot = entry;
+        Touch();
+    }
+}
+
+void Console::RestoreDefaultPalette() {
+    if (!(palette_ == DefaultPalette())) {
+        palette_ = DefaultPalette();
+        Touch();
+    }
+}
+
+// --- Keyboard, clock, random numbers and tones ---
+
+std::string Console::PollKey() {
+    std::string key;
+    if (!keyBuffer_.empty()) {
+        key = std::move(keyBuffer_.front());
+        keyBuffer_.pop_front();
+    }
+    host_.AfterCall(*this, HostCall::KeyPoll, key.empty());
+    return key;
+}
+
+float Console::ClockSeconds() {
+    const std::int64_t ns = std::max<std::int64_t>(host_.NowNs(), 0);
+    // Whole PC timer ticks since the start, then the hundredths the PC's time of
+    // day shows for them: it moves in steps of 5 or 6 hundredths.
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<unsigned __int128>(ns) * TimerHz) / (static_cast<unsigned __int128>(ClockTickTimerCounts) * NsPerSecond));
+    const std::int64_t hundredths =
+        (static_cast<std::int64_t>(host_.StartHundredths()) + (ticks * 6553600) / TimerHz) % HundredthsPerDay;
+    const float seconds = static_cast<float>(static_cast<double>(hundredths) / 100.0);
+    host_.AfterCall(*this, HostCall::ClockRead, false);
+    return seconds;
+}
+
+void Console::SeedRandom(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto word2 = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
+    const auto word3 = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
+    randomState_ = ((word2 ^ word3) << 8) | (randomState_ & 0xFF);
+}
+
+float Console::RandomUnit() {
+    randomState_ = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(randomState_) * 16598013u + 12820163u) & 0xFFFFFFu);
+    return static_cast<float>(randomState_) / 16777216.0f;
+}
+
+std::int64_t Console::ToneCountsToNs(std::int64_t counts) const {
+    return static_cast<std::int64_t>((static_cast<__int128>(counts) * ToneCountTimerCounts * NsPerSecond) / TimerHz);
+}
+
+void Console::PlayTone(float frequencyHz, float lengthTicks) {
+    if (!std::isfinite(lengthTicks) || lengthTicks < 0) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    auto wholeTicks = Whole(lengthTicks);
+    if (!wholeTicks) return;
+    if (*wholeTicks >= 65536) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    if (lengthTicks == 0) {
+        const std::int64_t now = host_.NowNs();
+        host_.StopTones(now);
+        toneEndNs_ = std::min(toneEndNs_, now);
+        return;
+    }
+    auto d = RoundHalfEven(lengthTicks * 22.0f);
+    const std::int64_t lengthUnits = std::min<std::int64_t>(d.value_or(65535), 65535);
+    if (lengthUnits == 0) return;
+
+    // The next tone waits until the one before it is within one count of its end.
+    const std::int64_t waitUntil = toneEndNs_ - ToneCountsToNs(1);
+    if (host_.NowNs() < waitUntil) host_.WaitUntil(*this, waitUntil, WaitEnd::AtTime);
+
+    auto frequency = Whole(frequencyHz);
+    if (!frequency) return;
+    if (*frequency < 0 || (*frequency >= 1 && *frequency <= 36) || *frequency > 32767) {
+        trap_.Fail(IllegalFunctionCall);
+        return;
+    }
+    const std::int64_t counts = lengthUnits + lengthUnits / 2;
+    const std::int64_t now = host_.NowNs();
+    ToneEvent tone;
+    tone.startNs = std::max(now, toneEndNs_);
+    tone.lengthNs = ToneCountsToNs(counts);
+    tone.frequencyHz = *frequency;
+    toneEndNs_ = tone.startNs + tone.lengthNs;
+    host_.QueueTone(tone);
+}
+
+void Console::WaitSecondsOrKey(float seconds) {
+    const int n = RoundHalfEven(seconds).value_or(0);
+    const std::int64_t start = host_.NowNs();
+    std::int64_t deadline = std::numeric_limits<std::int64_t>::max();
+    if (n > 0) {
+        // 18 ticks a second, plus a fifth of a tick a second, rounded.
+        const std::int64_t ticks = 18LL * n + (n + 2) / 5;
+        deadline = start + static_cast<std::int64_t>(
+                               (static_cast<__int128>(ticks) * ClockTickTimerCounts * NsPerSecond) / TimerHz);
+    }
+    host_.WaitUntil(*this, deadline, WaitEnd::AtTimeOrPress);
+}
+
+void Console::CountingPause(int passes) {
+    if (passes <= 0) return;
+    host_.WaitUntil(*this, host_.NowNs() + passes * CountingPassNs, WaitEnd::AtTime);
+}
+
+// --- For hosts ---
+
+void Console::TypeKey(std::string key) {
+    ++pressCount_;
+    if (key.empty() || keyBuffer_.size() >= KeyBufferSize) return;
+    keyBuffer_.push_back(std::move(key));
+}
+
+void Console::NotePress() { ++pressCount_; }
+
+}  // namespace console

@@ -1,0 +1,167 @@
+#pragma once
+// The console: the one screen, keyboard, clock, random generator and speaker
+// that the whole game uses, for the whole run. The screen is either the 320x200
+// picture of palette indices with its 40x25 grid of 8x8 text cells, or the 80x25
+// text screen. Every operation here is pure logic over the picture, the cells,
+// the palette and the queues; time, input, display and sound come from the Host
+// (host.h). Failing operations report to the ErrorTrap (error_trap.h).
+//
+// Numbers: the game keeps every number as a single-precision value; where one is
+// used as a row, column, colour, pixel coordinate or frequency it is rounded to
+// the nearest whole number, a half going to the even neighbour.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/error_trap.h"
+#include "console/host.h"
+
+namespace console {
+
+enum class ScreenMode { TextMode, PictureMode, WideMode };
+enum class LineEnd { No, Yes };
+
+constexpr int PictureWidthPx = 320;
+constexpr int PictureHeightPx = 200;
+constexpr int CellSizePx = 8;
+constexpr int ScreenRows = 25;
+constexpr int PictureColumns = 40;
+constexpr int TextColumns = 80;
+constexpr int WindowLastRow = 24;  // rows 1-24 scroll; row 25 never does
+constexpr int KeyBufferSize = 15;
+constexpr int PaletteSize = 256;
+
+// The PC's timers, from which the clock and the tones take their units.
+constexpr std::int64_t TimerHz = 1193182;
+constexpr std::int64_t ClockTickTimerCounts = 65536;  // one clock tick, about 1/18.2 s
+constexpr std::int64_t ToneCountTimerCounts = 2048;   // one tone timer count, about 1.716 ms
+constexpr std::int64_t HundredthsPerDay = 8640000;
+// One pass of the endings' counting pauses.
+constexpr std::int64_t CountingPassNs = 40000;
+
+struct Rgb6 {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+using Palette = std::array<Rgb6, PaletteSize>;
+
+// One cell of the 80x25 text screen.
+struct TextCell {
+    std::uint8_t code = 32;
+    std::uint8_t colour = 7;
+    friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+// Rounds a game number for use as a whole number: a half goes to the even
+// neighbour. Values beyond the range of a 32-bit integer give nothing.
+std::optional<int> RoundHalfEven(float value);
+
+// The 8x8 (picture) and 8x16 (text screen) character sets, 256 glyphs each,
+// one byte a pixel row, top row first, the high bit the leftmost pixel.
+const std::array<std::uint8_t, 256 * 8>& Font8x8();
+const std::array<std::uint8_t, 256 * 16>& Font8x16();
+// The VGA's default palette.
+const Palette& DefaultPalette();
+
+class Console {
+public:
+    explicit Console(Host& host);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // --- Screen model and text output ---
+    void SetScreenMode(ScreenMode mode);
+    void ClearScreen();
+    void SetCursor(float row, float column);
+    void SetTextColour(float colour);
+    void PrintText(std::string_view text);
+    void PrintLine(std::string_view text);
+    void PrintFormatted(std::string_view picture, std::initializer_list<float> values,
+                        LineEnd lineEnd);
+    // Nothing when the cell lies outside the grid (a failure).
+    std::optional<int> ReadCellChar(float row, float column);
+    static std::string NumberText(float value);
+
+    // --- Graphics primitives and palette (picture mode only) ---
+    void PlotPixel(float x, float y, float colour);
+    void DrawLine(float x1, float y1, float x2, float y2, float colour);
+    void DrawBox(float x1, float y1, float x2, float y2, float colour);
+    void FillBox(float x1, float y1, float x2, float y2, float colour);
+    void SetPaletteEntry(float index, float red, float green, float blue);
+    void RestoreDefaultPalette();
+
+    // --- Keyboard, clock, random numbers and tones ---
+    // The oldest key as a text (one character, or code 0 and a scan code), or
+    // the empty text; never waits.
+    std::string PollKey();
+    float ClockSeconds();
+    void SeedRandom(double value);
+    float RandomUnit();
+    void PlayTone(float frequencyHz, float lengthTicks);
+    void WaitSecondsOrKey(float seconds);
+    // The endings' empty counting loops, as a short fixed delay.
+    void CountingPause(int passes);
+
+    // --- For hosts ---
+    // A key typed: goes into the keyboard buffer unless it is full (then lost).
+    void TypeKey(std::string key);
+    // A press that gives no character (Shift, Ctrl, Alt alone).
+    void NotePress();
+    std::uint64_t PressCount() const { return pressCount_; }
+
+    ScreenMode Mode() const { return mode_; }
+    // The 320x200 picture, row by row: palette indices.
+    const std::vector<std::uint8_t>& Picture() const { return picture_; }
+    const Palette& CurrentPalette() const { return palette_; }
+    // The 80x25 text screen, row by row.
+    const std::vector<TextCell>& TextCells() const { return textCells_; }
+    // Goes up whenever what the screen shows changes (picture, palette, cells, mode).
+    std::uint64_t ScreenVersion() const { return screenVersion_; }
+    int CursorRow() const { return cursorRow_; }
+    int CursorColumn() const { return cursorColumn_; }
+    int TextColour() const { return textColour_; }
+    std::size_t KeysWaiting() const { return keyBuffer_.size(); }
+    // The character a cell shows, by the same glyph matching as ReadCellChar
+    // (picture mode) or the stored code (text screen); 32 for a blank. Row and
+    // column must lie on the screen.
+    int CellChar(int row, int column) const;
+    // The random generator's state (24 bits).
+    std::uint32_t RandomState() const { return randomState_; }
+
+    ErrorTrap& Trap() { return trap_; }
+    Host& HostInterface() { return host_; }
+
+private:
+    int Width() const;
+    std::optional<int> Whole(float value);
+    void LineEndStep();
+    void PaintChar(std::uint8_t code);
+    void SetPixel(int x, int y, std::uint8_t colour);
+    void Touch() { ++screenVersion_; }
+    std::int64_t ToneCountsToNs(std::int64_t counts) const;
+
+    Host& host_;
+    ErrorTrap trap_;
+    ScreenMode mode_ = ScreenMode::TextMode;
+    int cursorRow_ = 1;
+    int cursorColumn_ = 1;
+    int textColour_ = 7;
+    std::vector<std::uint8_t> picture_;
+    std::vector<TextCell> textCells_;
+    Palette palette_;
+    std::uint64_t screenVersion_ = 1;
+    std::deque<std::string> keyBuffer_;
+    std::uint64_t pressCount_ = 0;
+    std::uint32_t randomState_ = 327680;
+    std::int64_t toneEndNs_ = 0;  // when the last queued tone ends
+};
+
+}  // namespace console

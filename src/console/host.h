@@ -1,0 +1,71 @@
+#pragma once
+// The one seam between the game and the machine. The console (and through it the
+// whole game) reaches time, input, the display and the speaker only through this
+// interface; host/sdl implements it with a real window and sound, host/headless
+// with a virtual clock, scripted keys and captures. Nothing here knows of SDL.
+//
+// Contract, call by call:
+// - The console calls AfterCall right after it has its answer for a clock reading
+//   or a keyboard poll. That is where a host delivers typed keys
+//   (Console::TypeKey, Console::NotePress), shows the screen when it changed, and
+//   moves time on: the headless host by exactly 1 ms, the window host by letting
+//   real time pass (it sleeps a little when `idle` says the game found nothing
+//   to do, so a waiting game costs almost no processor time).
+// - WaitUntil is called when the game must wait (a tone still sounding, a
+//   counting pause). The host keeps delivering input and showing the screen
+//   meanwhile; the headless host jumps its virtual clock to the moment.
+// - QueueTone hands over each tone in the order the game plays them, already
+//   timed: tones follow each other back to back on the run's clock.
+// - Any of these calls may end the program (the window was closed, the script
+//   said quit or ran out) by throwing console::ProgramEnd; the game never
+//   catches it.
+
+#include <cstdint>
+
+namespace console {
+
+class Console;
+
+// One tone of the speaker, timed on the run's clock (NowNs).
+struct ToneEvent {
+    std::int64_t startNs = 0;
+    std::int64_t lengthNs = 0;
+    int frequencyHz = 0;  // 0: a silent tone of the same length
+};
+
+enum class HostCall { ClockRead, KeyPoll };
+
+// What may end a wait besides its time: nothing, or any key press.
+enum class WaitEnd { AtTime, AtTimeOrPress };
+
+// Thrown by a host to end the program at once with the given status.
+struct ProgramEnd {
+    int status = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Nanoseconds since the run started, never decreasing. Reading it moves nothing.
+    virtual std::int64_t NowNs() = 0;
+
+    // The time of day, in hundredths of a second since midnight, at which the
+    // run started (NowNs() == 0).
+    virtual std::int32_t StartHundredths() = 0;
+
+    // See the contract above. `idle` is true for a keyboard poll that found no key.
+    virtual void AfterCall(Console& console, HostCall call, bool idle) = 0;
+
+    // Returns once NowNs() >= ns or, with WaitEnd::AtTimeOrPress, as soon as a key
+    // is pressed (Console::PressCount() goes up) before then.
+    virtual void WaitUntil(Console& console, std::int64_t ns, WaitEnd end) = 0;
+
+    // A tone to be sounded. Silent tones (frequency 0) are handed over too.
+    virtual void QueueTone(const ToneEvent& tone) = 0;
+
+    // The speaker stops at once: every tone not yet finished at `atNs` is cut there.
+    virtual void StopTones(std::int64_t atNs) = 0;
+};
+
+}  // namespace console

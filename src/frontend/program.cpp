@@ -1,0 +1,85 @@
+#include "frontend/program.h"
+
+#include <fstream>
+
+#include "console/game_files.h"
+#include "frontend/logo.h"
+#include "frontend/startup.h"
+#include "frontend/title.h"
+#include "play/flow.h"
+#include "play/game.h"
+#include "play/game_state.h"
+#include "play/level_files.h"
+#include "scores/endings.h"
+#include "scores/score_table.h"
+
+namespace frontend {
+
+namespace {
+
+// The point every game comes back to. Returns only when the menu's Escape has
+// put the exit banner on the screen.
+void TitleEntry(play::Game& game) {
+    console::Console& console = game.console;
+    for (;;) {
+        play::NewGameReset(game.state);
+        console.SetScreenMode(console::ScreenMode::PictureMode);
+        console.ClearScreen();
+        if (game.state.logoOn == 1) ShowLogo(game);
+        TitleAnimation(console);
+        if (MainMenu(game) == MenuChoice::ExitProgram) return;
+        switch (play::RunGame(game)) {
+            case play::GameEnd::OutOfLives:
+                scores::GameOverSequence(game);
+                break;
+            case play::GameEnd::Victory:
+                scores::VictorySequence(game);
+                break;
+            case play::GameEnd::Abandoned:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+int RunProgram(console::Console& console, const std::string& commandText) {
+    console.SetScreenMode(console::ScreenMode::TextMode);
+    console.ClearScreen();
+    console.SeedRandom(console.ClockSeconds());
+
+    play::Game game(console);
+    play::GameState& state = game.state;
+    state.levelIndexFile = play::DefaultLevelIndexFile;
+    state.soundOn = 1;
+    state.logoOn = 1;
+
+    const Switches switches = SearchSwitches(MakeCommandText(commandText));
+    state.levelIndexFile = switches.levelIndexFile;
+    state.soundOn = switches.soundOn;
+    state.logoOn = switches.logoOn;
+
+    state.pi = 3.14159f;
+    state.mapRows = static_cast<float>(play::MapRows);
+
+    // From here on the failure trap absorbs every failed step.
+    std::ifstream levelIndex;
+    if (const int code = console::OpenGameFile(state.levelIndexFile, levelIndex); code != 0) {
+        console.Trap().Fail(code);
+        levelIndex.close();
+        console.PrintLine("LEVEL INDEX FILE NOT FOUND!");
+        return 0;
+    }
+    play::ReadLevelIndex(game, levelIndex);
+    levelIndex.close();
+
+    play::SetUpPointValues(state);
+
+    game.scoreTable = scores::ScoreTable{};
+    scores::ReadScoreTable(game.scoreTable, console.Trap());
+
+    TitleEntry(game);
+    return 0;
+}
+
+}  // namespace frontend

@@ -1,0 +1,146 @@
+#include "frontend/title.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "frontend/banner.h"
+#include "frontend/maker.h"
+#include "frontend/pages.h"
+#include "frontend/text_helpers.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr float BandRightPx = 319;
+constexpr float BandBottomPx = 56;
+constexpr float SecondsPerDay = 86400;
+constexpr std::string_view EscapeKey = "\x1b";
+
+void MenuLine(console::Console& console, float row, float column, std::string_view key,
+              std::string_view text) {
+    console.SetCursor(row, column);
+    console.SetTextColour(11);
+    console.PrintText(key);
+    console.SetTextColour(3);
+    console.PrintLine(text);
+}
+
+void MakerLines(console::Console& console) {
+    PrintCentered(console, 23, 9, CopyrightLine);
+    PrintCentered(console, 24, 9, WebAddress);
+}
+
+}  // namespace
+
+void TitleAnimation(console::Console& console) {
+    // Deliberate: keys typed while the band is drawn are used up by its pauses; SPACE only hurries them.
+    for (float c = 16; c <= 31; c += 1) {
+        console.FillBox(0, 0, BandRightPx, BandBottomPx, c);
+        Pause(console, 0.02f);
+    }
+    console.FillBox(0, 0, BandRightPx, BandBottomPx, 15);
+
+    float limit = BandRightPx;
+    for (float c = 31; c >= 19; c -= 1) {
+        for (float x = 0; x <= limit; x += 1) {
+            const float x2 = std::max(x - 15, 0.0f);
+            console.DrawLine(x, 0, x2, BandBottomPx, c);
+        }
+        limit -= 25;
+        Pause(console, 0.1f);
+    }
+
+    console.DrawBox(110, 22, 209, 32, 8);
+    console.DrawBox(111, 23, 208, 31, 0);
+
+    console.SetCursor(4, 15);
+    console.SetTextColour(8);
+    console.PrintText("Nyxa/");
+    console.SetTextColour(9);
+    console.PrintLine("Vormlin");
+}
+
+void WelcomePanel(console::Console& console) {
+    // Deliberate: "zuve" is the game's own word and stays as players know it.
+    console.SetCursor(9, 2);
+    console.SetTextColour(10);
+    console.PrintLine("Welcome to the zuve corners of Ombrea!");
+    PrintCentered(console, 11, 2, "Get through the numerous arenas and");
+    PrintCentered(console, 12, 2, "collect all the stars of Ombrea!");
+    MenuLine(console, 14, 13, "S", " > Start Game");
+    MenuLine(console, 16, 13, "I", " > Information");
+    MenuLine(console, 18, 13, "C", " > Credits");
+    MenuLine(console, 20, 11, "ESC", " > Exit");
+    MakerLines(console);
+}
+
+void TopScoresPanel(play::Game& game) {
+    console::Console& console = game.console;
+    PrintCentered(console, 9, 14, "* Top Vormlins in the Zuve *");
+    const float entries = std::min(game.state.scoreTableSize, static_cast<float>(scores::ScoreTableSize));
+    for (int i = 1; static_cast<float>(i) <= entries; ++i) {
+        const scores::ScoreEntry& entry = game.scoreTable.Entry(i);
+        console.SetTextColour(2);
+        console.SetCursor(static_cast<float>(10 + i), 8);
+        console.PrintFormatted("##.", {static_cast<float>(i)}, console::LineEnd::No);
+        console.SetTextColour(10);
+        console.PrintFormatted("#####   ", {entry.entryScore}, console::LineEnd::No);
+        console.SetTextColour(2);
+        // A name from a damaged score file is shown only as far as its row reaches,
+        // so that it cannot run on over the rows below and scroll the title away.
+        const int room = std::max(console::PictureColumns + 1 - console.CursorColumn(), 0);
+        console.PrintLine(std::string_view(entry.entryName).substr(0, static_cast<std::size_t>(room)));
+    }
+    MakerLines(console);
+}
+
+MenuChoice MainMenu(play::Game& game) {
+    console::Console& console = game.console;
+    // Coming back from a page starts the menu over: cleared rows, the welcome panel, 12 seconds.
+    for (;;) {
+        ClearRows(console, 9, 25);
+        float lastReading = console.ClockSeconds();
+        float panelDeadline = lastReading + FirstPanelSeconds;
+        int panelIndex = 0;
+        bool toPage = false;
+        while (!toPage) {
+            const float now = console.ClockSeconds();
+            // The clock starts again from 0 at midnight; the deadline follows it so
+            // that the panels keep changing.
+            if (now < lastReading) panelDeadline -= SecondsPerDay;
+            lastReading = now;
+            if (now > panelDeadline) {
+                const float fresh = console.ClockSeconds();
+                lastReading = fresh;
+                panelDeadline = fresh + NextPanelSeconds;
+                ++panelIndex;
+                ClearRows(console, 9, 25);
+            }
+            if (panelIndex == 2) panelIndex = 0;
+            // Every pass draws the panel again, changed or not.
+            if (panelIndex == 0) {
+                WelcomePanel(console);
+            } else {
+                TopScoresPanel(game);
+            }
+
+            const std::string key = UpperCaseKey(console.PollKey());
+            if (key == "S") return MenuChoice::StartGame;
+            if (key == EscapeKey) {
+                ShowExitBanner(console);
+                return MenuChoice::ExitProgram;
+            }
+            if (key == "I") {
+                InfoPages(console);
+                toPage = true;
+            } else if (key == "C") {
+                CreditsPage(console);
+                toPage = true;
+            }
+        }
+    }
+}
+
+}  // namespace frontend

@@ -1,0 +1,124 @@
+// The two closing sequences of a game: the failure messages sprayed over the
+// screen when the hero is out of lives, and the fireworks, the colour bar and
+// "YOU'VE WON!!" after the last level. Both start with the high-score step and
+// end on the same prompt, which waits for SPACE.
+
+#include "scores/endings.h"
+
+#include <cmath>
+#include <string>
+
+#include "frontend/text_helpers.h"
+#include "play/draw.h"
+#include "play/effects.h"
+
+namespace scores {
+
+namespace {
+
+constexpr const char* FailureMessage = " < YOU'VE FAILED! > ";
+constexpr const char* VictoryMessage = "YOU'VE WON!!";
+constexpr const char* ClosingPrompt = "Press SPACE to go back to the title...";
+
+constexpr int FailureMessageCount = 257;
+constexpr int FailurePausePasses = 256;
+constexpr int BarPausePasses = 512;
+
+struct Burst {
+    float centreX = 0;
+    float centreY = 0;
+    float radius = 0;
+    int points = 0;
+};
+constexpr Burst Bursts[] = {
+    {120, 80, 20, 1024},
+    {200, 120, 20, 1024},
+    {160, 100, 50, 1536},
+};
+
+// Clears row 21 and asks for SPACE there; every other key is read and dropped,
+// so keys typed during the animations are used up here.
+void ClosingPromptAndWait(console::Console& console) {
+    console.SetCursor(21, 1);
+    console.PrintLine(std::string(40, ' '));
+    console.SetCursor(21, 2);
+    console.SetTextColour(15);
+    console.PrintLine(ClosingPrompt);
+    while (console.PollKey() != " ") {
+    }
+}
+
+}  // namespace
+
+CirclePoint RandomCirclePoint(play::Game& game, float cx, float cy, float r) {
+    console::Console& console = game.console;
+    return console.Trap()
+        .Shared([&] {
+            // The game's own pi of 3.14159, and single precision throughout.
+            const float angle = console.RandomUnit() * game.state.pi * 2.0f;
+            const float distance = console.RandomUnit() * r;
+            // A uniform distance crowds the points toward the centre. Deliberate:
+            // the bursts have always looked like that.
+            CirclePoint point;
+            point.x = std::floor(std::cos(angle) * distance + cx);
+            point.y = std::floor(std::sin(angle) * distance + cy);
+            return point;
+        })
+        .value_or(CirclePoint{});
+}
+
+void GameOverSequence(play::Game& game) {
+    console::Console& console = game.console;
+    CheckHighScore(game);
+    play::DrawStatusLine(game);
+    play::PlayEffect(game, "FAILURE");
+    for (int i = 0; i < FailureMessageCount; ++i) {
+        const float colour = console.RandomUnit() * 16 + 32;
+        const float row = console.RandomUnit() * 20 + 1;
+        const float column = console.RandomUnit() * 20 + 1;
+        // The console rounds half to even, so rows and columns 1 and 21 and colours
+        // 32 and 48 come up about half as often as the others. Deliberate.
+        console.SetCursor(row, column);
+        console.SetTextColour(colour);
+        // The messages pile up over the level and the high-score panel. Deliberate.
+        console.PrintLine(FailureMessage);
+        console.CountingPause(FailurePausePasses);
+    }
+    ClosingPromptAndWait(console);
+}
+
+void VictorySequence(play::Game& game) {
+    console::Console& console = game.console;
+    CheckHighScore(game);
+    play::DrawStatusLine(game);
+    frontend::WipeScreen(console, 0, 175);
+    play::PlayEffect(game, "BONUS");
+
+    for (const Burst& burst : Bursts) {
+        for (int i = 0; i < burst.points; ++i) {
+            const CirclePoint point = RandomCirclePoint(game, burst.centreX, burst.centreY, burst.radius);
+            const float colour = std::floor(console.RandomUnit() * 16 + 32);
+            console.PlotPixel(point.x, point.y, colour);
+        }
+    }
+
+    // The bar grows from the middle outward; its colour climbs by 0.3 a step in
+    // single precision and is rounded half to even where it is drawn.
+    float colour = 32;
+    float left = 160;
+    for (int right = 160; right <= 220; ++right) {
+        left = left - 1;
+        console.DrawLine(static_cast<float>(right), 20, static_cast<float>(right), 34, colour);
+        console.DrawLine(left, 20, left, 34, colour);
+        colour = colour + 0.3f;
+        console.CountingPause(BarPausePasses);
+    }
+    // Cuts a black panel out of the bar, one pixel wider on the left and top than
+    // the text, so the message sits off centre in it. Deliberate.
+    console.DrawBox(111, 23, 207, 31, 0);
+    frontend::PrintCentered(console, 4, 14, VictoryMessage);
+
+    ClosingPromptAndWait(console);
+}
+
+}  // namespace scores

@@ -1,0 +1,82 @@
+// The high-score step that opens both endings of a game: a panel that asks for
+// the player's name when the score earns a place, then the table saved.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "frontend/text_helpers.h"
+#include "scores/endings.h"
+#include "scores/score_table.h"
+
+namespace scores {
+
+namespace {
+
+constexpr std::size_t NameLimit = 16;
+constexpr std::string_view NameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+constexpr const char* DefaultName = "Vormlin";
+constexpr const char* Backspace = "\b";
+constexpr const char* Enter = "\r";
+
+constexpr float NameRow = 12;
+constexpr float NameColumn = 13;
+
+// Only a to z are turned to capitals for the test, so a letter with a diacritic
+// stays out of the name.
+bool IsNameCharacter(const std::string& key) {
+    if (key.size() != 1) return false;  // the two-character keys (arrows, F1, ...) never count
+    char ch = key[0];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return NameCharacters.find(ch) != std::string_view::npos;
+}
+
+bool IsAllBlanks(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+void CheckHighScore(play::Game& game) {
+    console::Console& console = game.console;
+    console.Trap().Shared([&] {
+        play::GameState& state = game.state;
+        const int place = ScorePlace(game.scoreTable, state.score);
+        if (place <= ScoreTableSize) {
+            console.FillBox(58, 60, 267, 99, 0);
+            frontend::PrintCentered(console, 9, 14, "You are the Top Vormlin!");
+            frontend::PrintCentered(console, 11, 10, "Enter your name:");
+            console.DrawBox(60, 62, 266, 98, 6);
+            console.DrawBox(59, 61, 265, 97, 14);
+            console.SetTextColour(2);
+
+            // The name grows from the empty text every game starts with; its length
+            // is the character count.
+            std::string& name = state.playerName;
+            for (;;) {
+                const std::string key = console.PollKey();
+                if (IsNameCharacter(key) && name.size() < NameLimit) {
+                    name += key;  // small letters stay small
+                    console.SetCursor(NameRow, NameColumn);
+                    console.PrintLine(name);
+                }
+                if (key == Backspace && !name.empty()) {
+                    console.SetCursor(NameRow, NameColumn);
+                    console.PrintLine(std::string(NameLimit, ' '));
+                    name.pop_back();
+                    console.SetCursor(NameRow, NameColumn);
+                    console.PrintLine(name);
+                }
+                if (key == Enter) break;  // also with nothing typed: the name becomes the default
+            }
+
+            // A name of only blanks would be an invisible entry in the table.
+            if (name.size() <= NameLimit && IsAllBlanks(name)) name = DefaultName;
+            console.SetCursor(NameRow, NameColumn);
+            console.SetTextColour(10);
+            console.PrintLine(name);
+            InsertScore(game.scoreTable, place, state.score, name);
+        }
+        WriteScoreTable(game.scoreTable, console.Trap());
+    });
+}
+
+}  // namespace scores

@@ -59,10 +59,10 @@ private:
     std::int64_t endNs_ = 0;
     double phase_ = 0;
     double lowPass_ = 0;
-    double level_ = 0;  // the fade's present gain, 0-1
+    double level_ = 0;      // the fade's present gain, 0-1
     double phaseStep_ = 0;  // cycles a sample of the tone sounding (or fading out)
     double lowPassCoefficient_ = 0;
-    double fadeStep_ = 1;   // gain change a sample during a fade
+    double fadeStep_ = 1;  // gain change a sample during a fade
 };
 
 }  // namespace host

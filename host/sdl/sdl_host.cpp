@@ -44,6 +44,8 @@ constexpr std::int64_t PumpIntervalNs = NsPerMs;
 constexpr int QuietCallsBeforeRest = 2;
 // The longest single rest, so a wait for a key still looks round now and then.
 constexpr std::int64_t LongestRestNs = 100 * NsPerMs;
+// No frame is shown this close to the end of a wait.
+constexpr std::int64_t PresentMarginNs = 5 * NsPerMs;
 constexpr int DefaultRefreshHz = 60;
 constexpr int ScreenshotLimit = 9999;
 constexpr int TextScreenWidthPx = console::TextColumns * 8;
@@ -74,7 +76,8 @@ std::int32_t LocalHundredthsNow() {
     const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
     const auto hundredths = std::clamp<long long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10, 0, 99);
-    const long long total = ((local.tm_hour * 60LL + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 + hundredths;
+    const long long total =
+        ((local.tm_hour * 60LL + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 + hundredths;
     return static_cast<std::int32_t>(total % console::HundredthsPerDay);
 }
 
@@ -86,44 +89,73 @@ std::string SpecialKeyText(const SDL_Keysym& key) {
     const bool numLock = (key.mod & KMOD_NUM) != 0;
     switch (key.sym) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "\r";
-        case SDLK_ESCAPE: return "\x1b";
-        case SDLK_BACKSPACE: return "\b";
-        case SDLK_TAB: return "\t";
-        case SDLK_UP: return ExtendedKey(72);
-        case SDLK_DOWN: return ExtendedKey(80);
-        case SDLK_LEFT: return ExtendedKey(75);
-        case SDLK_RIGHT: return ExtendedKey(77);
-        case SDLK_HOME: return ExtendedKey(71);
-        case SDLK_END: return ExtendedKey(79);
-        case SDLK_PAGEUP: return ExtendedKey(73);
-        case SDLK_PAGEDOWN: return ExtendedKey(81);
-        case SDLK_INSERT: return ExtendedKey(82);
-        case SDLK_DELETE: return ExtendedKey(83);
-        case SDLK_F11: return ExtendedKey(133);
-        case SDLK_F12: return ExtendedKey(134);
-        default: break;
+        case SDLK_KP_ENTER:
+            return "\r";
+        case SDLK_ESCAPE:
+            return "\x1b";
+        case SDLK_BACKSPACE:
+            return "\b";
+        case SDLK_TAB:
+            return "\t";
+        case SDLK_UP:
+            return ExtendedKey(72);
+        case SDLK_DOWN:
+            return ExtendedKey(80);
+        case SDLK_LEFT:
+            return ExtendedKey(75);
+        case SDLK_RIGHT:
+            return ExtendedKey(77);
+        case SDLK_HOME:
+            return ExtendedKey(71);
+        case SDLK_END:
+            return ExtendedKey(79);
+        case SDLK_PAGEUP:
+            return ExtendedKey(73);
+        case SDLK_PAGEDOWN:
+            return ExtendedKey(81);
+        case SDLK_INSERT:
+            return ExtendedKey(82);
+        case SDLK_DELETE:
+            return ExtendedKey(83);
+        case SDLK_F11:
+            return ExtendedKey(133);
+        case SDLK_F12:
+            return ExtendedKey(134);
+        default:
+            break;
     }
     if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) return ExtendedKey(59 + (key.sym - SDLK_F1));
     // Without Num Lock the keypad is the PC's second set of cursor keys.
     if (!numLock) {
         switch (key.sym) {
-            case SDLK_KP_8: return ExtendedKey(72);
-            case SDLK_KP_2: return ExtendedKey(80);
-            case SDLK_KP_4: return ExtendedKey(75);
-            case SDLK_KP_6: return ExtendedKey(77);
-            case SDLK_KP_7: return ExtendedKey(71);
-            case SDLK_KP_1: return ExtendedKey(79);
-            case SDLK_KP_9: return ExtendedKey(73);
-            case SDLK_KP_3: return ExtendedKey(81);
-            case SDLK_KP_0: return ExtendedKey(82);
-            case SDLK_KP_PERIOD: return ExtendedKey(83);
-            default: break;
+            case SDLK_KP_8:
+                return ExtendedKey(72);
+            case SDLK_KP_2:
+                return ExtendedKey(80);
+            case SDLK_KP_4:
+                return ExtendedKey(75);
+            case SDLK_KP_6:
+                return ExtendedKey(77);
+            case SDLK_KP_7:
+                return ExtendedKey(71);
+            case SDLK_KP_1:
+                return ExtendedKey(79);
+            case SDLK_KP_9:
+                return ExtendedKey(73);
+            case SDLK_KP_3:
+                return ExtendedKey(81);
+            case SDLK_KP_0:
+                return ExtendedKey(82);
+            case SDLK_KP_PERIOD:
+                return ExtendedKey(83);
+            default:
+                break;
         }
     }
     return {};
 }
 
+// Keys that are pressed but type nothing: Shift, Ctrl, Alt and the lock keys.
 bool IsModifierAlone(SDL_Keycode sym) {
     switch (sym) {
         case SDLK_LSHIFT:
@@ -131,8 +163,13 @@ bool IsModifierAlone(SDL_Keycode sym) {
         case SDLK_LCTRL:
         case SDLK_RCTRL:
         case SDLK_LALT:
-        case SDLK_RALT: return true;
-        default: return false;
+        case SDLK_RALT:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -162,9 +199,12 @@ struct SdlHost::Impl {
     // Presenting.
     std::uint64_t presentedVersion = 0;
     bool windowChanged = true;
+    // Nothing is shown while the window is minimised or hidden (a present
+    // that waits for the display could wait for ever there).
+    bool windowHidden = false;
     std::int64_t nextPresentNs = 0;
     std::int64_t frameIntervalNs = NsPerSecond / DefaultRefreshHz;
-    std::int64_t lastPumpNs = std::numeric_limits<std::int64_t>::min();
+    std::int64_t lastPumpNs = -PumpIntervalNs;
 
     // Resting while the game waits.
     std::uint64_t versionAtLastCall = 0;
@@ -184,7 +224,8 @@ struct SdlHost::Impl {
     std::int64_t recordedToNs = 0;
 
     std::int64_t Now() const {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     }
 
     // --- Start and end ---
@@ -208,7 +249,9 @@ struct SdlHost::Impl {
         int scale = std::max(1, options.scale);
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            while (scale > 1 && (scale * console::PictureWidthPx > usable.w || scale * heightUnitPx > usable.h)) --scale;
+            while (scale > 1 &&
+                   (scale * console::PictureWidthPx > usable.w || scale * heightUnitPx > usable.h))
+                --scale;
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -320,16 +363,24 @@ struct SdlHost::Impl {
             return;
         }
         // Keep the sound on the game's clock: the samples rendered now stand a
-        // fixed lag behind it. Where the device has run early or fallen behind,
-        // the synthesiser is put back on time only while the speaker is silent,
+        // fixed lag behind it, so that a tone queued now (the next one of a
+        // tune comes a little before the one sounding ends) has not been passed
+        // by yet. Where the device has run early or fallen behind, the
+        // synthesiser is put back on time only while the speaker is silent,
         // where no one can hear it; after a long stall it skips ahead regardless.
         const std::int64_t target = synth->FirstSampleAtOrAfter(Now()) - audioLagSamples;
         const std::int64_t rendered = synth->SamplesRendered();
         const auto wanted = static_cast<std::int64_t>(count);
         if (rendered < target - audioBufferSamples) {
-            if (synth->SilentUntil(target) || rendered < target - synth->SampleRateHz() / 5) synth->SkipTo(target);
-        } else if (rendered > target + audioBufferSamples && synth->SilentUntil(rendered + wanted)) {
-            std::fill(out, out + count, std::int16_t{0});
+            if (synth->SilentUntil(target) || rendered < target - synth->SampleRateHz() / 5) {
+                synth->SkipTo(target);
+            }
+        } else if (rendered > target + synth->SampleRateHz() / 1000 &&
+                   synth->SilentUntil(rendered + wanted)) {
+            // Early: as much silence first as the device is ahead.
+            const auto early = static_cast<std::size_t>(std::min(rendered - target, wanted));
+            std::fill(out, out + early, std::int16_t{0});
+            synth->Render(out + early, count - early);
             return;
         }
         synth->Render(out, count);
@@ -363,13 +414,28 @@ struct SdlHost::Impl {
 
     void HandleEvent(console::Console& console, const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT: throw console::ProgramEnd{0};
+            case SDL_QUIT:
+                throw console::ProgramEnd{0};
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: throw console::ProgramEnd{0};
+                    case SDL_WINDOWEVENT_CLOSE:
+                        throw console::ProgramEnd{0};
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        windowHidden = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        windowHidden = false;
+                        break;
                     case SDL_WINDOWEVENT_MOVED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: NoteDisplay(); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        NoteDisplay();
+                        break;
+                    default:
+                        break;
                 }
                 windowChanged = true;
                 break;
@@ -378,7 +444,9 @@ struct SdlHost::Impl {
                 CreateSourceTextures();
                 windowChanged = true;
                 break;
-            case SDL_KEYDOWN: HandleKey(console, event.key); break;
+            case SDL_KEYDOWN:
+                HandleKey(console, event.key);
+                break;
             case SDL_TEXTINPUT:
                 for (auto& key : TypedTextKeys(event.text.text)) {
                     if (key.empty()) {
@@ -388,7 +456,8 @@ struct SdlHost::Impl {
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -449,7 +518,7 @@ struct SdlHost::Impl {
     }
 
     bool PresentPending(const console::Console& console) const {
-        return windowChanged || console.ScreenVersion() != presentedVersion;
+        return !windowHidden && (windowChanged || console.ScreenVersion() != presentedVersion);
     }
 
     void MaybePresent(const console::Console& console, std::int64_t now) {
@@ -485,8 +554,8 @@ struct SdlHost::Impl {
                         Argb(console::DefaultPalette()[static_cast<std::size_t>(cell.colour & 15)]);
                     for (int y = 0; y < 16; ++y) {
                         const std::uint8_t bits = font[static_cast<std::size_t>(cell.code * 16 + y)];
-                        std::uint32_t* line =
-                            &pixels[static_cast<std::size_t>((row * 16 + y) * TextScreenWidthPx + column * 8)];
+                        std::uint32_t* line = &pixels[static_cast<std::size_t>(
+                            (row * 16 + y) * TextScreenWidthPx + column * 8)];
                         for (int x = 0; x < 8; ++x) {
                             if ((bits & (0x80 >> x)) != 0) line[x] = ink;
                         }
@@ -513,7 +582,8 @@ struct SdlHost::Impl {
             const int sourceWidthPx = picture ? console::PictureWidthPx : TextScreenWidthPx;
             const int sourceHeightPx = picture ? console::PictureHeightPx : TextScreenHeightPx;
             // The screen's shape: 4:3 like the monitors of the time, or square pixels.
-            const double aspect = options.squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
+            const double aspect =
+                options.squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
             SDL_Rect target{};
             if (outputWidthPx >= outputHeightPx * aspect) {
                 target.h = outputHeightPx;
@@ -534,11 +604,14 @@ struct SdlHost::Impl {
     void DrawSharp(SDL_Texture* source, int sourceWidthPx, int sourceHeightPx, const SDL_Rect& target) {
         int factorX = std::max(1, target.w / sourceWidthPx);
         int factorY = std::max(1, target.h / sourceHeightPx);
-        if (maxTextureWidthPx > 0) factorX = std::max(1, std::min(factorX, maxTextureWidthPx / sourceWidthPx));
-        if (maxTextureHeightPx > 0) factorY = std::max(1, std::min(factorY, maxTextureHeightPx / sourceHeightPx));
+        if (maxTextureWidthPx > 0)
+            factorX = std::max(1, std::min(factorX, maxTextureWidthPx / sourceWidthPx));
+        if (maxTextureHeightPx > 0)
+            factorY = std::max(1, std::min(factorY, maxTextureHeightPx / sourceHeightPx));
         const int sharpWidth = sourceWidthPx * factorX;
         const int sharpHeight = sourceHeightPx * factorY;
-        if (renderTargets && (sharpWidth != sharpWidthPx || sharpHeight != sharpHeightPx || sharpTexture == nullptr)) {
+        if (renderTargets &&
+            (sharpWidth != sharpWidthPx || sharpHeight != sharpHeightPx || sharpTexture == nullptr)) {
             if (sharpTexture != nullptr) SDL_DestroyTexture(sharpTexture);
             sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                              sharpWidth, sharpHeight);
@@ -565,7 +638,8 @@ struct SdlHost::Impl {
         if (remaining <= 0) return false;
         if (remaining >= 2 * NsPerMs) {
             SDL_Event event;
-            const int timeoutMs = static_cast<int>(std::min<std::int64_t>(remaining / NsPerMs - 1, LongestRestNs / NsPerMs));
+            const int timeoutMs =
+                static_cast<int>(std::min<std::int64_t>(remaining / NsPerMs - 1, LongestRestNs / NsPerMs));
             if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
                 HandleEvent(console, event);
                 PumpEvents(console);
@@ -621,12 +695,15 @@ struct SdlHost::Impl {
         for (;;) {
             PumpEvents(console);
             const std::int64_t now = Now();
-            MaybePresent(console, now);
+            // A frame is not worth ending a wait late for (the next tone would
+            // start after a gap): close to the end it waits for the next call.
+            const bool endNear = ns - now < PresentMarginNs;
+            if (!endNear) MaybePresent(console, now);
             AdvanceRecording(now);
             if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
             if (Now() >= ns) break;
             std::int64_t deadline = std::min(ns, Now() + LongestRestNs);
-            if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs);
+            if (!endNear && PresentPending(console)) deadline = std::min(deadline, nextPresentNs);
             SleepUntil(console, deadline);
         }
         versionAtLastCall = console.ScreenVersion();
@@ -637,7 +714,8 @@ struct SdlHost::Impl {
 SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(options)) {
     if (!options.wavPath.empty()) {
         impl_->recorder = std::make_unique<WavRecorder>(options.wavPath);
-        if (!impl_->recorder->Ok()) std::fprintf(stderr, "vormlin: cannot write %s\n", options.wavPath.c_str());
+        if (!impl_->recorder->Ok())
+            std::fprintf(stderr, "vormlin: cannot write %s\n", options.wavPath.c_str());
     }
     impl_->Open();
 }

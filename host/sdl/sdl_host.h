@@ -16,10 +16,10 @@
 namespace host {
 
 struct SdlOptions {
-    int scale = 3;               // initial window size: scale x 320x240 (or 320x200 square)
-    bool fullscreen = false;     // start in desktop full screen
-    bool squarePixels = false;   // 320x200 as squares instead of the 4:3 screen shape
-    std::string wavPath;         // record the speaker into this WAV file; empty: no recording
+    int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;    // start in desktop full screen
+    bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
+    std::string wavPath;        // record the speaker into this WAV file; empty: no recording
 };
 
 class SdlHost : public console::Host {
@@ -49,9 +49,8 @@ public:
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -47,7 +47,8 @@ std::vector<std::string> TypedTextKeys(std::string_view utf8) {
             continue;
         }
         const auto found = UpperHalf().find(character);
-        keys.push_back(found != UpperHalf().end() ? std::string(1, static_cast<char>(found->second)) : std::string());
+        keys.push_back(found != UpperHalf().end() ? std::string(1, static_cast<char>(found->second))
+                                                  : std::string());
     }
     return keys;
 }

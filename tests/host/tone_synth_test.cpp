@@ -88,7 +88,8 @@ TEST(ToneSynth, SoundsEachToneAtTheSpeakersRealFrequency) {
         const double expectedHz = 1193182.0 / std::floor(1193180.0 / frequencyHz);
         EXPECT_NEAR(MeasuredFrequencyHz(edges), expectedHz, expectedHz * 0.0003) << frequencyHz << " Hz";
         const double cycles = expectedHz * 2.0 * TwoTicksNs / 1e9;
-        EXPECT_NEAR(static_cast<double>(RisingEdges(samples, 0, 0.3).size()), cycles, 1.5) << frequencyHz << " Hz";
+        EXPECT_NEAR(static_cast<double>(RisingEdges(samples, 0, 0.3).size()), cycles, 1.5)
+            << frequencyHz << " Hz";
     }
 }
 
@@ -145,7 +146,8 @@ TEST(ToneSynth, IsSilentBeforeBetweenAndAfterTones) {
 
     // Then nothing sounds before the first, inside the silent one or after the last
     const auto allZero = [&](double fromS, double toS) {
-        for (auto i = static_cast<std::size_t>(fromS * RateHz); i < static_cast<std::size_t>(toS * RateHz); ++i) {
+        for (auto i = static_cast<std::size_t>(fromS * RateHz); i < static_cast<std::size_t>(toS * RateHz);
+             ++i) {
             if (samples[i] != 0) return false;
         }
         return true;
@@ -158,8 +160,10 @@ TEST(ToneSynth, IsSilentBeforeBetweenAndAfterTones) {
     const Audible first = FindAudible(samples);
     EXPECT_NEAR(first.firstS, 0.050, 3.0 / RateHz);
     const auto secondStart = static_cast<std::ptrdiff_t>((0.050 + 1.5 * tickS) * RateHz);
-    const Audible second = FindAudible(std::vector<std::int16_t>(samples.begin() + secondStart, samples.end()));
-    EXPECT_NEAR(SampleTime(static_cast<double>(secondStart)) + second.firstS, 0.050 + 2 * tickS, 3.0 / RateHz);
+    const Audible second =
+        FindAudible(std::vector<std::int16_t>(samples.begin() + secondStart, samples.end()));
+    EXPECT_NEAR(SampleTime(static_cast<double>(secondStart)) + second.firstS, 0.050 + 2 * tickS,
+                3.0 / RateHz);
 }
 
 TEST(ToneSynth, RendersTheSameSamplesInPiecesAsAtOnce) {
@@ -237,6 +241,26 @@ TEST(ToneSynth, SkippingAheadLosesTheSamplesPassedOver) {
     const Audible audible = FindAudible(samples);
     EXPECT_NEAR(audible.firstS, 0, 0.0005);
     EXPECT_NEAR(audible.lastS, 0.100 + TwoTicksNs / 1e9 - 0.150, 0.001);
+}
+
+TEST(ToneSynth, TellsWhetherTheSpeakerStaysSilentUpToASample) {
+    // Given a rest of one tick from 10 ms, then a tone
+    ToneSynth synth(RateHz);
+    const std::int64_t oneTickNs = TwoTicksNs / 2;
+    synth.Add(Tone(10 * Ms, oneTickNs, 0));
+    synth.Add(Tone(10 * Ms + oneTickNs, oneTickNs, 800));
+    const std::int64_t toneStart = synth.FirstSampleAtOrAfter(10 * Ms + oneTickNs);
+
+    // Then it is silent up to the tone's first sample, and not beyond it
+    EXPECT_TRUE(synth.SilentUntil(toneStart));
+    EXPECT_FALSE(synth.SilentUntil(toneStart + 1));
+
+    // And not while the tone, or the fade after it, still sounds
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(toneStart + 10));
+    synth.Render(samples.data(), samples.size());
+    EXPECT_FALSE(synth.SilentUntil(synth.SamplesRendered() + 1));
+    RenderSeconds(synth, 0.2);
+    EXPECT_TRUE(synth.SilentUntil(synth.SamplesRendered() + 100000));
 }
 
 }  // namespace

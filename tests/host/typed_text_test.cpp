@@ -22,10 +22,10 @@ TEST(TypedText, GivesEachCharacterAsItsCodePage437Key) {
         {"!", {"!"}},
         {" ", {" "}},
         {"ab", {"a", "b"}},
-        {"\xC3\xA9", {"\x82"}},          // é
-        {"\xC3\x84", {"\x8E"}},          // Ä
-        {"\xC2\xA3", {"\x9C"}},          // £
-        {"\xC3\x9F", {"\xE1"}},          // ß
+        {"\xC3\xA9", {"\x82"}},              // é
+        {"\xC3\x84", {"\x8E"}},              // Ä
+        {"\xC2\xA3", {"\x9C"}},              // £
+        {"\xC3\x9F", {"\xE1"}},              // ß
         {"x\xC3\xBCy", {"x", "\x81", "y"}},  // xüy
     };
     for (const auto& c : cases) {
@@ -37,7 +37,10 @@ TEST(TypedText, GivesEachCharacterAsItsCodePage437Key) {
 
 TEST(TypedText, GivesAPressWithoutACharacterForWhatThePcCannotShow) {
     // Given characters outside code page 437 and a broken UTF-8 byte
-    const Keys keys = host::TypedTextKeys("\xE2\x82\xAC" "\xF0\x9F\x98\x80" "\xFF");
+    const Keys keys = host::TypedTextKeys(
+        "\xE2\x82\xAC"
+        "\xF0\x9F\x98\x80"
+        "\xFF");
 
     // Then each is a press that puts nothing into the keyboard buffer
     EXPECT_EQ(keys, (Keys{"", "", ""}));

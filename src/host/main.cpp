@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "console/console.h"
+#include "checker/level_checker.h"
 #include "console/host.h"
 #include "frontend/program.h"
 #include "host/common/command_line.h"
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.check) {
-        // TODO(level checker): run the checker here once it is built.
-        return Failure("--check is not available in this build");
+        // The level checker reads and reports; it never starts the game.
+        return checker::RunCheck(options.checkFiles, options.solutionPath, std::cout, std::cerr);
     }
 
     std::error_code cwdError;

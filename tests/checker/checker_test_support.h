@@ -64,7 +64,8 @@ struct LevelText {
         return bytes + after;
     }
     void Put(int row, int column, const std::string& text) {
-        rows[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), text.size(), text);
+        rows[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), text.size(),
+                                                        text);
     }
 };
 

@@ -20,13 +20,13 @@
 namespace checkertest {
 
 struct ReplayResult {
-    bool completed = false;      // the last key ended the level
-    int pressesUsed = 0;         // keys handed over until the level ended
-    std::string trouble;         // what went wrong, if anything
+    bool completed = false;  // the last key ended the level
+    int pressesUsed = 0;     // keys handed over until the level ended
+    std::string trouble;     // what went wrong, if anything
 };
 
-inline ReplayResult ReplayRoute(const std::array<std::string, play::MapRows>& rows, int heroRow, int heroColumn,
-                                float starsRequired, const std::string& keys,
+inline ReplayResult ReplayRoute(const std::array<std::string, play::MapRows>& rows, int heroRow,
+                                int heroColumn, float starsRequired, const std::string& keys,
                                 std::optional<std::pair<int, int>> enemyStart = std::nullopt) {
     testsupport::TestHost host;
     console::Console console(host);
@@ -62,8 +62,8 @@ inline ReplayResult ReplayRoute(const std::array<std::string, play::MapRows>& ro
             return result;
         }
         if (end) {
-            result.completed = *end == play::TurnEnd::LevelComplete &&
-                               result.pressesUsed == static_cast<int>(keys.size());
+            result.completed =
+                *end == play::TurnEnd::LevelComplete && result.pressesUsed == static_cast<int>(keys.size());
             if (!result.completed) result.trouble = "the level ended early";
             return result;
         }

@@ -32,8 +32,8 @@ std::vector<std::vector<std::string>> BlocksAfter(const std::string& path, const
 
 TEST(GuideExample, IsARightLevelAndChecksAsTheGuideShows) {
     // Given the example level of the guide, saved with CR LF line ends beside its index
-    const auto blocks = BlocksAfter(std::string(VORMLIN_SOURCE_DIR) + "/docs/levels.md",
-                                    "<!-- example level CRYPT.LEV -->");
+    const auto blocks =
+        BlocksAfter(std::string(VORMLIN_SOURCE_DIR) + "/docs/levels.md", "<!-- example level CRYPT.LEV -->");
     ASSERT_GE(blocks.size(), 2U);
     std::string level;
     for (const std::string& line : blocks[0]) level += line + "\r\n";

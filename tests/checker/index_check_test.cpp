@@ -26,11 +26,13 @@ TEST(IndexCheck, ReportsWhatTheGameMakesOfTheIndex) {
          "1:1: error: the level count says 3 levels but the index lists only 1 name"},
         {"no name at all", "2\r\n", "1:1: error: the level count says 2 levels but the index lists no names"},
         {"more names than counted", "1\r\nONE.LEV\r\nONE.LEV\r\n",
-         "3:1: warning: the level count says 1 level but the index lists 2 names: the game reads only the first 1, "
+         "3:1: warning: the level count says 1 level but the index lists 2 names: the game reads only the "
+         "first 1, "
          "and \"ONE.LEV\" and any after it are never played"},
         {"a count of 0 with names", "0\r\nONE.LEV\r\n",
          "1:1: error: the level count is 0, so the game plays none of the 1 name listed"},
-        {"a count of 0 alone", "0\r\n", "1:1: warning: the index holds no levels: a game goes straight to the victory"},
+        {"a count of 0 alone", "0\r\n",
+         "1:1: warning: the index holds no levels: a game goes straight to the victory"},
         {"a count with a fraction", "1.5\r\nONE.LEV\r\n",
          "1:1: warning: the level count 1.5 is not a whole number: the game counts 1 level"},
         {"a name too long", "1\r\nLONGERTHAN12.LEV\r\n",
@@ -40,7 +42,8 @@ TEST(IndexCheck, ReportsWhatTheGameMakesOfTheIndex) {
         {"an empty name", "2\r\nONE.LEV\r\n\r\n", "3:1: error: level 2 has an empty file name"},
         {"a name found ignoring case", "1\r\none.lev\r\n", "2:1: note: level 1 is the file "},
         {"lone line feeds", "1\nONE.LEV\n",
-         "1:2: warning: a lone line feed (LF without CR) ends no field: the level count runs on over 2 lines"},
+         "1:2: warning: a lone line feed (LF without CR) ends no field: the level count runs on over 2 "
+         "lines"},
         {"an index is told by its count", "1\r\nONE.LEV\r\n",
          "1:1: note: read as a level index: its first field, \"1\", begins with a number"},
     };
@@ -70,9 +73,11 @@ TEST(IndexCheck, ChecksEveryLevelItListsBesideIt) {
     // When the index is checked
     const auto run = checkertest::Check({index});
     // Then each level is checked from its own file and proved in playing order
-    EXPECT_TRUE(run.Has(dir.Path("levels/one.lev"), "1:1: note: level 1 \"Test\": solvable in 6 moves")) << run.out;
+    EXPECT_TRUE(run.Has(dir.Path("levels/one.lev"), "1:1: note: level 1 \"Test\": solvable in 6 moves"))
+        << run.out;
     EXPECT_TRUE(run.Has(secondPath, "26:1: error: 3 stars are required")) << run.out;
-    EXPECT_TRUE(run.Has(secondPath, "1:1: error: level 2 \"Second\": not solvable: the exit never opens")) << run.out;
+    EXPECT_TRUE(run.Has(secondPath, "1:1: error: level 2 \"Second\": not solvable: the exit never opens"))
+        << run.out;
     EXPECT_EQ(run.LastLine(), "3 files checked: 2 errors, 0 warnings; 1 level solvable, 1 not solvable");
     EXPECT_EQ(run.status, checker::CheckFoundErrors);
 }
@@ -96,7 +101,8 @@ TEST(IndexCheck, AFileThatBeginsWithARowIsALevelFile) {
     // When it is checked
     const auto run = checkertest::Check({path});
     // Then it is taken for a level file, and the checker says so
-    EXPECT_TRUE(run.Has(path, "1:1: note: read as a level file: its first field is no number but a map row")) << run.out;
+    EXPECT_TRUE(run.Has(path, "1:1: note: read as a level file: its first field is no number but a map row"))
+        << run.out;
 }
 
 }  // namespace

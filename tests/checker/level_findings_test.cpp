@@ -51,26 +51,32 @@ TEST(LevelFindings, ARightLevelEarnsNoFindingAndIsSolvable) {
 TEST(LevelFindings, FormatSlipsAreReportedWhereTheyStand) {
     const std::vector<FindingCase> cases = {
         {"lone line feeds", [](LevelText& l) { l.lineEnd = "\n"; },
-         "1:41: warning: a lone line feed (LF without CR) ends no field: map row 1 runs on over 24 lines up to the "
+         "1:41: warning: a lone line feed (LF without CR) ends no field: map row 1 runs on over 24 lines up "
+         "to the "
          "comma at line 24, column 2; save the file with CR LF line ends"},
         {"a comma in a row", [](LevelText& l) { l.Put(5, 10, ","); },
          "5:10: warning: map row 5 ends at this comma: the rest of the line is read as map row 6"},
         {"leading blanks", [](LevelText& l) { l.rows[6] = "  #" + std::string(36, ' ') + "#"; },
-         "7:1: warning: map row 7 begins with 2 blanks, which the game drops: the row is drawn 2 columns too far "
+         "7:1: warning: map row 7 begins with 2 blanks, which the game drops: the row is drawn 2 columns too "
+         "far "
          "left; write it in double quotes to keep them"},
         {"leading tab", [](LevelText& l) { l.rows[6] = "\t#" + std::string(37, ' ') + "#"; },
          "7:1: warning: map row 7 begins with 1 blanks or tabs, which the game drops"},
-        {"short rows, said once", [](LevelText& l) {
+        {"short rows, said once",
+         [](LevelText& l) {
              l.rows[8] = "#" + std::string(28, ' ') + "#";
              l.rows[9] = "#" + std::string(30, ' ') + "#";
          },
-         "9:31: warning: 2 map rows are shorter than 40 characters (map row 9 has 30): the cells after the end of a "
+         "9:31: warning: 2 map rows are shorter than 40 characters (map row 9 has 30): the cells after the "
+         "end of a "
          "row are empty floor"},
         {"a long row", [](LevelText& l) { l.rows[9] += "xyz"; },
          "10:41: warning: map row 10 has 43 characters: the game draws the first 40 and never shows \"xyz\""},
         {"too few fields", [](LevelText& l) { l.lines = 12; },
-         "13:1: error: the file ends after 12 of its 28 fields: map rows 13 to 22, the level name, the start cells "
-         "of the hero and the enemy and the number of stars required keep the values of the level played before it"},
+         "13:1: error: the file ends after 12 of its 28 fields: map rows 13 to 22, the level name, the start "
+         "cells "
+         "of the hero and the enemy and the number of stars required keep the values of the level played "
+         "before it"},
         {"a number that is not one", [](LevelText& l) { l.heroStart = "2,two"; },
          "24:3: warning: the hero's start column \"two\" is not a number: the game reads 0"},
         {"a number with text behind it", [](LevelText& l) { l.stars = "1x"; },
@@ -78,13 +84,16 @@ TEST(LevelFindings, FormatSlipsAreReportedWhereTheyStand) {
         {"an empty number", [](LevelText& l) { l.enemyStart = ",37"; },
          "25:1: warning: the enemy's start row is empty: the game reads 0"},
         {"a number too large", [](LevelText& l) { l.stars = "1e99"; },
-         "26:1: error: the number of stars required \"1e99\" is too large for the game's numbers: the game stops "
+         "26:1: error: the number of stars required \"1e99\" is too large for the game's numbers: the game "
+         "stops "
          "reading the file here"},
         {"a name with a comma", [](LevelText& l) { l.name = "Hello, world"; },
-         "23:6: warning: the level name ends at this comma: the rest of the line is read as the hero's start row; "
+         "23:6: warning: the level name ends at this comma: the rest of the line is read as the hero's start "
+         "row; "
          "write the name in double quotes to keep the comma"},
         {"a control character in a row", [](LevelText& l) { l.Put(5, 10, "\t"); },
-         "5:10: warning: map row 5 holds character code 9 (a tab), a control character: the game shows it as a "
+         "5:10: warning: map row 5 holds character code 9 (a tab), a control character: the game shows it as "
+         "a "
          "glyph that blocks like a wall"},
         {"a control character in the name", [](LevelText& l) { l.name = "Te\x01st"; },
          "23:3: warning: the level name holds character code 1, a control character"},
@@ -105,18 +114,23 @@ TEST(LevelFindings, MapMistakesAreReportedWhereTheyStand) {
         {"a gap in the top wall", [](LevelText& l) { l.Put(1, 10, "  "); },
          "1:10: warning: the map's top edge is not closed by walls: row 1, columns 10 to 11 can be entered"},
         {"a gap in the bottom wall", [](LevelText& l) { l.Put(22, 5, " "); },
-         "22:5: warning: the map's bottom edge is not closed by walls: row 22, column 5 can be entered: from there "
+         "22:5: warning: the map's bottom edge is not closed by walls: row 22, column 5 can be entered: from "
+         "there "
          "the hero and the enemy can walk down onto the title and status lines"},
-        {"a short row opens the right edge", [](LevelText& l) { l.rows[8] = "#" + std::string(30, ' ') + "#"; },
+        {"a short row opens the right edge",
+         [](LevelText& l) { l.rows[8] = "#" + std::string(30, ' ') + "#"; },
          "9:33: warning: the map's right edge is not closed by walls: column 40, row 9 can be entered"},
         {"the hero starts below the map", [](LevelText& l) { l.heroStart = "23,2"; },
-         "24:1: error: the hero's start cell (row 23, column 2) is outside the map (rows 1 to 22, columns 1 to 40)"},
+         "24:1: error: the hero's start cell (row 23, column 2) is outside the map (rows 1 to 22, columns 1 "
+         "to 40)"},
         {"the enemy starts above the map", [](LevelText& l) { l.enemyStart = "0,37"; },
          "25:1: warning: the enemy's start cell (row 0, column 37) is outside the map"},
         {"the hero starts on a star", [](LevelText& l) { l.heroStart = "2,6"; },
-         "2:6: warning: the hero's start cell (row 2, column 6) shows a star \"*\", not a blank: the hero's glyph "
+         "2:6: warning: the hero's start cell (row 2, column 6) shows a star \"*\", not a blank: the hero's "
+         "glyph "
          "covers it, and the cell is empty floor once the hero moves on (the star is lost)"},
-        {"the enemy starts on a coin", [](LevelText& l) {
+        {"the enemy starts on a coin",
+         [](LevelText& l) {
              l.Put(5, 5, "$");
              l.enemyStart = "5,5";
          },
@@ -130,14 +144,16 @@ TEST(LevelFindings, MapMistakesAreReportedWhereTheyStand) {
         {"a second enemy", [](LevelText& l) { l.Put(21, 6, "&"); },
          "21:6: warning: a second \"&\" on the map: it is drawn as a tile and hurts the hero like a trap"},
         {"a letter in the wrong case", [](LevelText& l) { l.Put(5, 10, "d"); },
-         "5:10: warning: \"d\" is not a tile: it blocks the hero and the enemy like a wall (once on the map); a "
+         "5:10: warning: \"d\" is not a tile: it blocks the hero and the enemy like a wall (once on the "
+         "map); a "
          "door is \"D\""},
         {"a character drawn blank", [](LevelText& l) { l.Put(5, 10, "\xff"); },
          "5:10: warning: character code 255 looks like a blank on the screen and is empty floor to the game"},
         {"no exit", [](LevelText& l) { l.Put(2, 8, " "); },
          "1:1: error: the map has no exit \"L\": the level can never be finished"},
         {"too few stars", [](LevelText& l) { l.stars = "3"; },
-         "26:1: error: 3 stars are required, but the map holds only 1 that the hero can collect: the exit never "
+         "26:1: error: 3 stars are required, but the map holds only 1 that the hero can collect: the exit "
+         "never "
          "opens"},
         {"no star required", [](LevelText& l) { l.stars = "0"; },
          "26:1: warning: the number of stars required is 0: the exit is open from the start"},
@@ -163,8 +179,9 @@ TEST(LevelFindings, ACharacterOutsideTheCatalogueIsReportedOnce) {
     const auto run = checkertest::Check({path});
     // Then one warning counts them all, at the first
     EXPECT_EQ(run.Count("\"x\" is not a tile"), 1) << run.out;
-    EXPECT_TRUE(run.Has(path, "5:10: warning: \"x\" is not a tile: it blocks the hero and the enemy like a wall (3 "
-                              "times on the map)"))
+    EXPECT_TRUE(run.Has(path,
+                        "5:10: warning: \"x\" is not a tile: it blocks the hero and the enemy like a wall (3 "
+                        "times on the map)"))
         << run.out;
 }
 
@@ -182,7 +199,8 @@ TEST(LevelFindings, QuotesKeepCommasAndLeadingBlanksWithoutAWord) {
     EXPECT_EQ(run.Count("ends at this comma"), 0) << run.out;
     EXPECT_EQ(run.Count("begins with"), 0) << run.out;
     EXPECT_TRUE(run.Has(path, "5:6: warning: \",\" is not a tile")) << run.out;
-    EXPECT_TRUE(run.Has(path, "6:2: warning: the map's left edge is not closed by walls: column 1, row 6")) << run.out;
+    EXPECT_TRUE(run.Has(path, "6:2: warning: the map's left edge is not closed by walls: column 1, row 6"))
+        << run.out;
     EXPECT_TRUE(run.Has(path, "1:1: note: the level \"Hello, world\": solvable")) << run.out;
 }
 

@@ -93,7 +93,10 @@ TEST(RouteSearch, FindsTheFewestPressesUnderTheGamesRules) {
         {"no star needed: straight to the exit", {"###", "#L@ *#"}, 0, 1},
         {"the key lies the other way", {"#########", "#k  @ D L#"}, 0, 10},
         {"the shorter of two ways to the exit", {"#######", "#@    L#", "# #####", "#      #"}, 0, 5},
-        {"only the stars required are fetched, the nearer one", {"########", "#*  @ L  *#", "#  ####  #", "#        #"}, 1, 8},
+        {"only the stars required are fetched, the nearer one",
+         {"########", "#*  @ L  *#", "#  ####  #", "#        #"},
+         1,
+         8},
         {"a coin is floor", {"#####", "#@$$L#"}, 0, 3},
     };
     for (const Case& c : cases) {
@@ -106,10 +109,11 @@ TEST(RouteSearch, FindsTheFewestPressesUnderTheGamesRules) {
         ASSERT_EQ(outcome.verdict, Verdict::Solvable) << outcome.reason;
         EXPECT_EQ(outcome.moves, c.moves);
         EXPECT_EQ(static_cast<int>(AllKeys(outcome).size()), outcome.moves);
-        const auto replay = checkertest::ReplayRoute(sketch.rows, sketch.field.heroRow, sketch.field.heroColumn,
-                                                     static_cast<float>(c.stars), AllKeys(outcome));
-        EXPECT_TRUE(replay.completed) << replay.trouble << " after " << replay.pressesUsed << " of "
-                                      << AllKeys(outcome);
+        const auto replay =
+            checkertest::ReplayRoute(sketch.rows, sketch.field.heroRow, sketch.field.heroColumn,
+                                     static_cast<float>(c.stars), AllKeys(outcome));
+        EXPECT_TRUE(replay.completed)
+            << replay.trouble << " after " << replay.pressesUsed << " of " << AllKeys(outcome);
     }
 }
 
@@ -142,24 +146,49 @@ TEST(RouteSearch, SaysWhyALevelCannotBeWon) {
     };
     const std::vector<Case> cases = {
         {"no exit", {"####", "#@ *#"}, 1, "the map has no exit"},
-        {"too few stars on the map", {"####", "#@*L#"}, 2,
+        {"too few stars on the map",
+         {"####", "#@*L#"},
+         2,
          "the exit never opens: 2 stars are required and the map holds only 1 that can be collected"},
-        {"a star walled off", {"######", "#@*L#*#"}, 2, "only 1 of the 2 required stars can be reached: 1 more is walled off"},
-        {"a star behind a door and no key", {"#####", "#@*L#", "#D###", "#*###"}, 2,
-         "only 1 of the 2 required stars can be reached: 1 more lies behind doors that the keys within reach do "
+        {"a star walled off",
+         {"######", "#@*L#*#"},
+         2,
+         "only 1 of the 2 required stars can be reached: 1 more is walled off"},
+        {"a star behind a door and no key",
+         {"#####", "#@*L#", "#D###", "#*###"},
+         2,
+         "only 1 of the 2 required stars can be reached: 1 more lies behind doors that the keys within reach "
+         "do "
          "not open"},
-        {"a star behind a trap", {"#####", "#@*L#", "#%###", "#*###"}, 2,
+        {"a star behind a trap",
+         {"#####", "#@*L#", "#%###", "#*###"},
+         2,
          "only 1 of the 2 required stars can be reached: 1 more is cut off by traps"},
-        {"the exit behind two doors and one key", {"#######", "#@kDD L#"}, 0,
+        {"the exit behind two doors and one key",
+         {"#######", "#@kDD L#"},
+         0,
          "the exit cannot be reached: it lies behind 2 doors, and only one key can be reached"},
-        {"the exit behind a door and no key", {"#####", "#@ D L#"}, 0,
+        {"the exit behind a door and no key",
+         {"#####", "#@ D L#"},
+         0,
          "the exit cannot be reached: it lies behind a door, and no key can be reached"},
-        {"the exit behind a trap", {"#####", "#@ % L#"}, 0, "the exit cannot be reached: traps cut it off from the hero's start"},
-        {"the exit walled off", {"#####", "#@ # L#"}, 0, "the exit cannot be reached: it is walled off from the hero's start"},
-        {"one key for the star's door or the exit's", {"#########", "#*D@kDL#"}, 1,
-         "the required stars and the exit cannot both be reached: the keys within reach do not open the way to "
+        {"the exit behind a trap",
+         {"#####", "#@ % L#"},
+         0,
+         "the exit cannot be reached: traps cut it off from the hero's start"},
+        {"the exit walled off",
+         {"#####", "#@ # L#"},
+         0,
+         "the exit cannot be reached: it is walled off from the hero's start"},
+        {"one key for the star's door or the exit's",
+         {"#########", "#*D@kDL#"},
+         1,
+         "the required stars and the exit cannot both be reached: the keys within reach do not open the way "
+         "to "
          "both"},
-        {"an enemy glyph on the map hurts like a trap", {"#####", "#@&L#"}, 0,
+        {"an enemy glyph on the map hurts like a trap",
+         {"#####", "#@&L#"},
+         0,
          "the exit cannot be reached: traps cut it off from the hero's start"},
     };
     for (const Case& c : cases) {
@@ -180,10 +209,11 @@ Sketch StarryRoom() {
     map.front() = map.back() = std::string(40, '#');
     map[1][1] = '@';
     map[20][38] = 'L';
-    const int cells[][2] = {{3, 7},   {5, 30}, {8, 12}, {10, 35}, {12, 4},  {14, 22}, {16, 9},
-                            {18, 31}, {20, 5}, {4, 18}, {7, 25},  {9, 2},   {11, 15}, {13, 37},
-                            {15, 28}, {17, 17}, {19, 12}, {6, 36}, {2, 33}, {20, 24}};
-    for (const auto& cell : cells) map[static_cast<std::size_t>(cell[0] - 1)][static_cast<std::size_t>(cell[1] - 1)] = '*';
+    const int cells[][2] = {{3, 7},   {5, 30},  {8, 12},  {10, 35}, {12, 4}, {14, 22}, {16, 9},
+                            {18, 31}, {20, 5},  {4, 18},  {7, 25},  {9, 2},  {11, 15}, {13, 37},
+                            {15, 28}, {17, 17}, {19, 12}, {6, 36},  {2, 33}, {20, 24}};
+    for (const auto& cell : cells)
+        map[static_cast<std::size_t>(cell[0] - 1)][static_cast<std::size_t>(cell[1] - 1)] = '*';
     return Sketch(map, 20);
 }
 

@@ -38,7 +38,8 @@ std::string ScriptKeys(const std::vector<std::string>& script, int level) {
     std::string keys;
     bool inLevel = false;
     for (const std::string& line : script) {
-        if (line.rfind("# Level ", 0) == 0) inLevel = line.rfind("# Level " + std::to_string(level) + " ", 0) == 0;
+        if (line.rfind("# Level ", 0) == 0)
+            inLevel = line.rfind("# Level " + std::to_string(level) + " ", 0) == 0;
         if (inLevel && line.rfind("key ", 0) == 0) keys += line.substr(4);
     }
     return keys;
@@ -86,16 +87,20 @@ TEST(RunCheck, EndsWithASummaryOfAllFiles) {
     // When they are checked together
     const auto run = checkertest::Check({Fixtures + "MAKER.LI", Fixtures + "LOCKED.LEV"});
     // Then every file is counted, with its errors, warnings and levels
-    EXPECT_EQ(run.LastLine(), "4 files checked: 1 error, 1 warning; 2 levels solvable, 1 not solvable") << run.out;
-    EXPECT_TRUE(run.Has(Fixtures + "maker1.lev", "1:1: note: level 1 \"Key and Rubble\": solvable in 109 moves (5 "
-                                                 "stars, 1 key, 1 door, 3 barriers)"))
+    EXPECT_EQ(run.LastLine(), "4 files checked: 1 error, 1 warning; 2 levels solvable, 1 not solvable")
         << run.out;
-    EXPECT_TRUE(run.Has(Fixtures + "MAKER2.LEV", "1:1: note: level 2 \"The Wall\": solvable in 38 moves (1 star, 1 "
-                                                 "barrier)"))
+    EXPECT_TRUE(run.Has(Fixtures + "maker1.lev",
+                        "1:1: note: level 1 \"Key and Rubble\": solvable in 109 moves (5 "
+                        "stars, 1 key, 1 door, 3 barriers)"))
         << run.out;
-    EXPECT_TRUE(run.Has(Fixtures + "LOCKED.LEV", "1:1: error: the level \"Two Locks and One Key\": not solvable: the "
-                                                 "exit cannot be reached: it lies behind 2 doors, and only one key "
-                                                 "can be reached"))
+    EXPECT_TRUE(run.Has(Fixtures + "MAKER2.LEV",
+                        "1:1: note: level 2 \"The Wall\": solvable in 38 moves (1 star, 1 "
+                        "barrier)"))
+        << run.out;
+    EXPECT_TRUE(run.Has(Fixtures + "LOCKED.LEV",
+                        "1:1: error: the level \"Two Locks and One Key\": not solvable: the "
+                        "exit cannot be reached: it lies behind 2 doors, and only one key "
+                        "can be reached"))
         << run.out;
     EXPECT_EQ(run.status, checker::CheckFoundErrors);
 }
@@ -135,7 +140,8 @@ TEST(RunCheck, WritesAScriptThatStartsTheGameAndPlaysEachRoute) {
     EXPECT_EQ(ScriptKeys(script, 2).size(), 38U);
     EXPECT_NE(std::find(commands.begin(), commands.end(), "wait 11"), commands.end());
     EXPECT_EQ(commands.back(), "wait 15");
-    EXPECT_NE(run.out.find("solution script written to " + scriptPath), std::string::npos);
+    EXPECT_NE(run.out.find("solution script for " + Fixtures + "MAKER.LI written to " + scriptPath), std::string::npos)
+        << run.out;
 }
 
 TEST(RunCheck, TheScriptWaitsLongerBeforeEveryTenthLevel) {
@@ -172,7 +178,8 @@ TEST(RunCheck, AScriptForALoneLevelSaysItNeedsAnIndex) {
     const std::string script = ReadAll(dir.Path("s.txt"));
     // Then the script tells how to play it from an index of its own
     EXPECT_NE(script.find("/LI:ONE.LI"), std::string::npos) << script;
-    EXPECT_NE(script.find("is a single level file, and the game plays levels only from a level"), std::string::npos)
+    EXPECT_NE(script.find("is a single level file, and the game plays levels only from a level"),
+              std::string::npos)
         << script;
     EXPECT_NE(script.find("holding the two lines 1 and MINE.LEV"), std::string::npos) << script;
     EXPECT_EQ(ScriptKeys(Lines(script), 1), "dddddd");
@@ -206,6 +213,18 @@ TEST(RunCheck, AScriptThatCannotBeWrittenMakesTheCommandUnusable) {
     // Then it says so and ends with status 2
     EXPECT_EQ(run.status, checker::CheckUnusable);
     EXPECT_NE(run.err.find("cannot write the solution script"), std::string::npos) << run.err;
+}
+
+TEST(RunCheck, TheScriptNeverOverwritesAFileBeingChecked) {
+    // Given a right level
+    TempDir dir;
+    const std::string level = dir.Write("ONE.LEV", PlainLevel().Bytes());
+    // When the script is to be written over it
+    const auto run = checkertest::Check({level}, level);
+    // Then the command is refused and the level stays as it was
+    EXPECT_EQ(run.status, checker::CheckUnusable);
+    EXPECT_NE(run.err.find("the solution script would overwrite"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(level), PlainLevel().Bytes());
 }
 
 }  // namespace

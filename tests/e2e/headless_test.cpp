@@ -135,10 +135,23 @@ TEST_F(Headless, VersionAndHelpGoToStandardOutput) {
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
 }
 
-TEST_F(Headless, CheckIsRefusedInThisBuild) {
-    const auto result = Run({"--check", "NVLEVELS.LI"});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.err, "vormlin: --check is not available in this build\n");
+TEST_F(Headless, CheckFindsEveryBundledLevelSolvableWithoutWarnings) {
+    const auto result = Run({"--check", std::string(VORMLIN_SOURCE_DIR) + "/data/NVLEVELS.LI"});
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("warning:"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("error:"), std::string::npos) << result.out;
+    std::size_t solvable = 0;
+    for (std::size_t at = result.out.find("solvable in "); at != std::string::npos;
+         at = result.out.find("solvable in ", at + 1)) {
+        ++solvable;
+    }
+    EXPECT_EQ(solvable, 12u) << result.out;
+}
+
+TEST_F(Headless, CheckWithoutAReadableFileIsUnusable) {
+    const auto result = Run({"--check", "NO-SUCH-INDEX.LI"});
+    EXPECT_EQ(result.exitStatus, 2) << result.out << result.err;
+    EXPECT_NE(result.err, "");
 }
 
 TEST_F(Headless, BadScriptLineStopsTheRunBeforeTheGameStarts) {

@@ -133,6 +133,37 @@ fs::path FreshDirectory(const std::string& name) {
 
 // Runs the program headless in `dir` with a key script, without the logo.
 testsupport::ProcessResult RunScript(const fs::path& dir, const fs::path& script) {
+    testsupport::ProcessOptions options;
+    options.program = VORMLIN_BINARY;
+    options.args = {"--headless", "--script", script.string(), "/NOLOGO"};
+    options.workingDir = dir.string();
+    options.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.timeoutMs = 120000;
+    return testsupport::RunProcess(options);
+}
+
+class BundledLevel : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { dir_ = FreshDirectory(LevelStem(GetParam())); }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+};
+
+TEST_P(BundledLevel, KeyScriptWinsItAndShowsTheRewardBox) {
+    const int number = GetParam();
+    const std::string levelFile = LevelFileName(number);
+    const std::string stem = LevelStem(number);
+    // Given a game directory whose level index names only this arena
+    WriteFile(dir_ / "NVLEVELS.LI", "1\r\n" + levelFile + "\r\n");
+    fs::copy_file(DataDir / levelFile, dir_ / levelFile);
+    const fs::path script = ScriptDir / (stem + ".script");
+    const std::string expected = ReadFile(ScriptDir / (stem + ".cells"));
+    ASSERT_FALSE(expected.empty()) << "no expected capture for " << stem;
+
+    // When its key script plays it from the title to the exit
     const testsupport::ProcessResult result = RunScript(dir_, script);
 
     // Then the run ends normally with the script, the level won

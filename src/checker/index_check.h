@@ -1,0 +1,36 @@
+#pragma once
+// A level index checked as the game reads it: the level count against the
+// names listed, names too long for the game's own system, and files that do
+// not open with the game's lookup (exact name, else ignoring case). Level file
+// names are looked up in the index's own directory, as the game does when it
+// runs there.
+
+#include <string>
+#include <vector>
+
+#include "checker/game_reader.h"
+#include "checker/report.h"
+#include "play/level_files.h"
+
+namespace checker {
+
+// The longest file name the game's own system knows: 8 letters, a point, 3 more.
+constexpr std::size_t LongestFileName = 12;
+
+struct IndexedLevel {
+    int number = 0;    // 1-based, in playing order
+    std::string name;  // as the index writes it
+    std::string path;  // where the checker opens it
+    bool opens = false;
+};
+
+// Reads the index with the game's reader (into `reader`'s game state) and
+// reports on it; gives the levels the game will play.
+std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::string& indexPath,
+                                     GameReader& reader, FileReport& report);
+
+// The path of a file named in an index at `indexPath`: beside the index,
+// unless the name is absolute.
+std::string BesideIndex(const std::string& indexPath, const std::string& name);
+
+}  // namespace checker

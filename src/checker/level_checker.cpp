@@ -1,0 +1,337 @@
+#include "checker/level_checker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "checker/game_reader.h"
+#include "checker/index_check.h"
+#include "checker/level_scan.h"
+#include "checker/map_check.h"
+#include "checker/report.h"
+#include "checker/route_search.h"
+#include "checker/solution_script.h"
+#include "console/console.h"
+#include "console/game_files.h"
+
+namespace checker {
+
+namespace {
+
+// Far more than any level file or index needs; a larger file is no level.
+constexpr std::size_t MaxFileBytes = 16 * 1024 * 1024;
+// An index's first field is a count: a short number. A map row is about 40
+// characters of tiles.
+constexpr std::size_t LongestCountField = 20;
+// The route search of one level, and of all levels of one check together,
+// ends after this long however large the levels: a check never hangs.
+constexpr double LevelSearchSeconds = 20;
+constexpr double CheckSearchSeconds = 300;
+
+struct Totals {
+    int files = 0;
+    int errors = 0;
+    int warnings = 0;
+    int solvable = 0;
+    int notSolvable = 0;
+    int unknown = 0;
+};
+
+enum class ReadResult { Read, Missing, TooLarge };
+
+ReadResult ReadWholeFile(const std::string& path, std::string& content, std::string& why) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        why = "no such file";
+        return ReadResult::Missing;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        why = "not a plain file";
+        return ReadResult::Missing;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "it cannot be opened";
+        return ReadResult::Missing;
+    }
+    content.clear();
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > MaxFileBytes) {
+            content.clear();
+            return ReadResult::TooLarge;
+        }
+    }
+    return ReadResult::Read;
+}
+
+// An index begins with its level count; a level file with a map row.
+bool LooksLikeIndex(const std::string& content, std::optional<std::string>& firstField) {
+    std::istringstream in(content);
+    play::FieldReader reader(in);
+    const auto field = reader.ReadTextField();
+    if (!field) return false;
+    firstField = field->text;
+    if (field->text.size() > LongestCountField) return false;
+    return console::ReadDecimalNumber(field->text).kind != console::DecimalNumber::Kind::NotANumber;
+}
+
+LevelValues ValuesOf(const play::GameState& state) {
+    LevelValues values;
+    values.rows = state.levelMap;
+    values.name = state.levelName;
+    values.heroStartRow = state.heroStartRow;
+    values.heroStartColumn = state.heroStartColumn;
+    values.enemyStartRow = state.enemyStartRow;
+    values.enemyStartColumn = state.enemyStartColumn;
+    values.starsRequired = state.starsRequired;
+    return values;
+}
+
+std::string RouteSummary(const PlayField& field, const SearchOutcome& outcome) {
+    int keys = 0;
+    int doors = 0;
+    int barriers = 0;
+    for (const RouteLeg& leg : outcome.legs) {
+        if (leg.goal == LegGoal::Key) ++keys;
+        if (leg.goal == LegGoal::Door) ++doors;
+        if (leg.goal == LegGoal::Barrier) ++barriers;
+    }
+    std::string text = Counted(field.starsNeeded, "star");
+    if (keys > 0) text += ", " + Counted(keys, "key");
+    if (doors > 0) text += ", " + Counted(doors, "door");
+    if (barriers > 0) text += ", " + Counted(barriers, "barrier");
+    return text;
+}
+
+class Checker {
+public:
+    Checker(std::ostream& out, std::ostream& err)
+        : out_(out),
+          err_(err),
+          searchDeadline_(std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(CheckSearchSeconds))) {}
+
+    // False when the file cannot be read at all.
+    bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {
+        std::string content;
+        std::string why;
+        const ReadResult read = ReadWholeFile(path, content, why);
+        if (read == ReadResult::Missing) {
+            err_ << "vormlin --check: cannot read " << path << ": " << why << "\n";
+            return false;
+        }
+        FileReport report(path);
+        ++totals_.files;
+        if (read == ReadResult::TooLarge) {
+            report.Error(
+                {}, "the file is larger than 16 MiB: it is no level file or index, and it is not checked");
+            Finish(report);
+            return true;
+        }
+        std::optional<std::string> first;
+        if (LooksLikeIndex(content, first)) {
+            report.Note({}, "read as a level index: its first field, \"" + Shown(*first) +
+                                "\", begins with a number");
+            CheckIndexFile(path, content, report, plan);
+        } else {
+            report.Note({}, first ? "read as a level file: its first field is no number but a map row"
+                                  : "read as a level file: it holds no field at all");
+            GameReader reader;
+            reader.ReadLevel(path, 1);
+            ScriptLevel level = CheckLevelContent(content, 0, ValuesOf(reader.Game().state), report);
+            level.fileName = std::filesystem::path(path).filename().string();
+            if (!plan) {
+                plan.emplace();
+                plan->checkedPath = path;
+                plan->fromIndex = false;
+                plan->levelCount = 1;
+                plan->levels.push_back(level);
+            }
+        }
+        return true;
+    }
+
+    void WriteSummary() {
+        out_ << Counted(totals_.files, "file") << " checked: " << Counted(totals_.errors, "error") << ", "
+             << Counted(totals_.warnings, "warning") << "; " << Counted(totals_.solvable, "level")
+             << " solvable";
+        if (totals_.notSolvable > 0) out_ << ", " << totals_.notSolvable << " not solvable";
+        if (totals_.unknown > 0) out_ << ", " << totals_.unknown << " unknown";
+        out_ << "\n";
+    }
+
+    int Errors() const { return totals_.errors; }
+
+private:
+    void Finish(const FileReport& report) {
+        report.WriteTo(out_);
+        totals_.errors += report.Errors();
+        totals_.warnings += report.Warnings();
+    }
+
+    void CheckIndexFile(const std::string& path, const std::string& content, FileReport& report,
+                        std::optional<ScriptPlan>& plan) {
+        GameReader reader;
+        const std::vector<IndexedLevel> levels = CheckIndex(content, path, reader, report);
+        Finish(report);
+        const bool planning = !plan;
+        if (planning) {
+            plan.emplace();
+            plan->checkedPath = path;
+            plan->fromIndex = true;
+            plan->levelCount = static_cast<int>(levels.size());
+        }
+        for (const IndexedLevel& level : levels) {
+            ScriptLevel scripted;
+            scripted.number = level.number;
+            scripted.fileName = level.name;
+            if (!level.opens) {
+                // The game replays the level before under this number; the index's finding says so.
+                reader.ReadLevel(level.path, level.number);
+                scripted.why = "its file does not open";
+            } else {
+                std::string levelContent;
+                std::string why;
+                const ReadResult read = ReadWholeFile(level.path, levelContent, why);
+                reader.ReadLevel(level.path, level.number);
+                FileReport levelReport(level.path);
+                ++totals_.files;
+                if (read != ReadResult::Read) {
+                    levelReport.Error({}, read == ReadResult::TooLarge
+                                              ? "the file is larger than 16 MiB: it is not checked"
+                                              : "the file cannot be read: " + why);
+                    Finish(levelReport);
+                    scripted.why = "its file cannot be read";
+                } else {
+                    const std::string fileName = scripted.fileName;
+                    scripted = CheckLevelContent(levelContent, level.number, ValuesOf(reader.Game().state),
+                                                 levelReport);
+                    scripted.fileName = fileName;
+                }
+            }
+            if (planning) plan->levels.push_back(std::move(scripted));
+        }
+    }
+
+    // Checks one level's file and plays it; the report is written out at the end.
+    // A `levelNumber` of 0 is a level file of its own, played as level 1.
+    ScriptLevel CheckLevelContent(const std::string& content, int levelNumber, const LevelValues& values,
+                                  FileReport& report) {
+        const LevelScan scan = ScanLevelFile(content, report);
+        const MapCheck map = CheckMap(values, scan, std::max(levelNumber, 1), report);
+        ScriptLevel level;
+        level.number = std::max(levelNumber, 1);
+        level.levelName = values.name;
+        const auto enemyRow = console::RoundHalfEven(values.enemyStartRow);
+        const auto enemyColumn = console::RoundHalfEven(values.enemyStartColumn);
+        if (enemyRow && enemyColumn && *enemyRow >= 1 && *enemyRow <= play::MapRows && *enemyColumn >= 1 &&
+            *enemyColumn <= play::MapColumns) {
+            level.enemyRow = *enemyRow;
+            level.enemyColumn = *enemyColumn;
+        }
+        const std::string title =
+            (levelNumber > 0 ? "level " + std::to_string(levelNumber) : std::string("the level")) + " \"" +
+            Shown(values.name) + "\": ";
+        if (!map.field) {
+            report.Conclude({}, Severity::Note,
+                            title + "not played through: the hero does not start on the map");
+            level.why = "the hero does not start on the map";
+            ++totals_.notSolvable;
+            Finish(report);
+            return level;
+        }
+        SearchLimits limits;
+        const std::chrono::duration<double> left = searchDeadline_ - std::chrono::steady_clock::now();
+        limits.maxSeconds = std::clamp(left.count(), 0.0, LevelSearchSeconds);
+        const SearchOutcome outcome = SearchRoute(*map.field, limits);
+        level.starsNeeded = map.field->starsNeeded;
+        switch (outcome.verdict) {
+            case Verdict::Solvable:
+                report.Conclude({}, Severity::Note,
+                                title + "solvable in " + Counted(outcome.moves, "move") + " (" +
+                                    RouteSummary(*map.field, outcome) + ")");
+                break;
+            case Verdict::RouteFound:
+                report.Conclude({}, Severity::Note,
+                                title + "solvable: a route of " + Counted(outcome.moves, "move") + " (" +
+                                    RouteSummary(*map.field, outcome) + "), maybe not the shortest, as " +
+                                    outcome.reason);
+                break;
+            case Verdict::NotSolvable:
+                report.Conclude({}, Severity::Error, title + "not solvable: " + outcome.reason);
+                break;
+            case Verdict::Unknown:
+                report.Conclude({}, Severity::Warning,
+                                title + "solvable or not is unknown: " + outcome.reason);
+                break;
+        }
+        if (outcome.verdict == Verdict::Solvable || outcome.verdict == Verdict::RouteFound) {
+            ++totals_.solvable;
+            level.played = true;
+            level.legs = outcome.legs;
+            level.moves = outcome.moves;
+        } else if (outcome.verdict == Verdict::NotSolvable) {
+            level.why = "it is not solvable";
+            ++totals_.notSolvable;
+        } else {
+            level.why = "none was found";
+            ++totals_.unknown;
+        }
+        Finish(report);
+        return level;
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::chrono::steady_clock::time_point searchDeadline_;
+    Totals totals_;
+};
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& files, const std::string& solutionPath, std::ostream& out,
+             std::ostream& err) {
+    if (files.empty()) {
+        err << "vormlin --check: no file given: name a level index or level files\n";
+        return CheckUnusable;
+    }
+    Checker checker(out, err);
+    bool unusable = false;
+    std::optional<ScriptPlan> plan;
+    for (const std::string& path : files) {
+        if (!checker.CheckFile(path, plan)) unusable = true;
+    }
+    checker.WriteSummary();
+    if (!solutionPath.empty()) {
+        for (const std::string& path : files) {
+            std::error_code error;
+            if (std::filesystem::equivalent(solutionPath, path, error)) {
+                err << "vormlin --check: the solution script would overwrite " << path << "\n";
+                return CheckUnusable;
+            }
+        }
+        if (!plan) {
+            err << "vormlin --check: no level to write a solution for\n";
+            return CheckUnusable;
+        }
+        std::ofstream script(solutionPath, std::ios::binary | std::ios::trunc);
+        script << SolutionScriptText(*plan, solutionPath);
+        script.close();
+        if (!script) {
+            err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
+            return CheckUnusable;
+        }
+        out << "solution script for " << plan->checkedPath << " written to " << solutionPath << "\n";
+    }
+    if (unusable) return CheckUnusable;
+    return checker.Errors() > 0 ? CheckFoundErrors : CheckClean;
+}
+
+}  // namespace checker

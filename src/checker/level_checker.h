@@ -1,0 +1,28 @@
+#pragma once
+// The level checker for level makers (vormlin --check FILE... [--solution FILE]).
+// It reads level indexes and level files with the game's own field reader and
+// reports, one finding a line as compilers do (FILE:LINE:COLUMN: warning: ...),
+// what the game will make of them: format slips, map mistakes, and whether the
+// hero can win each level at all. It never starts the game and touches no file
+// but the solution script it is asked to write.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace checker {
+
+// Exit statuses of a check.
+constexpr int CheckClean = 0;  // no file has an error (warnings allowed)
+constexpr int CheckFoundErrors = 1;
+constexpr int CheckUnusable =
+    2;  // no file given, a file that cannot be read, or the script cannot be written
+
+// Checks every file (a level index, whose levels are checked too, or a single
+// level file), writes the findings and a summary line to `out` and problems with
+// the command itself to `err`. With a `solutionPath`, also writes a headless
+// script there that plays the routes found. Returns one of the statuses above.
+int RunCheck(const std::vector<std::string>& files, const std::string& solutionPath, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace checker

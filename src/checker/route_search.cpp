@@ -1,0 +1,706 @@
+#include "checker/route_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <queue>
+#include <unordered_map>
+
+#include "checker/report.h"
+
+namespace checker {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Mask = std::vector<std::uint64_t>;
+
+constexpr int Rows = play::MapRows;
+constexpr int Columns = play::MapColumns;
+
+// The four key presses in the order the search tries them, with their steps.
+constexpr std::array<char, 4> DirectionKey = {'w', 'a', 'd', 's'};
+constexpr std::array<int, 4> RowStep = {-1, 0, 0, 1};
+constexpr std::array<int, 4> ColumnStep = {0, -1, 1, 0};
+
+// The cell one step away, or -1 beyond the map: rows 23 to 25 hold the title
+// and status lines, which the search treats as walls, and the grid ends there.
+int Neighbour(int cell, int direction) {
+    const int row = cell / Columns + RowStep[static_cast<std::size_t>(direction)];
+    const int column = cell % Columns + ColumnStep[static_cast<std::size_t>(direction)];
+    if (row < 0 || row >= Rows || column < 0 || column >= Columns) return -1;
+    return row * Columns + column;
+}
+
+int DirectionBetween(int from, int to) {
+    for (int d = 0; d < 4; ++d) {
+        if (Neighbour(from, d) == to) return d;
+    }
+    return 0;
+}
+
+bool Has(const Mask& mask, int bit) { return (mask[static_cast<std::size_t>(bit / 64)] >> (bit % 64)) & 1U; }
+void Set(Mask& mask, int bit) { mask[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64); }
+int CountIn(const Mask& mask, const Mask& kind) {
+    int count = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i) count += std::popcount(mask[i] & kind[i]);
+    return count;
+}
+
+// The items that change during play, each one bit of a situation; one more
+// bit says that enough stars are held, after which stars are only floor.
+struct Items {
+    std::array<int, FieldCells> itemAt{};
+    std::vector<int> cellOf;
+    std::vector<Ground> kindOf;
+    std::vector<int> exits;
+    int enoughBit = 0;
+    Mask stars, keys, doors, terrain;  // terrain: the doors and barriers, which change the ways
+    int starCount = 0;
+
+    explicit Items(const PlayField& field) {
+        itemAt.fill(-1);
+        for (int cell = 0; cell < FieldCells; ++cell) {
+            const Ground g = field.ground[static_cast<std::size_t>(cell)];
+            if (g == Ground::Exit) exits.push_back(cell);
+            if (g != Ground::Star && g != Ground::Key && g != Ground::Door && g != Ground::Barrier) continue;
+            itemAt[static_cast<std::size_t>(cell)] = static_cast<int>(cellOf.size());
+            cellOf.push_back(cell);
+            kindOf.push_back(g);
+            if (g == Ground::Star) ++starCount;
+        }
+        enoughBit = static_cast<int>(cellOf.size());
+        const std::size_t words = static_cast<std::size_t>(enoughBit / 64 + 1);
+        stars.assign(words, 0);
+        keys.assign(words, 0);
+        doors.assign(words, 0);
+        terrain.assign(words, 0);
+        for (std::size_t i = 0; i < kindOf.size(); ++i) {
+            if (kindOf[i] == Ground::Star) Set(stars, static_cast<int>(i));
+            if (kindOf[i] == Ground::Key) Set(keys, static_cast<int>(i));
+            if (kindOf[i] == Ground::Door) Set(doors, static_cast<int>(i));
+            if (kindOf[i] == Ground::Door || kindOf[i] == Ground::Barrier) Set(terrain, static_cast<int>(i));
+        }
+    }
+    Mask Empty() const { return Mask(stars.size(), 0); }
+};
+
+// Every situation's set of items is kept once and named by a number.
+class MaskStore {
+public:
+    std::uint32_t Intern(const Mask& mask) {
+        std::string key(reinterpret_cast<const char*>(mask.data()), mask.size() * sizeof(std::uint64_t));
+        const auto found = ids_.find(key);
+        if (found != ids_.end()) return found->second;
+        const auto id = static_cast<std::uint32_t>(masks_.size());
+        ids_.emplace(std::move(key), id);
+        masks_.push_back(mask);
+        return id;
+    }
+    const Mask& Get(std::uint32_t id) const { return masks_[id]; }
+
+private:
+    std::unordered_map<std::string, std::uint32_t> ids_;
+    std::vector<Mask> masks_;
+};
+
+enum class Order {
+    FewestMoves,  // by key presses spent plus the fewest still needed: the first route found is the shortest
+    StarsFirst,   // the situations with the most stars first: finds some route fast
+};
+
+struct Node {
+    int cost = 0;
+    int cell = -1;  // -1 for the end: the hero has walked into the exit
+    std::uint32_t mask = 0;
+    int parent = -1;
+    LegGoal goal = LegGoal::Star;
+    int target = -1;  // the item's cell
+    int from = -1;    // where the hero stands when it walks into a door, barrier or exit
+    bool closed = false;
+};
+
+struct RunResult {
+    int goalNode = -1;
+    bool stopped = false;  // a bound ended the search
+    bool outOfTime = false;
+    int maxStars = 0;
+    int maxKeys = 0;
+    bool exitTouched = false;  // the hero stood next to an exit in some situation
+};
+
+int Manhattan(int a, int b) {
+    return std::abs(a / Columns - b / Columns) + std::abs(a % Columns - b % Columns);
+}
+
+class RouteSearch {
+public:
+    RouteSearch(const PlayField& field, const Items& items, Order order, std::size_t maxStates,
+                Clock::time_point deadline)
+        : field_(field), items_(items), order_(order), maxStates_(maxStates), deadline_(deadline) {
+        via_.assign(FieldCells, -1);
+        allStarsNeeded_ = field_.starsNeeded >= items_.starCount;
+        toExit_ = OpenWalk(items_.exits);
+        if (allStarsNeeded_) {
+            for (std::size_t item = 0; item < items_.cellOf.size(); ++item) {
+                if (items_.kindOf[item] != Ground::Star) continue;
+                starItems_.push_back(static_cast<int>(item));
+                starWalks_.push_back(OpenWalk({items_.cellOf[item]}));
+            }
+        }
+    }
+
+    RunResult Run() {
+        RunResult result;
+        Mask start = items_.Empty();
+        if (field_.starsNeeded <= 0) Set(start, items_.enoughBit);
+        const int startCell = (field_.heroRow - 1) * Columns + (field_.heroColumn - 1);
+        Offer(-1, 0, startCell, start, LegGoal::Star, -1, -1);
+        std::size_t expansions = 0;
+        while (!queue_.empty()) {
+            const Entry entry = queue_.top();
+            queue_.pop();
+            Node& node = nodes_[static_cast<std::size_t>(entry.node)];
+            if (node.closed || entry.cost != node.cost) continue;
+            node.closed = true;
+            if (node.cell < 0) {
+                result.goalNode = entry.node;
+                return result;
+            }
+            if (nodes_.size() >= maxStates_) {
+                result.stopped = true;
+                return result;
+            }
+            if (++expansions % 64 == 0 && Clock::now() > deadline_) {
+                result.stopped = true;
+                result.outOfTime = true;
+                return result;
+            }
+            Expand(entry.node, result);
+        }
+        return result;
+    }
+
+    std::vector<RouteLeg> Legs(int goalNode) {
+        std::vector<int> chain;
+        for (int n = goalNode; n >= 0; n = nodes_[static_cast<std::size_t>(n)].parent) chain.push_back(n);
+        std::reverse(chain.begin(), chain.end());
+        std::vector<RouteLeg> legs;
+        std::vector<std::int16_t> dist(FieldCells, -1);
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const Node& node = nodes_[static_cast<std::size_t>(chain[i])];
+            const Node& parent = nodes_[static_cast<std::size_t>(node.parent)];
+            Walk(parent.cell, masks_.Get(parent.mask), dist, &via_);
+            const bool pressInto =
+                node.goal == LegGoal::Door || node.goal == LegGoal::Barrier || node.goal == LegGoal::Exit;
+            const int walkTo = pressInto ? node.from : node.target;
+            std::string keys;
+            for (int cell = walkTo; cell != parent.cell;) {
+                const int d = via_[static_cast<std::size_t>(cell)];
+                keys += DirectionKey[static_cast<std::size_t>(d)];
+                cell = Neighbour(cell, 3 - d);  // back the opposite way: w and s, a and d
+            }
+            std::reverse(keys.begin(), keys.end());
+            if (pressInto) {
+                const char into =
+                    DirectionKey[static_cast<std::size_t>(DirectionBetween(node.from, node.target))];
+                keys += into;
+                // The first press breaks a barrier, the second steps onto its cell.
+                if (node.goal == LegGoal::Barrier) keys += into;
+            }
+            RouteLeg leg;
+            leg.goal = node.goal;
+            leg.row = node.target / Columns + 1;
+            leg.column = node.target % Columns + 1;
+            leg.keys = std::move(keys);
+            legs.push_back(std::move(leg));
+        }
+        return legs;
+    }
+
+    std::size_t States() const { return nodes_.size(); }
+
+private:
+    struct Entry {
+        long long primary = 0;
+        long long secondary = 0;
+        std::uint64_t sequence = 0;
+        int cost = 0;
+        int node = 0;
+        bool operator>(const Entry& other) const {
+            if (primary != other.primary) return primary > other.primary;
+            if (secondary != other.secondary) return secondary > other.secondary;
+            return sequence > other.sequence;
+        }
+    };
+
+    // Walks of the free floor, kept for each start cell and each state of the
+    // doors and barriers: stars and keys never change the ways.
+    static constexpr std::size_t MaxCachedWalks = 20000;
+    // The most stars left for which the estimate joins them in a tree.
+    static constexpr std::size_t MaxTreeStars = 96;
+
+    int StarsHeld(const Mask& mask) const {
+        return Has(mask, items_.enoughBit) ? field_.starsNeeded : CountIn(mask, items_.stars);
+    }
+
+    // Steps from every cell to the nearest of `targets` with every door open
+    // and every barrier gone: never more than the hero needs. Where even that
+    // finds no way, the steps as the crow flies.
+    std::vector<int> OpenWalk(const std::vector<int>& targets) const {
+        std::vector<int> steps(FieldCells, -1);
+        std::array<int, FieldCells> open{};
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        for (const int target : targets) {
+            steps[static_cast<std::size_t>(target)] = 0;
+            open[tail++] = target;
+        }
+        while (head < tail) {
+            const int cell = open[head++];
+            for (int d = 0; d < 4; ++d) {
+                const int next = Neighbour(cell, d);
+                if (next < 0 || steps[static_cast<std::size_t>(next)] >= 0) continue;
+                const Ground g = field_.ground[static_cast<std::size_t>(next)];
+                if (g == Ground::Block || g == Ground::Hurt || g == Ground::Exit) continue;
+                steps[static_cast<std::size_t>(next)] = steps[static_cast<std::size_t>(cell)] + 1;
+                open[tail++] = next;
+            }
+        }
+        for (int cell = 0; cell < FieldCells; ++cell) {
+            if (steps[static_cast<std::size_t>(cell)] >= 0) continue;
+            int nearest = std::numeric_limits<int>::max() / 4;
+            for (const int target : targets) nearest = std::min(nearest, Manhattan(cell, target));
+            steps[static_cast<std::size_t>(cell)] = nearest;
+        }
+        return steps;
+    }
+
+    // The fewest key presses still needed, never too many: when every star
+    // counts, the hero must still visit each one left and then the exit, and
+    // no such walk is shorter than the least tree that joins them all.
+    int StillNeeded(int cell, const Mask& mask) const {
+        if (cell < 0) return 0;
+        const int toExit = toExit_[static_cast<std::size_t>(cell)];
+        if (!allStarsNeeded_ || Has(mask, items_.enoughBit)) return toExit;
+        std::array<int, MaxTreeStars> left{};
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < starItems_.size(); ++i) {
+            if (Has(mask, starItems_[i])) continue;
+            // With more stars left than the tree takes, the exit alone gives the estimate.
+            if (count == left.size()) return toExit;
+            left[count++] = static_cast<int>(i);
+        }
+        // Prim's tree over the hero's cell (0), the stars left (1..count) and the exit (count + 1).
+        constexpr int Far = std::numeric_limits<int>::max();
+        std::array<int, MaxTreeStars + 2> best{};
+        std::array<bool, MaxTreeStars + 2> joined{};
+        const std::size_t points = count + 2;
+        auto starCell = [&](std::size_t p) {
+            return items_.cellOf[static_cast<std::size_t>(starItems_[static_cast<std::size_t>(left[p - 1])])];
+        };
+        auto distance = [&](std::size_t a, std::size_t b) {
+            if (a > b) std::swap(a, b);
+            if (b == count + 1) return a == 0 ? toExit : toExit_[static_cast<std::size_t>(starCell(a))];
+            const auto& walk = starWalks_[static_cast<std::size_t>(left[b - 1])];
+            return walk[static_cast<std::size_t>(a == 0 ? cell : starCell(a))];
+        };
+        best.fill(Far);
+        best[0] = 0;
+        int total = 0;
+        for (std::size_t round = 0; round < points; ++round) {
+            std::size_t next = points;
+            for (std::size_t p = 0; p < points; ++p) {
+                if (!joined[p] && (next == points || best[p] < best[next])) next = p;
+            }
+            joined[next] = true;
+            total += best[next];
+            for (std::size_t p = 0; p < points; ++p) {
+                if (!joined[p]) best[p] = std::min(best[p], distance(next, p));
+            }
+        }
+        return std::max(total, toExit);
+    }
+
+    bool Passable(int cell, const Mask& mask) const {
+        switch (field_.ground[static_cast<std::size_t>(cell)]) {
+            case Ground::Floor:
+            case Ground::Star:  // stepping onto an item only ever helps
+            case Ground::Key:
+                return true;
+            case Ground::Door:
+            case Ground::Barrier:
+                return Has(mask, items_.itemAt[static_cast<std::size_t>(cell)]);
+            case Ground::Block:
+            case Ground::Hurt:
+            case Ground::Exit:
+                break;
+        }
+        return false;
+    }
+
+    // The key presses needed to stand on every cell from `from` (-1: not at all).
+    void Walk(int from, const Mask& mask, std::vector<std::int16_t>& dist, std::vector<int>* via) const {
+        std::fill(dist.begin(), dist.end(), static_cast<std::int16_t>(-1));
+        std::array<int, FieldCells> open{};
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        dist[static_cast<std::size_t>(from)] = 0;
+        open[tail++] = from;
+        while (head < tail) {
+            const int cell = open[head++];
+            for (int d = 0; d < 4; ++d) {
+                const int next = Neighbour(cell, d);
+                if (next < 0 || dist[static_cast<std::size_t>(next)] >= 0 || !Passable(next, mask)) continue;
+                dist[static_cast<std::size_t>(next)] =
+                    static_cast<std::int16_t>(dist[static_cast<std::size_t>(cell)] + 1);
+                if (via != nullptr) (*via)[static_cast<std::size_t>(next)] = d;
+                open[tail++] = next;
+            }
+        }
+    }
+
+    const std::vector<std::int16_t>& Distances(int from, const Mask& mask) {
+        Mask terrain = mask;
+        for (std::size_t w = 0; w < terrain.size(); ++w) terrain[w] &= items_.terrain[w];
+        const std::uint64_t key = static_cast<std::uint64_t>(terrains_.Intern(terrain)) * FieldCells +
+                                  static_cast<std::uint64_t>(from);
+        const auto found = walkSlots_.find(key);
+        if (found != walkSlots_.end()) return walks_[found->second];
+        if (walks_.size() >= MaxCachedWalks) {
+            walks_.clear();
+            walkSlots_.clear();
+        }
+        walks_.emplace_back(FieldCells, static_cast<std::int16_t>(-1));
+        Walk(from, mask, walks_.back(), nullptr);
+        walkSlots_.emplace(key, walks_.size() - 1);
+        return walks_.back();
+    }
+
+    // The fewest presses to stand next to `cell` and press into it, and from where.
+    static std::pair<int, int> BestSide(const std::vector<std::int16_t>& dist, int cell) {
+        int best = -1;
+        int from = -1;
+        for (int d = 0; d < 4; ++d) {
+            const int side = Neighbour(cell, d);
+            if (side < 0) continue;
+            const int cost = dist[static_cast<std::size_t>(side)];
+            if (cost >= 0 && (best < 0 || cost < best)) {
+                best = cost;
+                from = side;
+            }
+        }
+        return {best, from};
+    }
+
+    void Expand(int index, RunResult& result) {
+        const Node node = nodes_[static_cast<std::size_t>(index)];
+        const Mask mask = masks_.Get(node.mask);
+        const std::vector<std::int16_t>& dist = Distances(node.cell, mask);
+        const bool enough = Has(mask, items_.enoughBit);
+        const int stars = StarsHeld(mask);
+        const int keysTaken = CountIn(mask, items_.keys);
+        const int keysHeld = keysTaken - CountIn(mask, items_.doors);
+        result.maxStars = std::max(result.maxStars, stars);
+        result.maxKeys = std::max(result.maxKeys, keysTaken);
+
+        for (std::size_t item = 0; item < items_.cellOf.size(); ++item) {
+            const int bit = static_cast<int>(item);
+            if (Has(mask, bit)) continue;
+            const int cell = items_.cellOf[item];
+            const Ground kind = items_.kindOf[item];
+            if (kind == Ground::Star || kind == Ground::Key) {
+                if (kind == Ground::Star && enough) continue;
+                const int cost = dist[static_cast<std::size_t>(cell)];
+                if (cost < 0) continue;
+                Mask next = mask;
+                Set(next, bit);
+                if (kind == Ground::Star && stars + 1 >= field_.starsNeeded) {
+                    for (std::size_t w = 0; w < next.size(); ++w) next[w] &= ~items_.stars[w];
+                    Set(next, items_.enoughBit);
+                }
+                Offer(index, node.cost + cost, cell, next,
+                      kind == Ground::Star ? LegGoal::Star : LegGoal::Key, cell, -1);
+            } else if (kind == Ground::Door) {
+                if (keysHeld <= 0) continue;
+                const auto [cost, from] = BestSide(dist, cell);
+                if (cost < 0) continue;
+                Mask next = mask;
+                Set(next, bit);
+                Offer(index, node.cost + cost + 1, cell, next, LegGoal::Door, cell, from);
+            } else {
+                // A barrier is broken only to walk through it, so the hero may as well
+                // break it when it comes to pass and step in at once: a barrier broken
+                // early and passed later costs the same presses.
+                const auto [cost, from] = BestSide(dist, cell);
+                if (cost < 0) continue;
+                Mask next = mask;
+                Set(next, bit);
+                Offer(index, node.cost + cost + 2, cell, next, LegGoal::Barrier, cell, from);
+            }
+        }
+        for (const int exit : items_.exits) {
+            const auto [cost, from] = BestSide(dist, exit);
+            if (cost < 0) continue;
+            result.exitTouched = true;
+            if (enough) Offer(index, node.cost + cost + 1, -1, mask, LegGoal::Exit, exit, from);
+        }
+    }
+
+    void Offer(int parent, int cost, int cell, const Mask& mask, LegGoal goal, int target, int from) {
+        const std::uint32_t maskId = masks_.Intern(mask);
+        const std::uint64_t key =
+            cell < 0 ? std::numeric_limits<std::uint64_t>::max()
+                     : static_cast<std::uint64_t>(maskId) * FieldCells + static_cast<std::uint64_t>(cell);
+        auto [found, fresh] = index_.try_emplace(key, static_cast<int>(nodes_.size()));
+        if (fresh) {
+            nodes_.emplace_back();
+        } else {
+            const Node& old = nodes_[static_cast<std::size_t>(found->second)];
+            if (old.closed || old.cost <= cost) return;
+        }
+        Node& node = nodes_[static_cast<std::size_t>(found->second)];
+        node.cost = cost;
+        node.cell = cell;
+        node.mask = maskId;
+        node.parent = parent;
+        node.goal = goal;
+        node.target = target;
+        node.from = from;
+        Entry entry;
+        entry.cost = cost;
+        entry.node = found->second;
+        entry.sequence = sequence_++;
+        const int estimate = cost + StillNeeded(cell, mask);
+        if (order_ == Order::FewestMoves) {
+            entry.primary = estimate;
+            entry.secondary = -cost;  // of equal estimates, the one further along first
+        } else {
+            entry.primary = cell < 0 ? -1 : field_.starsNeeded - StarsHeld(mask);
+            entry.secondary = estimate;
+        }
+        queue_.push(entry);
+    }
+
+    const PlayField& field_;
+    const Items& items_;
+    Order order_;
+    std::size_t maxStates_;
+    Clock::time_point deadline_;
+    bool allStarsNeeded_ = false;
+    std::vector<int> toExit_;                  // steps to an exit, every door open
+    std::vector<int> starItems_;               // when every star counts: their items
+    std::vector<std::vector<int>> starWalks_;  // and the steps to each of them
+    MaskStore masks_;
+    MaskStore terrains_;
+    std::vector<Node> nodes_;
+    std::unordered_map<std::uint64_t, int> index_;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
+    std::uint64_t sequence_ = 0;
+    std::vector<std::vector<std::int16_t>> walks_;
+    std::unordered_map<std::uint64_t, std::size_t> walkSlots_;
+    std::vector<int> via_;
+};
+
+// The cells the hero could reach with every door open and, if asked, walking
+// over traps too: what stands in the way when the real search fails.
+std::vector<bool> ReachFreely(const PlayField& field, bool doorsOpen, bool hurtOpen) {
+    std::vector<bool> reached(FieldCells, false);
+    const int start = (field.heroRow - 1) * Columns + (field.heroColumn - 1);
+    std::deque<int> open{start};
+    reached[static_cast<std::size_t>(start)] = true;
+    while (!open.empty()) {
+        const int cell = open.front();
+        open.pop_front();
+        for (int d = 0; d < 4; ++d) {
+            const int next = Neighbour(cell, d);
+            if (next < 0 || reached[static_cast<std::size_t>(next)]) continue;
+            const Ground g = field.ground[static_cast<std::size_t>(next)];
+            const bool free = g == Ground::Floor || g == Ground::Star || g == Ground::Key ||
+                              g == Ground::Barrier || (doorsOpen && g == Ground::Door) ||
+                              (hurtOpen && g == Ground::Hurt);
+            if (!free) continue;
+            reached[static_cast<std::size_t>(next)] = true;
+            open.push_back(next);
+        }
+    }
+    return reached;
+}
+
+int StarsIn(const PlayField& field, const std::vector<bool>& reached) {
+    int count = 0;
+    for (int cell = 0; cell < FieldCells; ++cell) {
+        if (reached[static_cast<std::size_t>(cell)] &&
+            field.ground[static_cast<std::size_t>(cell)] == Ground::Star) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool ExitNextTo(const std::vector<bool>& reached, const Items& items) {
+    for (const int exit : items.exits) {
+        for (int d = 0; d < 4; ++d) {
+            const int side = Neighbour(exit, d);
+            if (side >= 0 && reached[static_cast<std::size_t>(side)]) return true;
+        }
+    }
+    return false;
+}
+
+// The fewest doors on any way from the start to a cell next to an exit.
+int DoorsToExit(const PlayField& field, const Items& items) {
+    std::vector<int> doors(FieldCells, -1);
+    const int start = (field.heroRow - 1) * Columns + (field.heroColumn - 1);
+    std::deque<int> open{start};
+    doors[static_cast<std::size_t>(start)] = 0;
+    while (!open.empty()) {
+        const int cell = open.front();
+        open.pop_front();
+        for (int d = 0; d < 4; ++d) {
+            const int next = Neighbour(cell, d);
+            if (next < 0) continue;
+            const Ground g = field.ground[static_cast<std::size_t>(next)];
+            if (g != Ground::Floor && g != Ground::Star && g != Ground::Key && g != Ground::Barrier &&
+                g != Ground::Door) {
+                continue;
+            }
+            const int cost = doors[static_cast<std::size_t>(cell)] + (g == Ground::Door ? 1 : 0);
+            int& known = doors[static_cast<std::size_t>(next)];
+            if (known >= 0 && known <= cost) continue;
+            known = cost;
+            if (g == Ground::Door) {
+                open.push_back(next);
+            } else {
+                open.push_front(next);
+            }
+        }
+    }
+    int best = -1;
+    for (const int exit : items.exits) {
+        for (int d = 0; d < 4; ++d) {
+            const int side = Neighbour(exit, d);
+            if (side < 0) continue;
+            const int cost = doors[static_cast<std::size_t>(side)];
+            if (cost >= 0 && (best < 0 || cost < best)) best = cost;
+        }
+    }
+    return best;
+}
+
+std::string SecondsText(double seconds) { return Counted(static_cast<long long>(seconds + 0.5), "second"); }
+
+std::string KeysText(int keys) {
+    if (keys == 0) return "no key";
+    if (keys == 1) return "only one key";
+    return "only " + std::to_string(keys) + " keys";
+}
+
+// Why no route exists, once every situation has been tried.
+std::string Diagnose(const PlayField& field, const Items& items, const RunResult& run) {
+    if (run.maxStars < field.starsNeeded) {
+        const int needed = field.starsNeeded;
+        std::string text = run.maxStars == 0
+                               ? "none of the " + std::to_string(needed) + " required stars can be reached"
+                               : "only " + std::to_string(run.maxStars) + " of the " +
+                                     std::to_string(needed) + " required stars can be reached";
+        const int withDoors = StarsIn(field, ReachFreely(field, true, false));
+        const int withTraps = StarsIn(field, ReachFreely(field, true, true));
+        std::vector<std::string> causes;
+        auto more = [](int count, const char* one, const char* many) {
+            return std::to_string(count) + " more " + (count == 1 ? one : many);
+        };
+        if (withDoors > run.maxStars) {
+            causes.push_back(more(withDoors - run.maxStars, "lies", "lie") +
+                             " behind doors that the keys within reach do not open");
+        }
+        if (withTraps > withDoors)
+            causes.push_back(more(withTraps - withDoors, "is", "are") + " cut off by traps");
+        if (items.starCount > withTraps) {
+            causes.push_back(more(items.starCount - withTraps, "is", "are") + " walled off");
+        }
+        for (std::size_t i = 0; i < causes.size(); ++i) text += (i == 0 ? ": " : ", ") + causes[i];
+        return text;
+    }
+    if (!run.exitTouched) {
+        if (ExitNextTo(ReachFreely(field, true, false), items)) {
+            const int doors = DoorsToExit(field, items);
+            const std::string behind = doors == 1 ? "a door" : std::to_string(doors) + " doors";
+            if (run.maxKeys < doors) {
+                return "the exit cannot be reached: it lies behind " + behind + ", and " +
+                       KeysText(run.maxKeys) + " can be reached";
+            }
+            return "the exit cannot be reached: it lies behind " + behind + ", and the " +
+                   Counted(run.maxKeys, "key") + " within reach are used up on the way";
+        }
+        if (ExitNextTo(ReachFreely(field, true, true), items)) {
+            return "the exit cannot be reached: traps cut it off from the hero's start";
+        }
+        return "the exit cannot be reached: it is walled off from the hero's start";
+    }
+    return "the required stars and the exit cannot both be reached: the keys within reach do not open the "
+           "way "
+           "to both";
+}
+
+}  // namespace
+
+SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
+    SearchOutcome outcome;
+    const Items items(field);
+    if (items.exits.empty()) {
+        outcome.verdict = Verdict::NotSolvable;
+        outcome.reason = "the map has no exit";
+        return outcome;
+    }
+    if (field.starsNeeded > items.starCount) {
+        outcome.verdict = Verdict::NotSolvable;
+        outcome.reason =
+            "the exit never opens: " + std::to_string(field.starsNeeded) +
+            " stars are required and the map holds " +
+            (items.starCount == 0 ? std::string("none") : "only " + std::to_string(items.starCount)) +
+            " that can be collected";
+        return outcome;
+    }
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(limits.maxSeconds));
+
+    RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, deadline);
+    const RunResult run = exact.Run();
+    outcome.states = exact.States();
+    if (run.goalNode >= 0) {
+        outcome.verdict = Verdict::Solvable;
+        outcome.legs = exact.Legs(run.goalNode);
+    } else if (!run.stopped) {
+        outcome.verdict = Verdict::NotSolvable;
+        outcome.reason = Diagnose(field, items, run);
+        return outcome;
+    } else {
+        const std::string bound = run.outOfTime ? "after " + SecondsText(limits.maxSeconds)
+                                                : "at " + std::to_string(limits.maxStates) + " situations";
+        RouteSearch quick(field, items, Order::StarsFirst, limits.maxStates, deadline);
+        const RunResult quickRun = quick.Run();
+        outcome.states += quick.States();
+        if (quickRun.goalNode >= 0) {
+            outcome.verdict = Verdict::RouteFound;
+            outcome.legs = quick.Legs(quickRun.goalNode);
+            outcome.reason = "the search for the fewest moves stopped " + bound;
+        } else if (!quickRun.stopped) {
+            outcome.verdict = Verdict::NotSolvable;
+            outcome.reason = Diagnose(field, items, quickRun);
+            return outcome;
+        } else {
+            outcome.verdict = Verdict::Unknown;
+            outcome.reason = "the search stopped " + bound + " without finding a route";
+            return outcome;
+        }
+    }
+    for (const RouteLeg& leg : outcome.legs) outcome.moves += static_cast<int>(leg.keys.size());
+    return outcome;
+}
+
+}  // namespace checker

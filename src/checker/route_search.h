@@ -1,0 +1,86 @@
+#pragma once
+// The proof of play: whether the hero can collect the stars a level requires
+// and walk into its exit, and the fewest key presses that do it. The enemy is
+// left out and traps count as walls. A barrier breaks when the hero walks into
+// it (the hero stays, the key press counts), a door takes a key and uses it up,
+// stars and keys are picked up by stepping onto them, and the exit ends the
+// level when the hero walks into it with enough stars.
+//
+// The search runs over the hero's cell and the items already used (stars
+// collected, keys picked up, doors opened, barriers broken): from each such
+// situation it walks the free floor to every next item, in the order of the
+// key presses spent, so the first time it reaches the exit it has the fewest.
+// It is bounded in situations and time and says so when a bound stops it.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "play/game_state.h"
+
+namespace checker {
+
+// What a map cell is to the hero at the start of a level.
+enum class Ground : unsigned char {
+    Floor,  // blank, a coin, a start cell: entered freely
+    Block,  // a wall, any character outside the catalogue, a stray "@"
+    Hurt,   // a trap or a stray "&": costs a life, so the hero never steps there
+    Star,
+    Key,
+    Door,
+    Barrier,
+    Exit,
+};
+
+constexpr int FieldCells = play::MapRows * play::MapColumns;
+
+struct PlayField {
+    std::array<Ground, FieldCells> ground{};  // row by row from row 1, column 1
+    int heroRow = 0;                          // the start cell, on the map
+    int heroColumn = 0;
+    int starsNeeded = 0;  // whole stars that open the exit
+
+    Ground& At(int row, int column) {
+        return ground[static_cast<std::size_t>((row - 1) * play::MapColumns + (column - 1))];
+    }
+    Ground At(int row, int column) const {
+        return ground[static_cast<std::size_t>((row - 1) * play::MapColumns + (column - 1))];
+    }
+};
+
+enum class LegGoal { Star, Key, Door, Barrier, Exit };
+
+// One stretch of the route: the key presses ("w", "a", "s", "d") that walk to
+// an item and use it, ending with the step onto it (a barrier: the press that
+// breaks it and the step onto its cell) or the press into the exit.
+struct RouteLeg {
+    LegGoal goal = LegGoal::Star;
+    int row = 0;  // the item's cell
+    int column = 0;
+    std::string keys;
+};
+
+enum class Verdict {
+    Solvable,     // the route has the fewest key presses there are
+    RouteFound,   // a route, but the search for the fewest stopped at a bound
+    NotSolvable,  // every way has been tried
+    Unknown,      // a bound stopped the search before any route was found
+};
+
+struct SearchLimits {
+    std::size_t maxStates = 400000;  // situations kept at once, in each of the two searches
+    double maxSeconds = 20;          // for both searches together
+};
+
+struct SearchOutcome {
+    Verdict verdict = Verdict::Unknown;
+    std::vector<RouteLeg> legs;
+    int moves = 0;           // key presses of the route
+    std::string reason;      // why not solvable, or which bound stopped the search
+    std::size_t states = 0;  // situations the searches kept
+};
+
+SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits = {});
+
+}  // namespace checker

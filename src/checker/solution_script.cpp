@@ -1,0 +1,123 @@
+#include "checker/solution_script.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace checker {
+
+namespace {
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// A path as it can stand on a shell's command line.
+std::string ShellWord(const std::string& word) {
+    if (!word.empty() &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/-+:") ==
+            std::string::npos) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string CellWords(const RouteLeg& leg) {
+    return "row " + std::to_string(leg.row) + ", column " + std::to_string(leg.column);
+}
+
+void WriteLevel(const ScriptLevel& level, std::ostringstream& out) {
+    out << "# Level " << level.number << " \"" << level.levelName << "\" (" << level.fileName
+        << "): " << level.moves << " moves\n";
+    int stars = 0;
+    for (const RouteLeg& leg : level.legs) {
+        switch (leg.goal) {
+            case LegGoal::Star:
+                ++stars;
+                out << "# to the star at " << CellWords(leg) << " (" << stars << " of " << level.starsNeeded
+                    << ")\n";
+                break;
+            case LegGoal::Key:
+                out << "# to the key at " << CellWords(leg) << "\n";
+                break;
+            case LegGoal::Door:
+                out << "# through the door at " << CellWords(leg) << "\n";
+                break;
+            case LegGoal::Barrier:
+                out << "# break the barrier at " << CellWords(leg) << " and step in\n";
+                break;
+            case LegGoal::Exit:
+                out << "# into the exit at " << CellWords(leg) << "\n";
+                break;
+        }
+        for (const char key : leg.keys) out << "key " << key << "\nwait " << Seconds(MoveWaitSeconds) << "\n";
+    }
+}
+
+}  // namespace
+
+std::string SolutionScriptText(const ScriptPlan& plan, const std::string& scriptPath) {
+    std::ostringstream out;
+    const std::filesystem::path checked(plan.checkedPath);
+    const std::string directory = checked.parent_path().string();
+    const std::string indexName = plan.fromIndex ? checked.filename().string() : "ONE.LI";
+    std::string command = "vormlin --headless --script " + ShellWord(scriptPath);
+    if (!directory.empty()) command += " --game-dir " + ShellWord(directory);
+    command += " /NOLOGO /LI:" + ShellWord(indexName);
+    out << "# " << command << "\n";
+    if (plan.fromIndex) {
+        out << "# Plays the routes that vormlin --check found for the levels of " << plan.checkedPath
+            << ".\n";
+        if (indexName.size() > 12) {
+            out << "# The /LI: switch takes at most 12 characters: give the index a shorter name first.\n";
+        }
+    } else {
+        out << "# " << plan.checkedPath
+            << " is a single level file, and the game plays levels only from a level\n"
+            << "# index: put one beside it, ONE.LI, holding the two lines 1 and "
+            << checked.filename().string() << " (CR LF line ends).\n";
+    }
+    out << "# The routes leave the enemy out: where it gets in the way, change the moves or the waits.\n"
+        << "# Headless runs write TOPSCORE.ASC in the game directory.\n"
+        << "# Waits: " << Seconds(TitleWaitSeconds) << " s for the title, " << Seconds(FirstLevelWaitSeconds)
+        << " s from S to the first move, " << Seconds(NextLevelWaitSeconds)
+        << " s from a level's last move to the next level's first\n"
+        << "# (" << Seconds(NextLevelWaitSeconds + LifeBonusWaitSeconds)
+        << " s before every tenth level, for the extra life), " << Seconds(MoveWaitSeconds)
+        << " s between moves.\n";
+    out << "wait " << Seconds(TitleWaitSeconds) << "\n";
+    out << "key S\n";
+    out << "wait " << Seconds(FirstLevelWaitSeconds) << "\n";
+    bool complete = true;
+    for (std::size_t i = 0; i < plan.levels.size(); ++i) {
+        const ScriptLevel& level = plan.levels[i];
+        if (!level.played) {
+            out << "# Level " << level.number << " (" << level.fileName << ") has no route (" << level.why
+                << "): the script ends here.\n";
+            complete = false;
+            break;
+        }
+        WriteLevel(level, out);
+        const int next = level.number + 1;
+        if (next > plan.levelCount) break;
+        if (next % 10 == 0) {
+            out << "# the reward, the extra life, the wipe and the start of level " << next << "\n";
+            out << "wait " << Seconds(NextLevelWaitSeconds + LifeBonusWaitSeconds) << "\n";
+        } else {
+            out << "# the reward, the wipe and the start of level " << next << "\n";
+            out << "wait " << Seconds(NextLevelWaitSeconds) << "\n";
+        }
+    }
+    if (complete) {
+        out << "# the victory\n";
+        out << "wait " << Seconds(EndWaitSeconds) << "\n";
+        out << "# cells victory.txt\n";
+    }
+    return out.str();
+}
+
+}  // namespace checker

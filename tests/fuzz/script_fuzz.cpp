@@ -1,0 +1,75 @@
+// A headless script of any content: parsed in full or refused with a line
+// number, never more commands than lines, every moment in order and within the
+// run's limit, and every key a key the console can take.
+
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "host/headless/script.h"
+
+namespace fuzz {
+
+namespace {
+
+void CheckKey(const std::string& key) {
+    // One character, a PC extended key (code 0 and a scan code), or a press
+    // without a character.
+    FUZZ_CHECK(key.size() <= 2);
+    if (key.size() == 2) FUZZ_CHECK(key[0] == '\0');
+    if (key.size() == 1) FUZZ_CHECK(key[0] != '\0');
+}
+
+}  // namespace
+
+int ScriptInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = AsText(data, size);
+    const host::ScriptResult result = host::ParseScript(text);
+
+    std::size_t lines = 0;
+    for (char ch : text) lines += ch == '\n' ? 1 : 0;
+    if (!result.ok) {
+        FUZZ_CHECK(result.commands.empty());
+        FUZZ_CHECK(!result.error.empty());
+        FUZZ_CHECK(result.errorLine >= 0 && static_cast<std::size_t>(result.errorLine) <= lines + 1);
+    } else {
+        FUZZ_CHECK(!result.commands.empty());
+        FUZZ_CHECK(result.commands.size() <= lines + 2);
+        FUZZ_CHECK(result.commands.back().action == host::ScriptAction::End);
+        std::int64_t lastNs = 0;
+        int lastLine = 0;
+        for (std::size_t i = 0; i < result.commands.size(); ++i) {
+            const host::ScriptCommand& command = result.commands[i];
+            FUZZ_CHECK(command.atNs >= lastNs);
+            FUZZ_CHECK(command.atNs <= host::MaxScriptTimeNs);
+            lastNs = command.atNs;
+            if (command.action == host::ScriptAction::End) {
+                FUZZ_CHECK(i + 1 == result.commands.size());
+                continue;
+            }
+            FUZZ_CHECK(command.line > lastLine);
+            lastLine = command.line;
+            if (command.action == host::ScriptAction::Keys) {
+                FUZZ_CHECK(!command.keys.empty());
+                FUZZ_CHECK(command.keys.size() <= host::MaxScriptLineChars);
+                for (const std::string& key : command.keys) CheckKey(key);
+            }
+            if (command.action == host::ScriptAction::Shot || command.action == host::ScriptAction::Cells) {
+                FUZZ_CHECK(!command.path.empty());
+            }
+        }
+    }
+
+    // The same text as one key name and as typed text.
+    if (size <= 64) {
+        if (const auto key = host::KeyTextForName(text)) CheckKey(*key);
+        if (const auto keys = host::KeysForText(text)) {
+            FUZZ_CHECK(keys->size() <= size);
+            for (const std::string& key : *keys) CheckKey(key);
+        }
+    }
+    return 0;
+}
+
+}  // namespace fuzz
+
+VORMLIN_FUZZ_TARGET(fuzz::ScriptInput)

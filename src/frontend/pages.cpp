@@ -146,7 +146,7 @@ void CreditsPage(console::Console& console) {
     PrintCentered(console, 17, 6, "    Code & Design    BMP Image Reader");
     // Centred as a whole, this puts the name under "Code & Design" (columns 6-18)
     // and the source under "BMP Image Reader" (columns 23-38).
-    PrintCentered(console, 18, 12, "     Vormlin Team    BMP format specs");
+    PrintCentered(console, 18, 12, "     Vormlin Team    BMP format notes");
     PrintCentered(console, 20, 6, "Feedback");
     PrintCentered(console, 21, 12, MailAddress);
 

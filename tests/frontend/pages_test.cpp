@@ -74,7 +74,7 @@ std::vector<Span> Credits() {
         {14, 2, "Send your own levels via email and you", 2},
         {15, 2, "might see them in the next release.", 2},
         {17, 2, "    Code & Design    BMP Image Reader", 6},
-        {18, 2, "     Vormlin Team    BMP format specs", 12},
+        {18, 2, "     Vormlin Team    BMP format notes", 12},
         {20, 17, "Feedback", 6},
         {21, 8, "levels@vormlin.example.org", 12},
         {23, 2, "Press ", 2},
@@ -173,7 +173,7 @@ TEST_F(Pages, CreditedNamesStandUnderTheirHeadings) {
                partStart >= headingStart && partStart + part.size() <= headingStart + heading.size();
     };
     EXPECT_TRUE(within(names, "Vormlin Team", "Code & Design", headings)) << names;
-    EXPECT_TRUE(within(names, "BMP format specs", "BMP Image Reader", headings)) << names;
+    EXPECT_TRUE(within(names, "BMP format notes", "BMP Image Reader", headings)) << names;
     EXPECT_EQ(headings.find("Code & Design"), 5u);      // columns 6-18
     EXPECT_EQ(headings.find("BMP Image Reader"), 22u);  // columns 23-38
 }

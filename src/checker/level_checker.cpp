@@ -12,6 +12,7 @@
 #include "checker/level_scan.h"
 #include "checker/map_check.h"
 #include "checker/report.h"
+#include "checker/route_repair.h"
 #include "checker/route_search.h"
 #include "checker/solution_script.h"
 #include "console/console.h"
@@ -30,6 +31,10 @@ constexpr std::size_t LongestCountField = 20;
 // ends after this long however large the levels: a check never hangs.
 constexpr double LevelSearchSeconds = 20;
 constexpr double CheckSearchSeconds = 300;
+// Playing a level with the enemy in is bounded by the places it tries; this
+// is only the last guard, generous enough that a busy machine gets the same
+// script as an idle one.
+constexpr double LevelPlaySeconds = 60;
 
 struct Totals {
     int files = 0;
@@ -111,12 +116,14 @@ std::string RouteSummary(const PlayField& field, const SearchOutcome& outcome) {
 
 class Checker {
 public:
-    Checker(std::ostream& out, std::ostream& err)
+    Checker(std::ostream& out, std::ostream& err, bool playingThrough)
         : out_(out),
           err_(err),
+          playingThrough_(playingThrough),
           searchDeadline_(std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(CheckSearchSeconds))) {}
+                              std::chrono::duration<double>(CheckSearchSeconds))),
+          playDeadline_(searchDeadline_) {}
 
     // False when the file cannot be read at all.
     bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {
@@ -145,7 +152,9 @@ public:
                                   : "read as a level file: it holds no field at all");
             GameReader reader;
             reader.ReadLevel(path, 1);
+            if (!plan) StartPlayingThrough();
             ScriptLevel level = CheckLevelContent(content, 0, ValuesOf(reader.Game().state), report);
+            carried_.reset();
             level.fileName = std::filesystem::path(path).filename().string();
             if (!plan) {
                 plan.emplace();
@@ -187,6 +196,7 @@ private:
             plan->checkedPath = path;
             plan->fromIndex = true;
             plan->levelCount = static_cast<int>(levels.size());
+            StartPlayingThrough();
         }
         for (const IndexedLevel& level : levels) {
             ScriptLevel scripted;
@@ -216,7 +226,81 @@ private:
                     scripted.fileName = fileName;
                 }
             }
+            // The script ends at a level without a route, and so does the play.
+            if (!scripted.played) carried_.reset();
             if (planning) plan->levels.push_back(std::move(scripted));
+        }
+        carried_.reset();
+    }
+
+    // With a script asked for, the levels of the first file are also played
+    // one after the other as a game plays them, the enemy in.
+    void StartPlayingThrough() {
+        if (playingThrough_) carried_ = StartOfGame();
+        playKnown_ = true;
+    }
+
+    // Plays the route found with the enemy in the level, mending it where the
+    // enemy gets in the way, and says how the script will fare.
+    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level, FileReport& report) {
+        if (!carried_) return;
+        std::string routeKeys;
+        for (const RouteLeg& leg : level.legs) routeKeys += leg.keys;
+        const std::string levelWords = "level " + std::to_string(level.number);
+        if (!playKnown_) {
+            report.Conclude({}, Severity::Note,
+                            title + "the enemy may interfere with this route: how the levels before end in the "
+                                    "game is not known, so neither is how the enemy moves here");
+            return;
+        }
+        LevelStart start;
+        start.number = level.number;
+        start.rows = values.rows;
+        start.name = values.name;
+        start.heroStartRow = values.heroStartRow;
+        start.heroStartColumn = values.heroStartColumn;
+        start.enemyStartRow = values.enemyStartRow;
+        start.enemyStartColumn = values.enemyStartColumn;
+        start.starsRequired = values.starsRequired;
+        RepairLimits limits;
+        const std::chrono::duration<double> left = playDeadline_ - std::chrono::steady_clock::now();
+        limits.maxSeconds = std::clamp(left.count(), 0.0, LevelPlaySeconds);
+        const RepairOutcome outcome = PlayRouteWithEnemy(start, *carried_, routeKeys, limits);
+        switch (outcome.verdict) {
+            case RepairVerdict::Wins: {
+                const int added = static_cast<int>(outcome.keys.size() - routeKeys.size());
+                std::string text = title + "the script wins " + levelWords + " in " +
+                                   Counted(static_cast<long long>(outcome.keys.size()), "move");
+                if (outcome.routeKept < routeKeys.size()) {
+                    text += " (the route as far as press " + std::to_string(outcome.routeKept) +
+                            ", then the hero leads the hunting enemy into a trap)";
+                } else if (added > 0) text += " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
+                report.Conclude({}, Severity::Note, text);
+                level.addedBefore = outcome.addedBefore;
+                level.routeKept = outcome.routeKept;
+                level.ending = outcome.ending;
+                level.endingReplaces = outcome.routeKept < routeKeys.size();
+                level.moves = static_cast<int>(outcome.keys.size());
+                *carried_ = outcome.after;
+                break;
+            }
+            case RepairVerdict::Interferes:
+                report.Conclude({}, Severity::Note,
+                                title + "the enemy may interfere with this route: " + outcome.reason +
+                                    "; played as it is, the route costs the hero " +
+                                    (outcome.livesLost == 1 ? std::string("a life")
+                                                             : std::to_string(outcome.livesLost) + " lives") +
+                                    " in the game");
+                *carried_ = outcome.after;
+                break;
+            case RepairVerdict::NotCompleted:
+                report.Conclude({}, Severity::Note,
+                                title + "the enemy may interfere with this route: " + outcome.reason +
+                                    (outcome.outOfLives ? "; played as it is, the hero runs out of lives"
+                                                        : "; played as it is, the route does not complete "
+                                                          "the level"));
+                playKnown_ = false;
+                break;
         }
     }
 
@@ -277,6 +361,7 @@ private:
             level.played = true;
             level.legs = outcome.legs;
             level.moves = outcome.moves;
+            PlayThrough(values, title, level, report);
         } else if (outcome.verdict == Verdict::NotSolvable) {
             level.why = "it is not solvable";
             ++totals_.notSolvable;
@@ -290,7 +375,13 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
+    bool playingThrough_ = false;
+    std::optional<Carried> carried_;  // while the levels are played through: what the next one starts with
+    bool playKnown_ = true;           // false once a level's play could not be foreseen
     std::chrono::steady_clock::time_point searchDeadline_;
+    // The play with the enemy has a budget of its own, so that it never takes
+    // the route search's time.
+    std::chrono::steady_clock::time_point playDeadline_;
     Totals totals_;
 };
 
@@ -302,7 +393,7 @@ int RunCheck(const std::vector<std::string>& files, const std::string& solutionP
         err << "vormlin --check: no file given: name a level index or level files\n";
         return CheckUnusable;
     }
-    Checker checker(out, err);
+    Checker checker(out, err, !solutionPath.empty());
     bool unusable = false;
     std::optional<ScriptPlan> plan;
     for (const std::string& path : files) {

@@ -34,7 +34,10 @@ void WriteLevel(const ScriptLevel& level, std::ostringstream& out) {
     out << "# Level " << level.number << " \"" << level.levelName << "\" (" << level.fileName
         << "): " << level.moves << " moves\n";
     int stars = 0;
+    std::size_t press = 0;
+    auto writeKey = [&](char key) { out << "key " << key << "\nwait " << Seconds(MoveWaitSeconds) << "\n"; };
     for (const RouteLeg& leg : level.legs) {
+        if (level.endingReplaces && press >= level.routeKept) break;
         switch (leg.goal) {
             case LegGoal::Star:
                 ++stars;
@@ -54,7 +57,22 @@ void WriteLevel(const ScriptLevel& level, std::ostringstream& out) {
                 out << "# into the exit at " << CellWords(leg) << "\n";
                 break;
         }
-        for (const char key : leg.keys) out << "key " << key << "\nwait " << Seconds(MoveWaitSeconds) << "\n";
+        for (const char key : leg.keys) {
+            if (level.endingReplaces && press >= level.routeKept) break;
+            if (press < level.addedBefore.size() && !level.addedBefore[press].empty()) {
+                const std::string& added = level.addedBefore[press];
+                out << "# keep clear of the enemy: " << added.size() << (added.size() == 1 ? " press" : " presses")
+                    << " off the route\n";
+                for (const char extra : added) writeKey(extra);
+                out << "# back on the route\n";
+            }
+            writeKey(key);
+            ++press;
+        }
+    }
+    if (level.endingReplaces) {
+        out << "# lead the hunting enemy into a trap, then on to the stars still needed and the exit\n";
+        for (const char key : level.ending) writeKey(key);
     }
 }
 
@@ -81,7 +99,8 @@ std::string SolutionScriptText(const ScriptPlan& plan, const std::string& script
             << "# index: put one beside it, ONE.LI, holding the two lines 1 and "
             << checked.filename().string() << " (CR LF line ends).\n";
     }
-    out << "# The routes leave the enemy out: where it gets in the way, change the moves or the waits.\n"
+    out << "# The routes were played with the enemy in, from the game's start at 12:00:00 (no --clock),\n"
+        << "# and mended where it gets in the way; vormlin --check says of each level whether the script wins it.\n"
         << "# Headless runs write TOPSCORE.ASC in the game directory.\n"
         << "# Waits: " << Seconds(TitleWaitSeconds) << " s for the title, " << Seconds(FirstLevelWaitSeconds)
         << " s from S to the first move, " << Seconds(NextLevelWaitSeconds)
@@ -113,9 +132,12 @@ std::string SolutionScriptText(const ScriptPlan& plan, const std::string& script
         }
     }
     if (complete) {
+        out << "# the reward, then the best scores ask for a name: Enter gives the game's own\n";
+        out << "wait " << Seconds(NameWaitSeconds) << "\n";
+        out << "key ENTER\n";
         out << "# the victory\n";
         out << "wait " << Seconds(EndWaitSeconds) << "\n";
-        out << "# cells victory.txt\n";
+        out << "cells victory.txt\n";
     }
     return out.str();
 }

@@ -27,7 +27,9 @@ constexpr double LifeBonusWaitSeconds = 5;
 // Between two moves: the sound of a pick-up lasts about 0.1 s, and the
 // keyboard holds only 15 keys.
 constexpr double MoveWaitSeconds = 0.1;
-// After the last level, to watch the victory.
+// From the last move until the best scores take a name: the reward pause (2 s).
+constexpr double NameWaitSeconds = 4;
+// After the name, to watch the victory.
 constexpr double EndWaitSeconds = 15;
 
 struct ScriptLevel {
@@ -37,7 +39,15 @@ struct ScriptLevel {
     bool played = false;  // a route was found
     std::string why;      // when not: why not
     std::vector<RouteLeg> legs;
-    int moves = 0;
+    // Presses added to the route to keep clear of the enemy, by the route's
+    // press they go before; empty when none are.
+    std::vector<std::string> addedBefore;
+    // Where the hero leads the enemy into a trap instead: the route's presses
+    // made first, and the presses that take the place of the rest.
+    std::size_t routeKept = 0;
+    std::string ending;
+    bool endingReplaces = false;
+    int moves = 0;  // presses of the script, the added ones included
     int starsNeeded = 0;
     int enemyRow = 0;  // where the enemy starts, 0 when off the map
     int enemyColumn = 0;

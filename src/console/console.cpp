@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -33,6 +36,21 @@ const std::unordered_map<std::uint64_t, int>& GlyphCodes() {
         return map;
     }();
     return codes;
+}
+
+// For each pattern of a glyph row, its 8 pixels as bytes: 0xFF where the
+// pattern has ink (the high bit is the leftmost pixel), 0 elsewhere.
+const std::array<std::uint64_t, 256>& InkMasks() {
+    static const std::array<std::uint64_t, 256> masks = [] {
+        std::array<std::uint64_t, 256> table{};
+        for (int bits = 0; bits < 256; ++bits) {
+            std::uint8_t bytes[CellSizePx] = {};
+            for (int x = 0; x < CellSizePx; ++x) bytes[x] = (bits & (0x80 >> x)) != 0 ? 0xFF : 0;
+            std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, sizeof bytes);
+        }
+        return table;
+    }();
+    return masks;
 }
 
 // The field of a PrintFormatted picture: a run of '#', optionally a point and
@@ -73,6 +91,18 @@ std::vector<PictureField> FieldsOf(std::string_view picture) {
     return fields;
 }
 
+// The digits of a whole, finite, non-negative number. The status lines print
+// their numbers on every pass of the turn loop, so the usual sizes skip printf.
+std::string WholeDigits(double magnitude) {
+    char buffer[64];
+    if (magnitude < 1e15) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(magnitude)).ptr;
+        return std::string(buffer, end);
+    }
+    std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+    return buffer;
+}
+
 // A value as a field shows it: rounded half away from zero to the field's
 // decimals, a minus sign for a negative value, no leading zeros.
 std::string FieldText(float value, int decimals) {
@@ -84,9 +114,7 @@ std::string FieldText(float value, int decimals) {
     if (!std::isfinite(magnitude)) {
         digits = "INF";
     } else {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
-        digits = buffer;
+        digits = WholeDigits(magnitude);
     }
     if (decimals > 0) {
         while (static_cast<int>(digits.size()) <= decimals) digits.insert(digits.begin(), '0');
@@ -233,16 +261,17 @@ void Console::PaintChar(std::uint8_t code) {
         const int x0 = (cursorColumn_ - 1) * CellSizePx;
         const int y0 = (cursorRow_ - 1) * CellSizePx;
         const auto colour = static_cast<std::uint8_t>(textColour_);
+        // A row of 8 pixels is handled as one 8-byte word: the turn loop repaints
+        // the status lines on every pass, and mostly with what they already show.
+        std::uint64_t ink = 0;
+        std::memset(&ink, colour, sizeof ink);
         bool changed = false;
         for (int y = 0; y < CellSizePx; ++y) {
-            for (int x = 0; x < CellSizePx; ++x) {
-                const bool ink = (glyph[y] & (0x80 >> x)) != 0;
-                auto& pixel = picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0 + x)];
-                const std::uint8_t value = ink ? colour : 0;
-                if (pixel != value) {
-                    pixel = value;
-                    changed = true;
-                }
+            const std::uint64_t row = InkMasks()[glyph[y]] & ink;
+            std::uint8_t* pixels = &picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0)];
+            if (std::memcmp(pixels, &row, sizeof row) != 0) {
+                std::memcpy(pixels, &row, sizeof row);
+                changed = true;
             }
         }
         if (changed) Touch();
@@ -345,7 +374,7 @@ std::string Console::NumberText(float value) {
     if (!std::isfinite(v)) {
         std::snprintf(buffer, sizeof buffer, "%s", "INF");
     } else if (v == std::floor(v)) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(v));
+        return text + WholeDigits(std::fabs(v));
     } else {
         // Fractions never reach this text in the game; keep what a float can tell.
         std::snprintf(buffer, sizeof buffer, "%.7g", std::fabs(v));

@@ -1,6 +1,8 @@
 #include "play/draw.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -38,9 +40,16 @@ std::string PictureText(std::string_view picture, std::initializer_list<float> v
         const double rounded = std::round(static_cast<double>(value));
         std::string digits = "INF";
         if (std::isfinite(rounded)) {
+            // Printed on every pass of the turn loop: the usual sizes skip printf.
             char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(rounded));
-            digits = buffer;
+            const double magnitude = std::fabs(rounded);
+            if (magnitude < 1e15) {
+                digits.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer,
+                                                    static_cast<std::uint64_t>(magnitude)).ptr);
+            } else {
+                std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+                digits = buffer;
+            }
         }
         if (rounded < 0) digits.insert(0, "-");
         if (digits.size() > places) {

@@ -35,7 +35,7 @@ TEST(BundledLevels, AreAllSolvableWithoutAWarning) {
     std::vector<std::string> keysOfLevel(1);
     for (std::string line; std::getline(scriptFile, line);) {
         if (line.rfind("# Level ", 0) == 0) keysOfLevel.emplace_back();
-        if (line.rfind("key ", 0) == 0 && keysOfLevel.size() > 1) keysOfLevel.back() += line.substr(4);
+        if (line.rfind("key ", 0) == 0 && line.size() == 5 && keysOfLevel.size() > 1) keysOfLevel.back() += line.substr(4);
     }
     checker::GameReader reader;
     std::ifstream indexFile(BundledIndex, std::ios::binary);

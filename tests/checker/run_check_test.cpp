@@ -34,13 +34,17 @@ std::string ReadAll(const std::string& path) {
 }
 
 // The key presses of one level in a script: the "key" lines after its heading.
+// The route's moves of one level: the presses added to keep clear of the enemy left out.
 std::string ScriptKeys(const std::vector<std::string>& script, int level) {
     std::string keys;
     bool inLevel = false;
+    bool added = false;
     for (const std::string& line : script) {
         if (line.rfind("# Level ", 0) == 0)
             inLevel = line.rfind("# Level " + std::to_string(level) + " ", 0) == 0;
-        if (inLevel && line.rfind("key ", 0) == 0) keys += line.substr(4);
+        if (line.rfind("# keep clear of the enemy", 0) == 0) added = true;
+        if (line.rfind("# back on the route", 0) == 0) added = false;
+        if (inLevel && !added && line.rfind("key ", 0) == 0 && line.size() == 5) keys += line.substr(4);
     }
     return keys;
 }
@@ -127,8 +131,9 @@ TEST(RunCheck, WritesAScriptThatStartsTheGameAndPlaysEachRoute) {
     EXPECT_EQ(commands[1], "key S");
     EXPECT_EQ(commands[2], "wait 9");
     // And every move is one key with a tenth of a second behind it
+    // (but the Enter that names the player for the best scores, after the last level)
     for (std::size_t i = 3; i + 1 < commands.size(); ++i) {
-        if (commands[i].rfind("key ", 0) == 0) {
+        if (commands[i].rfind("key ", 0) == 0 && commands[i] != "key ENTER") {
             EXPECT_TRUE(commands[i] == "key w" || commands[i] == "key a" || commands[i] == "key s" ||
                         commands[i] == "key d")
                 << commands[i];
@@ -139,7 +144,7 @@ TEST(RunCheck, WritesAScriptThatStartsTheGameAndPlaysEachRoute) {
     EXPECT_EQ(ScriptKeys(script, 1).size(), 109U);
     EXPECT_EQ(ScriptKeys(script, 2).size(), 38U);
     EXPECT_NE(std::find(commands.begin(), commands.end(), "wait 11"), commands.end());
-    EXPECT_EQ(commands.back(), "wait 15");
+    EXPECT_EQ(commands.back(), "cells victory.txt");
     EXPECT_NE(run.out.find("solution script for " + Fixtures + "MAKER.LI written to " + scriptPath), std::string::npos)
         << run.out;
 }

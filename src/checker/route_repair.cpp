@@ -1,0 +1,537 @@
+#include "checker/route_repair.h"
+
+#include "checker/route_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <memory>
+#include <queue>
+#include <unordered_set>
+
+namespace checker {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A place's order in the search: fewest presses counted with the presses
+// still to go, these weighing double, so that the search keeps pressing on
+// along the route and falls back to earlier places only when it must.
+constexpr int StillToGoWeight = 2;
+
+constexpr char Directions[] = {'w', 'a', 's', 'd'};
+
+struct Step {
+    int rows = 0;
+    int columns = 0;
+};
+
+Step StepOf(char key) {
+    switch (key) {
+        case 'w':
+            return {-1, 0};
+        case 's':
+            return {1, 0};
+        case 'a':
+            return {0, -1};
+        case 'd':
+            return {0, 1};
+        default:
+            return {};
+    }
+}
+
+char ReverseOf(char key) {
+    switch (key) {
+        case 'w':
+            return 's';
+        case 's':
+            return 'w';
+        case 'a':
+            return 'd';
+        case 'd':
+            return 'a';
+        default:
+            return key;
+    }
+}
+
+struct Cell {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+Cell HeroCell(const play::GameState& state) {
+    return {static_cast<int>(state.heroRow), static_cast<int>(state.heroColumn)};
+}
+
+Cell HeroCell(const PlayPoint& point) { return {static_cast<int>(point.heroRow), static_cast<int>(point.heroColumn)}; }
+
+char PointShows(const PlayPoint& point, Cell cell) {
+    if (cell.row < 1 || cell.row > console::ScreenRows || cell.column < 1 || cell.column > console::PictureColumns) {
+        return '#';
+    }
+    return static_cast<char>(
+        point.cells[static_cast<std::size_t>((cell.row - 1) * console::PictureColumns + cell.column - 1)]);
+}
+
+// A press into a cell showing this leaves everything as it is but lets the
+// enemy move: a wall, a door without a key, the exit before its stars, and
+// any character the game gives no meaning.
+bool StandsStill(char shown, const PlayPoint& point, const LevelStart& level) {
+    switch (shown) {
+        case ' ':
+        case '%':
+        case '&':
+        case '~':
+        case '*':
+        case '$':
+        case 'k':
+            return false;
+        case 'D':
+            return point.keysHeld <= 0;
+        case 'L':
+            return point.starsCollected < level.starsRequired;
+        default:
+            return true;
+    }
+}
+
+struct Trial {
+    bool completed = false;  // the last press, and none before, completed the level
+    bool outOfLives = false;
+    int livesLost = 0;
+    Carried after;
+};
+
+Trial PlayKeys(const LevelStart& level, const Carried& carried, const std::string& keys) {
+    Trial trial;
+    LevelPlay play(level, carried);
+    const float lives = play.State().lives;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto end = play.Press(keys[i]);
+        trial.livesLost = static_cast<int>(lives - play.State().lives);
+        if (!end) continue;
+        if (*end == play::TurnEnd::LevelComplete && i + 1 == keys.size()) {
+            trial.completed = true;
+            trial.after = play.AfterCompletion();
+        }
+        trial.outOfLives = *end == play::TurnEnd::OutOfLives;
+        return trial;
+    }
+    return trial;
+}
+
+struct Place {
+    int parent = -1;
+    char key = 0;
+    bool added = false;  // a press the route does not have
+    int index = 0;       // route presses made
+    std::string detour;  // the presses that lead back, the last first
+    int presses = 0;
+    std::unique_ptr<PlayPoint> point;
+};
+
+struct Queued {
+    int order = 0;
+    int index = 0;
+    std::uint64_t sequence = 0;
+    int place = 0;
+    bool operator>(const Queued& other) const {
+        if (order != other.order) return order > other.order;
+        if (index != other.index) return index < other.index;
+        return sequence > other.sequence;
+    }
+};
+
+// The ground as the hero finds it now, for the route search: the enemy is
+// gone, so only what the screen shows counts.
+PlayField FieldOf(const PlayPoint& point, const LevelStart& level) {
+    PlayField field;
+    for (int row = 1; row <= play::MapRows; ++row) {
+        for (int column = 1; column <= play::MapColumns; ++column) {
+            Ground ground = Ground::Block;
+            switch (PointShows(point, {row, column})) {
+                case ' ':
+                case '$':
+                    ground = Ground::Floor;
+                    break;
+                case '%':
+                case '&':
+                    ground = Ground::Hurt;
+                    break;
+                case '*':
+                    ground = Ground::Star;
+                    break;
+                case 'k':
+                    ground = Ground::Key;
+                    break;
+                case 'D':
+                    ground = Ground::Door;
+                    break;
+                case '~':
+                    ground = Ground::Barrier;
+                    break;
+                case 'L':
+                    ground = Ground::Exit;
+                    break;
+                default:
+                    break;
+            }
+            field.At(row, column) = ground;
+        }
+    }
+    const Cell hero = HeroCell(point);
+    field.heroRow = hero.row;
+    field.heroColumn = hero.column;
+    field.At(hero.row, hero.column) = Ground::Floor;
+    field.starsNeeded = std::max(0, static_cast<int>(level.starsRequired - point.starsCollected));
+    return field;
+}
+
+int TrapDistance(const PlayPoint& point) {
+    const Cell enemy{static_cast<int>(point.enemyRow), static_cast<int>(point.enemyColumn)};
+    int best = 1000;
+    for (int row = 1; row <= play::MapRows; ++row) {
+        for (int column = 1; column <= play::MapColumns; ++column) {
+            if (PointShows(point, {row, column}) != '%') continue;
+            best = std::min(best, std::abs(row - enemy.row) + std::abs(column - enemy.column));
+        }
+    }
+    return best;
+}
+
+// Leads a hunting enemy into a trap: the hero walks and waits, keeping every
+// life and picking up no key (the route search could not count it), until the
+// enemy's hunting step takes it into a trap. Then the enemy-free route from
+// there wins for certain. The presses, or nothing.
+std::optional<std::string> LureIntoTrap(const LevelStart& level, const PlayPoint& start, std::size_t maxPlaces,
+                                        Clock::time_point deadline, std::size_t& placesTried) {
+    constexpr int LongestLure = 60;
+    struct LurePlace {
+        int parent = -1;
+        char key = 0;
+        int presses = 0;
+        std::unique_ptr<PlayPoint> point;
+    };
+    std::vector<LurePlace> places;
+    std::unordered_set<std::uint64_t> seen;
+    std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue;
+    std::uint64_t sequence = 0;
+    auto add = [&](LurePlace place) {
+        if (!seen.insert(place.point->Fingerprint()).second) return;
+        Queued queued;
+        queued.order = TrapDistance(*place.point) * 3 + place.presses;
+        queued.sequence = sequence++;
+        queued.place = static_cast<int>(places.size());
+        places.push_back(std::move(place));
+        queue.push(queued);
+    };
+    LurePlace root;
+    root.point = std::make_unique<PlayPoint>(start);
+    add(std::move(root));
+    while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
+        const int at = queue.top().place;
+        queue.pop();
+        const PlayPoint& point = *places[static_cast<std::size_t>(at)].point;
+        if (places[static_cast<std::size_t>(at)].presses >= LongestLure) continue;
+        const Cell hero = HeroCell(point);
+        bool waited = false;
+        for (const char key : Directions) {
+            const Step step = StepOf(key);
+            const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
+            if (shown == 'k' || shown == 'L' || shown == '%' || shown == '&') continue;
+            const bool still = StandsStill(shown, point, level);
+            if (still && waited) continue;
+            waited = waited || still;
+            LevelPlay play(level, point);
+            if (play.Press(key) || play.State().lives != point.lives) continue;
+            LurePlace place;
+            place.parent = at;
+            place.key = key;
+            place.presses = places[static_cast<std::size_t>(at)].presses + 1;
+            place.point = std::make_unique<PlayPoint>(play.Keep(point));
+            if (place.point->enemyAlive == 0) {
+                const SearchOutcome route = SearchRoute(FieldOf(*place.point, level), {});
+                if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) continue;
+                std::string keys;
+                for (const RouteLeg& leg : route.legs) keys += leg.keys;
+                std::string lure(1, key);
+                for (int back = at; back > 0; back = places[static_cast<std::size_t>(back)].parent) {
+                    lure.insert(lure.begin(), places[static_cast<std::size_t>(back)].key);
+                }
+                placesTried += places.size();
+                return lure + keys;
+            }
+            add(std::move(place));
+        }
+        places[static_cast<std::size_t>(at)].point.reset();
+    }
+    placesTried += places.size();
+    return std::nullopt;
+}
+
+class Repair {
+public:
+    Repair(const LevelStart& level, const Carried& carried, const std::string& route, const RepairLimits& limits)
+        : level_(level), carried_(carried), route_(route), limits_(limits) {}
+
+    // The winning presses, or nothing.
+    std::optional<int> Run() {
+        const auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.maxSeconds));
+        if (!RouteCells()) return std::nullopt;
+        {
+            LevelPlay play(level_, carried_);
+            Place root;
+            root.point = std::make_unique<PlayPoint>(play.Keep());
+            Add(std::move(root));
+        }
+        while (!queue_.empty()) {
+            if (places_.size() >= limits_.maxPlaces || Clock::now() > deadline) {
+                stoppedByBound_ = true;
+                return std::nullopt;
+            }
+            const int at = queue_.top().place;
+            queue_.pop();
+            if (const auto goal = Expand(at)) return goal;
+            places_[static_cast<std::size_t>(at)].point.reset();
+        }
+        return std::nullopt;
+    }
+
+    std::size_t Places() const { return places_.size(); }
+    bool StoppedByBound() const { return stoppedByBound_; }
+
+    void Presses(int goal, std::string& keys, std::vector<std::string>& addedBefore) const {
+        std::vector<const Place*> path;
+        for (int at = goal; at > 0; at = places_[static_cast<std::size_t>(at)].parent) {
+            path.push_back(&places_[static_cast<std::size_t>(at)]);
+        }
+        keys.clear();
+        addedBefore.assign(route_.size() + 1, std::string());
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            const Place& place = **it;
+            keys += place.key;
+            if (place.added) addedBefore[static_cast<std::size_t>(place.index)] += place.key;
+        }
+    }
+
+private:
+    // Where the route takes the hero with the enemy left out.
+    bool RouteCells() {
+        LevelPlay play(level_, carried_);
+        play.LeaveOutEnemy();
+        cells_.push_back(HeroCell(play.State()));
+        for (std::size_t i = 0; i < route_.size(); ++i) {
+            const auto end = play.Press(route_[i]);
+            if (end) return *end == play::TurnEnd::LevelComplete && i + 1 == route_.size();
+            cells_.push_back(HeroCell(play.State()));
+        }
+        return false;
+    }
+
+    void Add(Place place) {
+        std::uint64_t key = place.point->Fingerprint();
+        key ^= static_cast<std::uint64_t>(place.index) * 0x9e3779b97f4a7c15ULL;
+        key ^= std::hash<std::string>{}(place.detour) * 0xff51afd7ed558ccdULL;
+        if (!seen_.insert(key).second) return;
+        Queued queued;
+        const int toGo = static_cast<int>(route_.size()) - place.index + static_cast<int>(place.detour.size());
+        queued.order = place.presses + StillToGoWeight * toGo;
+        queued.index = place.index;
+        queued.sequence = sequence_++;
+        queued.place = static_cast<int>(places_.size());
+        places_.push_back(std::move(place));
+        queue_.push(queued);
+    }
+
+    enum class Kind { Follow, Wait, Aside, Back };
+
+    // Tries every next press from a place; the winning place, if one wins.
+    std::optional<int> Expand(int at) {
+        const Place& from = places_[static_cast<std::size_t>(at)];
+        const PlayPoint& point = *from.point;
+        const Cell hero = HeroCell(point);
+        struct Try {
+            Kind kind;
+            char key;
+        };
+        std::vector<Try> tries;
+        if (from.detour.empty() && from.index < static_cast<int>(route_.size())) {
+            tries.push_back({Kind::Follow, route_[static_cast<std::size_t>(from.index)]});
+        }
+        if (!from.detour.empty()) tries.push_back({Kind::Back, from.detour.back()});
+        for (const char key : Directions) {
+            const Step step = StepOf(key);
+            const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
+            if (StandsStill(shown, point, level_)) {
+                tries.push_back({Kind::Wait, key});
+                break;
+            }
+        }
+        if (static_cast<int>(from.detour.size()) < limits_.longestDetour) {
+            for (const char key : Directions) {
+                if (!from.detour.empty() && key == from.detour.back()) continue;
+                const Step step = StepOf(key);
+                const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
+                if (shown == ' ' || shown == '$') tries.push_back({Kind::Aside, key});
+            }
+        }
+        for (const Try& next : tries) {
+            const Place& parent = places_[static_cast<std::size_t>(at)];
+            LevelPlay play(level_, *parent.point);
+            const auto end = play.Press(next.key);
+            const play::GameState& state = play.State();
+            if (state.lives != parent.point->lives) continue;
+            const Step step = StepOf(next.key);
+            const Cell moved{hero.row + step.rows, hero.column + step.columns};
+            Place place;
+            place.parent = at;
+            place.key = next.key;
+            place.index = parent.index;
+            place.detour = parent.detour;
+            place.presses = parent.presses + 1;
+            switch (next.kind) {
+                case Kind::Follow:
+                    if (end) {
+                        if (*end == play::TurnEnd::LevelComplete && parent.index + 1 == static_cast<int>(route_.size())) {
+                            place.index = parent.index + 1;
+                            places_.push_back(std::move(place));
+                            return static_cast<int>(places_.size()) - 1;
+                        }
+                        continue;
+                    }
+                    if (!(HeroCell(state) == cells_[static_cast<std::size_t>(parent.index + 1)])) continue;
+                    place.index = parent.index + 1;
+                    break;
+                case Kind::Wait:
+                    if (end || !(HeroCell(state) == hero)) continue;
+                    place.added = true;
+                    break;
+                case Kind::Aside:
+                    if (end || !(HeroCell(state) == moved)) continue;
+                    place.added = true;
+                    place.detour += ReverseOf(next.key);
+                    break;
+                case Kind::Back:
+                    if (end || !(HeroCell(state) == moved)) continue;
+                    place.added = true;
+                    place.detour.pop_back();
+                    break;
+            }
+            place.point = std::make_unique<PlayPoint>(play.Keep(*places_[static_cast<std::size_t>(at)].point));
+            Add(std::move(place));
+        }
+        return std::nullopt;
+    }
+
+    const LevelStart& level_;
+    const Carried& carried_;
+    const std::string& route_;
+    const RepairLimits& limits_;
+    std::vector<Cell> cells_;
+    std::vector<Place> places_;
+    std::unordered_set<std::uint64_t> seen_;
+    std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue_;
+    std::uint64_t sequence_ = 0;
+    bool stoppedByBound_ = false;
+};
+
+// Follows the route until the enemy would catch the hero, and from places a
+// little before that (nearest first) tries to lead the enemy into a trap.
+std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carried& carried,
+                                            const std::string& routeKeys, const RepairLimits& limits,
+                                            RepairOutcome& outcome) {
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
+    std::vector<PlayPoint> points;
+    {
+        LevelPlay play(level, carried);
+        for (const char key : routeKeys) {
+            points.push_back(play.Keep());
+            const float lives = play.State().lives;
+            if (play.Press(key) || play.State().lives != lives) break;
+        }
+    }
+    std::size_t tried = 0;
+    for (std::size_t back = 1; back <= points.size(); back = back < 4 ? back + 1 : back * 2) {
+        const std::size_t kept = points.size() - back;
+        const PlayPoint& point = points[kept];
+        if (point.keysHeld > 0) continue;
+        const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
+        if (budget == 0 || Clock::now() > deadline) break;
+        const auto lure = LureIntoTrap(level, point, budget, deadline, tried);
+        if (!lure) continue;
+        const std::string keys = routeKeys.substr(0, kept) + *lure;
+        const Trial trial = PlayKeys(level, carried, keys);
+        if (!trial.completed || trial.livesLost != 0) continue;
+        RepairOutcome lured = outcome;
+        lured.verdict = RepairVerdict::Wins;
+        lured.keys = keys;
+        lured.addedBefore.assign(routeKeys.size() + 1, std::string());
+        lured.routeKept = kept;
+        lured.ending = *lure;
+        lured.after = trial.after;
+        lured.places += tried;
+        return lured;
+    }
+    outcome.places += tried;
+    return std::nullopt;
+}
+
+}  // namespace
+
+RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried, const std::string& routeKeys,
+                                 const RepairLimits& limits) {
+    RepairOutcome outcome;
+    outcome.keys = routeKeys;
+    outcome.routeKept = routeKeys.size();
+    outcome.addedBefore.assign(routeKeys.size() + 1, std::string());
+    const Trial plain = PlayKeys(level, carried, routeKeys);
+    if (plain.completed && plain.livesLost == 0) {
+        outcome.verdict = RepairVerdict::Wins;
+        outcome.after = plain.after;
+        return outcome;
+    }
+    Repair repair(level, carried, routeKeys, limits);
+    const auto goal = repair.Run();
+    outcome.places = repair.Places();
+    if (goal) {
+        std::string keys;
+        std::vector<std::string> addedBefore;
+        repair.Presses(*goal, keys, addedBefore);
+        // The judge is a play from the level's start, never the search's own places.
+        const Trial mended = PlayKeys(level, carried, keys);
+        if (mended.completed && mended.livesLost == 0) {
+            outcome.verdict = RepairVerdict::Wins;
+            outcome.keys = keys;
+            outcome.addedBefore = addedBefore;
+            outcome.routeKept = routeKeys.size();
+            outcome.after = mended.after;
+            return outcome;
+        }
+        outcome.reason = "the way found past the enemy did not hold when played from the level's start";
+    } else if (const auto lured = LureAfterRoute(level, carried, routeKeys, limits, outcome)) {
+        return *lured;
+    } else if (repair.StoppedByBound()) {
+        outcome.reason = "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
+                         " places or " + std::to_string(static_cast<long long>(limits.maxSeconds + 0.5)) + " seconds";
+    } else {
+        outcome.reason = "no way past the enemy was found: waits and steps aside do not shake it off";
+    }
+    outcome.livesLost = plain.livesLost;
+    outcome.outOfLives = plain.outOfLives;
+    if (plain.completed) {
+        outcome.verdict = RepairVerdict::Interferes;
+        outcome.after = plain.after;
+    } else {
+        outcome.verdict = RepairVerdict::NotCompleted;
+    }
+    return outcome;
+}
+
+}  // namespace checker

@@ -1,0 +1,390 @@
+// ./bench: whole-process figures of the real program, each against its budget.
+//
+// - Idle: processor time (user + system, from /proc/PID/stat) the program
+//   uses in a window on a virtual X server while it is left alone 10 seconds on
+//   the menu and 10 seconds in a level. Budget: 2% of one core.
+// - Turns: the turn loop's passes a second with a movement key each, in
+//   process (turn_bench: TurnPass in a loop on a bundled level) and for the
+//   whole headless program (two runs of different lengths, so that start-up
+//   and the title drop out of the difference); with callgrind, the
+//   instructions one turn costs. Budget: 100,000 turns a second.
+// - Start-up: from the fork that starts the program to the return of its first
+//   SDL_RenderPresent (a preloaded probe notes it, and how much of the time
+//   went to SDL_Init, SDL_CreateRenderer and that first present: the X
+//   server's, the desktop's and the GL driver's part), in a window with the
+//   logo off; and a whole headless run that quits at once. Budgets 100 ms and
+//   20 ms.
+// - Peak memory (the kernel's high-water mark of resident memory, VmHWM or
+//   the maximum resident set of a finished run): a headless run of the whole
+//   bundled campaign, and the window at the end of its idle time. Budgets
+//   16 MiB and 80 MiB. The long headless run of the turn figure is shown too:
+//   its 1 MiB script is held parsed in memory.
+//
+// Ends with status 0 when every budget is kept, 1 otherwise.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reliability/reliability_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t MonotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Run {
+    bool ok = false;
+    int status = -1;
+    double wallSeconds = 0;
+    double maxRssMiB = 0;
+    std::string out;
+};
+
+// Runs a program to its end with its output into a file, and says how long
+// it took and its peak resident memory.
+Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputFile,
+                const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+    for (const std::string& extra : extraEnv) envText.push_back(extra);
+    std::vector<char*> envp;
+    for (std::string& entry : envText) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    Run run;
+    const std::int64_t start = MonotonicNs();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    run.wallSeconds = static_cast<double>(MonotonicNs() - start) / 1e9;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.ok = run.status == 0;
+    run.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.out = reliability::ReadBytes(outputFile);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A memory figure of /proc/PID/status ("VmHWM:", "RssAnon:", ...) in MiB.
+std::optional<double> StatusMiB(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
+    }
+    return std::nullopt;
+}
+
+// --- The table ---
+
+struct Figure {
+    std::string name;
+    std::string measured;
+    std::string budget;
+    std::string verdict;  // "ok", "OVER", "-" (information only), "n/a" (could not measure)
+};
+
+std::vector<Figure> figures;
+bool allKept = true;
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Whether a figure keeps its budget; nothing when it was not measured.
+std::optional<bool> AtMost(std::optional<double> value, double budget) {
+    if (!value) return std::nullopt;
+    return *value <= budget;
+}
+std::optional<bool> AtLeast(std::optional<double> value, double budget) {
+    if (!value) return std::nullopt;
+    return *value >= budget;
+}
+
+void Report(const std::string& name, std::optional<double> value, const char* format, const std::string& budget,
+            std::optional<bool> kept) {
+    Figure figure{name, value ? Format(format, *value) : "not measured", budget, "-"};
+    if (!value) {
+        figure.verdict = "n/a";
+        allKept = false;
+    } else if (kept) {
+        figure.verdict = *kept ? "ok" : "OVER";
+        allKept = allKept && *kept;
+    }
+    figures.push_back(figure);
+    std::fprintf(stderr, "  %s: %s\n", name.c_str(), figure.measured.c_str());
+}
+
+void PrintTable() {
+    std::printf("\n%-44s %-22s %-16s %s\n", "figure", "measured", "budget", "");
+    std::printf("%s\n", std::string(90, '-').c_str());
+    for (const Figure& f : figures) {
+        std::printf("%-44s %-22s %-16s %s\n", f.name.c_str(), f.measured.c_str(), f.budget.c_str(), f.verdict.c_str());
+    }
+}
+
+// --- The measurements ---
+
+void CopyData(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(fs::path(VORMLIN_SOURCE_DIR) / "data")) {
+        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    reliability::WriteBytes(dir / "ONE.LI", "1\r\nARENA01.LEV\r\n");
+}
+
+// A headless script that starts a game on the first bundled level and then
+// types `turns` movement keys, right and left by turns, fifteen at a time (as
+// many as the keyboard buffer holds), each block given 16 ms: one pass a key.
+std::string TurnScript(long turns) {
+    std::string script = "wait 3\nkey S\nwait 12\n";
+    for (long typed = 0; typed < turns; typed += 15) script += "type dadadadadadadad\nwait 0.016\n";
+    return script;
+}
+
+void MeasureTurns(const fs::path& work) {
+    std::fprintf(stderr, "turn loop...\n");
+    const std::string level = (fs::path(VORMLIN_SOURCE_DIR) / "data" / "ARENA01.LEV").string();
+    const Run inProcess = RunMeasured({TURN_BENCH, level, "300000"}, work / "turn_bench.txt");
+    std::optional<double> perSecond;
+    if (inProcess.ok) {
+        const std::size_t at = inProcess.out.find("turns_per_second ");
+        if (at != std::string::npos) perSecond = std::stod(inProcess.out.substr(at + 17));
+    }
+    Report("turns a second, turn loop in process", perSecond, "%.0f", ">= 100000",
+           AtLeast(perSecond, 100000));
+
+    if (reliability::InstalledInPath("valgrind")) {
+        std::optional<double> instructions;
+        std::vector<double> collected;
+        for (const char* turns : {"2000", "6000"}) {
+            const Run run = RunMeasured({"/usr/bin/valgrind", "--tool=callgrind",
+                                         "--callgrind-out-file=" + (work / "callgrind.out").string(), TURN_BENCH,
+                                         level, turns},
+                                        work / "callgrind.txt");
+            const std::size_t at = run.out.find("Collected : ");
+            if (run.ok && at != std::string::npos) collected.push_back(std::stod(run.out.substr(at + 12)));
+        }
+        if (collected.size() == 2) instructions = (collected[1] - collected[0]) / 4000.0;
+        Report("instructions a turn (callgrind)", instructions, "%.0f", "", std::nullopt);
+    } else {
+        Report("instructions a turn (callgrind)", std::nullopt, "%.0f", "valgrind missing", std::nullopt);
+    }
+
+    // The whole program: a short and a long run differ only in their turns.
+    const fs::path dir = work / "headless";
+    fs::create_directories(dir);
+    CopyData(dir);
+    constexpr long ShortTurns = 60000;
+    constexpr long LongTurns = 450000;
+    std::vector<Run> runs;
+    for (long turns : {ShortTurns, LongTurns}) {
+        const fs::path script = work / ("turns-" + std::to_string(turns) + ".script");
+        reliability::WriteBytes(script, TurnScript(turns));
+        runs.push_back(RunMeasured({VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir",
+                                    dir.string(), "/LI:ONE.LI", "/NOLOGO", "/NOSOUND"},
+                                   work / "headless-turns.txt"));
+    }
+    std::optional<double> whole;
+    std::optional<double> memory;
+    if (runs[0].ok && runs[1].ok && runs[1].wallSeconds > runs[0].wallSeconds) {
+        whole = static_cast<double>(LongTurns - ShortTurns) / (runs[1].wallSeconds - runs[0].wallSeconds);
+        memory = runs[1].maxRssMiB;
+    }
+    Report("turns a second, whole headless program", whole, "%.0f", ">= 100000",
+           AtLeast(whole, 100000));
+    Report("peak memory, headless, 1 MiB script of keys", memory, "%.1f MiB", "", std::nullopt);
+
+    const Run campaign = RunMeasured({VORMLIN_BINARY, "--headless", "--script",
+                                      (fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "levels" / "CAMPAIGN.script").string(),
+                                      "--game-dir", dir.string()},
+                                     work / "campaign.txt");
+    const std::optional<double> campaignMemory = campaign.ok ? std::optional<double>(campaign.maxRssMiB) : std::nullopt;
+    Report("peak memory, headless, the whole campaign", campaignMemory, "%.1f MiB", "<= 16 MiB",
+           AtMost(campaignMemory, 16));
+}
+
+void MeasureHeadlessStart(const fs::path& work) {
+    std::fprintf(stderr, "headless start-up...\n");
+    const fs::path dir = work / "quick";
+    fs::create_directories(dir);
+    CopyData(dir);
+    const fs::path script = work / "quit.script";
+    reliability::WriteBytes(script, "quit\n");
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        const Run run = RunMeasured({VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir",
+                                     dir.string()},
+                                    work / "quick.txt");
+        if (!run.ok) {
+            times.clear();
+            break;
+        }
+        times.push_back(run.wallSeconds * 1000);
+    }
+    const std::optional<double> median = times.empty() ? std::nullopt : std::optional<double>(Median(times));
+    Report("headless run that quits at once (median)", median, "%.1f ms", "<= 20 ms",
+           AtMost(median, 20));
+}
+
+// The window: start-up to the first frame, then idle on the menu and in a level.
+void MeasureWindow(const fs::path& work) {
+    if (!reliability::InstalledInPath("Xvfb") || !reliability::InstalledInPath("xdotool")) {
+        for (const char* name : {"start-up to the first frame, window (median)", "idle on the menu, window (% of one core)",
+                                 "idle in a level, window (% of one core)", "peak memory, window"}) {
+            Report(name, std::nullopt, "", "Xvfb/xdotool missing", std::nullopt);
+        }
+        return;
+    }
+    std::fprintf(stderr, "window start-up...\n");
+    reliability::VirtualDisplay display;
+    if (display.Display().empty()) {
+        Report("start-up to the first frame, window (median)", std::nullopt, "", "no X server", std::nullopt);
+        return;
+    }
+    const fs::path dir = work / "window";
+    fs::create_directories(dir);
+    CopyData(dir);
+    const fs::path probeFile = work / "startup-probe.txt";
+    testsupport::ProcessOptions options;
+    options.program = VORMLIN_BINARY;
+    options.workingDir = dir.string();
+    options.env = {{"DISPLAY", display.Display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+
+    // Each start: the whole time, and the parts SDL_Init and SDL_CreateRenderer took.
+    std::vector<double> total;
+    std::vector<double> init;
+    std::vector<double> renderer;
+    std::vector<double> firstPresent;
+    for (int i = 0; i < 7; ++i) {
+        fs::remove(probeFile);
+        options.args = {"/NOLOGO"};
+        options.env.resize(2);
+        options.env.emplace_back("LD_PRELOAD", STARTUP_PROBE);
+        options.env.emplace_back("VORMLIN_STARTUP_PROBE_FILE", probeFile.string());
+        const std::int64_t start = MonotonicNs();
+        testsupport::BackgroundProcess game(options);
+        const bool shown =
+            reliability::WaitFor([&] { return reliability::ReadBytes(probeFile).find("first_present") != std::string::npos; }, 10000);
+        game.Stop();
+        if (!shown) {
+            total.clear();
+            break;
+        }
+        std::istringstream noted(reliability::ReadBytes(probeFile));
+        std::string key;
+        long long value = 0;
+        while (noted >> key >> value) {
+            if (key == "first_frame") total.push_back(static_cast<double>(value - start) / 1e6);
+            if (key == "init") init.push_back(static_cast<double>(value) / 1e6);
+            if (key == "renderer") renderer.push_back(static_cast<double>(value) / 1e6);
+            if (key == "first_present") firstPresent.push_back(static_cast<double>(value) / 1e6);
+        }
+    }
+    const auto median = [](const std::vector<double>& values) {
+        return values.empty() ? std::nullopt : std::optional<double>(Median(values));
+    };
+    const std::optional<double> startUp = median(total);
+    Report("start-up to the first frame, window (median)", startUp, "%.1f ms", "<= 100 ms",
+           AtMost(startUp, 100));
+    Report("  of it in SDL_Init (X server, desktop bus)", median(init), "%.1f ms", "", std::nullopt);
+    Report("  of it in SDL_CreateRenderer (GL driver)", median(renderer), "%.1f ms", "", std::nullopt);
+    Report("  of it in the first SDL_RenderPresent", median(firstPresent), "%.1f ms", "", std::nullopt);
+
+    std::fprintf(stderr, "window idle (about 40 seconds)...\n");
+    options.args = {"/NOLOGO"};
+    options.env.resize(2);
+    testsupport::BackgroundProcess game(options);
+    const auto xdotool = [&](std::vector<std::string> args) {
+        testsupport::ProcessOptions tool;
+        tool.program = "xdotool";
+        tool.args = std::move(args);
+        tool.env = {{"DISPLAY", display.Display()}};
+        tool.timeoutMs = 15000;
+        return testsupport::RunProcess(tool);
+    };
+    const auto found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    const auto idleShare = [&](double seconds) -> std::optional<double> {
+        const auto before = reliability::ProcessorSeconds(game.Pid());
+        const std::int64_t start = MonotonicNs();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const auto after = reliability::ProcessorSeconds(game.Pid());
+        if (!before || !after) return std::nullopt;
+        return (*after - *before) / (static_cast<double>(MonotonicNs() - start) / 1e9) * 100;
+    };
+    std::optional<double> menu;
+    std::optional<double> level;
+    if (found.exitStatus == 0 && !window.empty()) {
+        // The title animation first, then the menu waits for a key.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        menu = idleShare(10);
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "s"});
+        // The wipe and the level's fanfare, then the turn loop waits for a key.
+        std::this_thread::sleep_for(std::chrono::seconds(12));
+        level = idleShare(10);
+    }
+    const std::optional<double> memory = game.Running() ? StatusMiB(game.Pid(), "VmHWM:") : std::nullopt;
+    const std::optional<double> anonymous = game.Running() ? StatusMiB(game.Pid(), "RssAnon:") : std::nullopt;
+    const std::optional<double> files = game.Running() ? StatusMiB(game.Pid(), "RssFile:") : std::nullopt;
+    game.Stop();
+    Report("idle on the menu, window (% of one core)", menu, "%.2f %%", "<= 2 %",
+           AtMost(menu, 2));
+    Report("idle in a level, window (% of one core)", level, "%.2f %%", "<= 2 %",
+           AtMost(level, 2));
+    Report("peak memory, window", memory, "%.1f MiB", "<= 80 MiB",
+           AtMost(memory, 80));
+    Report("  resident now: allocated memory", anonymous, "%.1f MiB", "", std::nullopt);
+    Report("  resident now: libraries and files", files, "%.1f MiB", "", std::nullopt);
+}
+
+}  // namespace
+
+int main() {
+    reliability::ScratchDirectory work("bench");
+    MeasureTurns(work.Path());
+    MeasureHeadlessStart(work.Path());
+    MeasureWindow(work.Path());
+    PrintTable();
+    std::printf("\n%s\n", allKept ? "All budgets kept." : "Some budgets were missed (OVER) or not measured (n/a).");
+    return allKept ? 0 : 1;
+}

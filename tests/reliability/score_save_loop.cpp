@@ -1,0 +1,52 @@
+// A helper for the crash-safety test of the score file: in the directory it is
+// given, it saves two different score tables in turn, with the game's own
+// save, for ever, until it is killed. With `--once A` or `--once B` it saves
+// that table once and ends, so the test knows the bytes of each.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/error_trap.h"
+#include "scores/score_table.h"
+
+namespace {
+
+scores::ScoreTable Table(char which) {
+    scores::ScoreTable table;
+    for (int place = 1; place <= scores::ScoreTableSize; ++place) {
+        // Every line differs between the tables, and so does the length of the file.
+        const float score = static_cast<float>(which == 'A' ? 1000 - place * 10 : 123456 - place * 1111);
+        const std::string name = which == 'A' ? "ANN " + std::to_string(place)
+                                              : "BARTHOLOMEW " + std::to_string(place * 7);
+        table.Entry(place) = scores::ScoreEntry{score, name};
+    }
+    return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || ::chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "usage: score_save_loop DIR [--once A|B]\n");
+        return 2;
+    }
+    console::ErrorTrap trap;
+    if (argc == 4 && std::strcmp(argv[2], "--once") == 0) {
+        scores::WriteScoreTable(Table(argv[3][0]), trap);
+        return trap.fileError == 0 ? 0 : 1;
+    }
+    const scores::ScoreTable a = Table('A');
+    const scores::ScoreTable b = Table('B');
+    // Says when the first save is done, then goes on until killed.
+    scores::WriteScoreTable(a, trap);
+    std::printf("saving\n");
+    std::fflush(stdout);
+    for (;;) {
+        scores::WriteScoreTable(b, trap);
+        scores::WriteScoreTable(a, trap);
+        if (trap.fileError != 0) return 1;
+    }
+}

@@ -1,0 +1,388 @@
+// The soak: the real program, headless and sanitized, plays the bundled levels
+// and sets of deliberately odd levels (open edges, start cells off the map or
+// on walls, huge counts, empty files, line feeds alone, binary junk) with
+// thousands of random keys a round. After every round the run must have ended
+// normally, and the score file must be whole, in the game's layout, and must
+// have lost no entry that games could not have pushed out.
+//
+// Everything random comes from one seed, so a failing round can be run again:
+// the failure names the seed, the round and the script it played (kept, with
+// the game directory). Settings, from the environment:
+//   VORMLIN_SOAK_ROUNDS  rounds to play (default 8)
+//   VORMLIN_SOAK_KEYS    keys a round (default 2500)
+//   VORMLIN_SOAK_SEED    the seed (default fixed)
+//   VORMLIN_SOAK_ROUND   play only this round (to replay a failure)
+//   VORMLIN_SOAK_KEEP    1: keep the scripts and game directories also when all is well
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reliability/reliability_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reliability::ScoreLine;
+
+constexpr std::uint64_t DefaultSeed = 0x5eed2024;
+constexpr int DefaultRounds = 8;
+constexpr int DefaultKeys = 2500;
+constexpr int RunTimeoutMs = 600000;
+
+std::uint64_t Setting(const char* name, std::uint64_t fallback) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return fallback;
+    return std::strtoull(value, nullptr, 0);
+}
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : engine_(seed) {}
+    // A whole number from `low` to `high`, both included.
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+    double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
+    bool Chance(double probability) { return Real(0, 1) < probability; }
+    template <class T>
+    const T& Pick(const std::vector<T>& choices) {
+        return choices[static_cast<std::size_t>(Between(0, static_cast<int>(choices.size()) - 1))];
+    }
+    char Byte() { return static_cast<char>(Between(0, 255)); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// --- Odd levels ---
+
+// The tiles, the floor weighted heaviest, and now and then any byte at all.
+char MapCharacter(Random& random) {
+    static const std::string tiles = "                        #########~~DD%%LLkk***$$$@&";
+    if (random.Chance(0.02)) {
+        char ch = random.Byte();
+        return ch == '\r' || ch == '\n' || ch == ',' || ch == '"' ? '?' : ch;
+    }
+    return tiles[static_cast<std::size_t>(random.Between(0, static_cast<int>(tiles.size()) - 1))];
+}
+
+std::string MapRow(Random& random, bool closed, bool edgeRow) {
+    int length = 40;
+    const double shape = random.Real(0, 1);
+    if (shape < 0.06) {
+        length = random.Between(0, 39);
+    } else if (shape < 0.10) {
+        length = random.Between(41, 200);
+    } else if (shape < 0.11) {
+        length = random.Between(1000, 6000);
+    }
+    std::string row;
+    for (int i = 0; i < length; ++i) {
+        const bool edge = i == 0 || i == 39 || edgeRow;
+        row += closed && edge && i < 40 ? '#' : MapCharacter(random);
+    }
+    if (random.Chance(0.05)) row.insert(0, std::string(static_cast<std::size_t>(random.Between(1, 5)), ' '));
+    // A row in quotes keeps its leading blanks and may hold commas; one with a
+    // comma outside quotes splits into two fields.
+    if (random.Chance(0.1)) {
+        row = "\"" + row + (random.Chance(0.2) ? ", inside" : "") + "\"";
+    } else if (random.Chance(0.03)) {
+        row += ",split";
+    }
+    return row;
+}
+
+std::string StartNumber(Random& random, int low, int high) {
+    static const std::vector<std::string> odd = {"0",   "-1",   "23",    "24",   "25",   "26",   "41",
+                                                 "100", "-1e9", "1e30",  "1e39", "2.5",  "22.5", "x",
+                                                 "",    "1D2",  "-0",    "+3",   "3.",   ".5",   "7e-45"};
+    if (random.Chance(0.25)) return random.Pick(odd);
+    return std::to_string(random.Between(low, high));
+}
+
+std::string OddLevel(Random& random) {
+    const double kind = random.Real(0, 1);
+    if (kind < 0.05) return "";
+    if (kind < 0.10) {
+        std::string junk;
+        const int length = random.Between(1, 3000);
+        for (int i = 0; i < length; ++i) junk += random.Byte();
+        return junk;
+    }
+    const std::string lineEnd = random.Chance(0.12) ? "\n" : "\r\n";
+    const bool closed = random.Chance(0.6);
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 22; ++r) rows.push_back(MapRow(random, closed, r == 1 || r == 22));
+    // Traps and coins around the start make games short and scores differ.
+    if (random.Chance(0.3)) {
+        rows[1] = "#@%$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$#";
+        rows[2] = "#%$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$#";
+    }
+    std::string text;
+    int fields = random.Chance(0.1) ? random.Between(0, 27) : 28;
+    for (int r = 0; r < 22 && fields > 0; ++r, --fields) text += rows[static_cast<std::size_t>(r)] + lineEnd;
+    if (fields-- > 0) {
+        std::string name = random.Chance(0.05) ? std::string(static_cast<std::size_t>(random.Between(41, 2000)), 'N')
+                                                : "Odd " + std::to_string(random.Between(1, 999));
+        if (random.Chance(0.05)) name += ", with a comma";
+        text += name + lineEnd;
+    }
+    const int starsOnMap = random.Between(0, 6);
+    std::vector<std::string> numbers = {StartNumber(random, 1, 22), StartNumber(random, 1, 40),
+                                        StartNumber(random, 1, 22), StartNumber(random, 1, 40),
+                                        random.Chance(0.2) ? random.Pick(std::vector<std::string>{"0", "1e30", "-5", "999"})
+                                                           : std::to_string(starsOnMap)};
+    for (std::size_t i = 0; i < numbers.size() && fields > 0; ++i, --fields) {
+        const bool pairWithNext = i % 2 == 0 && i + 1 < numbers.size() && random.Chance(0.5);
+        text += numbers[i] + (pairWithNext ? (random.Chance(0.5) ? "," : "  ") : lineEnd);
+    }
+    if (random.Chance(0.1)) text += "trailing text after the level" + lineEnd;
+    return text;
+}
+
+// A logo that is cut short or lies about its size.
+std::string OddLogo(Random& random) {
+    std::string logo(1078, '\0');
+    const auto put32 = [&](std::size_t at, std::int32_t value) {
+        for (int i = 0; i < 4; ++i) logo[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put32(18, random.Pick(std::vector<std::int32_t>{320, 7, 0, -5, 2147483647}));
+    put32(22, random.Pick(std::vector<std::int32_t>{200, 3, 0, -200, 2147483647}));
+    for (std::size_t i = 54; i < logo.size(); ++i) logo[i] = random.Byte();
+    logo.resize(static_cast<std::size_t>(random.Between(0, 1078 + 3000)), 'x');
+    return logo;
+}
+
+// Writes a new odd level set into `dir` (the score file stays): an index, some
+// levels, now and then a damaged logo or no index at all.
+void WriteOddLevels(Random& random, const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename() != "TOPSCORE.ASC") fs::remove_all(entry.path());
+    }
+    const int levels = random.Between(1, 5);
+    std::vector<std::string> names;
+    for (int i = 1; i <= levels; ++i) {
+        const std::string name = "ODD" + std::to_string(i) + ".LEV";
+        reliability::WriteBytes(dir / name, OddLevel(random));
+        // Names are found whatever their case.
+        std::string written = name;
+        if (random.Chance(0.2)) {
+            for (char& ch : written) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        names.push_back(written);
+    }
+    if (random.Chance(0.3)) {
+        names.insert(names.begin() + random.Between(0, static_cast<int>(names.size())),
+                     random.Pick(std::vector<std::string>{"MISSING.LEV", ".", "NVLEVELS.LI", "TOPSCORE.ASC",
+                                                          "", "kru-lr.bmp", "../ODD1.LEV", "\"ODD1.LEV\""}));
+    }
+    if (random.Chance(0.3)) reliability::WriteBytes(dir / "kru-lr.bmp", OddLogo(random));
+    if (random.Chance(0.03)) return;  // no level index: the game ends at once with its message
+
+    const std::string lineEnd = random.Chance(0.1) ? "\n" : "\r\n";
+    std::string count = std::to_string(names.size());
+    if (random.Chance(0.15)) count = random.Pick(std::vector<std::string>{"0", "-1", "1e9", "32767", "x", "2.5", "1e39"});
+    std::string index = count + lineEnd;
+    for (const std::string& name : names) index += name + lineEnd;
+    reliability::WriteBytes(dir / "NVLEVELS.LI", index);
+}
+
+// --- Random keys ---
+
+std::string RandomKey(Random& random) {
+    const double p = random.Real(0, 1);
+    if (p < 0.50) return random.Pick(std::vector<std::string>{"w", "a", "s", "d", "W", "A", "S", "D"});
+    if (p < 0.54) return random.Pick(std::vector<std::string>{"UP", "DOWN", "LEFT", "RIGHT"});
+    if (p < 0.56) return random.Pick(std::vector<std::string>{"R", "r"});
+    if (p < 0.563) return "ESC";
+    if (p < 0.60) return random.Pick(std::vector<std::string>{"S", "s"});
+    if (p < 0.66) return "SPACE";
+    if (p < 0.70) return "ENTER";
+    if (p < 0.72) return "BACKSPACE";
+    if (p < 0.74) return random.Pick(std::vector<std::string>{"I", "i", "C", "c"});
+    if (p < 0.75) return "SHIFT";
+    if (p < 0.77) return random.Pick(std::vector<std::string>{"TAB", "F1", "F12", "HOME", "DEL", "!", ".", "-", "~"});
+    static const std::string nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    return std::string(1, nameCharacters[static_cast<std::size_t>(random.Between(0, 61))]);
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+std::string RandomScript(Random& random, int keys) {
+    std::string script = "# soak\nwait " + Seconds(random.Real(0.1, 3)) + "\n";
+    for (int i = 0; i < keys; ++i) {
+        if (random.Chance(0.01)) {
+            // A whole name at once, as a fast typist enters it.
+            script += "type " + random.Pick(std::vector<std::string>{"BOB", "Ann Lee", "  X  ", "ZUVE1234567890ABCDEF"}) + "\n";
+        } else {
+            script += "key " + RandomKey(random) + "\n";
+        }
+        // Mostly quick keys, as a player hurries; now and then a pause long
+        // enough for an animation or a wipe to run to its end.
+        const double pause = random.Real(0, 1);
+        double seconds = random.Real(0.002, 0.03);
+        if (pause > 0.99) {
+            seconds = random.Real(2, 10);
+        } else if (pause > 0.95) {
+            seconds = random.Real(0.3, 2);
+        } else if (pause > 0.75) {
+            seconds = random.Real(0.03, 0.3);
+        }
+        script += "wait " + Seconds(seconds) + "\n";
+    }
+    return script;
+}
+
+std::string RandomClock(Random& random) {
+    // Now and then just before midnight, when the clock starts again from 0.
+    if (random.Chance(0.2)) return "23:59:" + std::to_string(random.Between(30, 59)) + ".00";
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", random.Between(0, 23), random.Between(0, 59),
+                  random.Between(0, 59), random.Between(0, 99));
+    return text;
+}
+
+// --- Checks ---
+
+bool SanitizerSpoke(const std::string& err) {
+    for (const char* mark : {"Sanitizer", "runtime error", "LeakSanitizer", "ERROR:"}) {
+        if (err.find(mark) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool ValidNewName(const std::string& name) {
+    if (name == "Vormlin") return true;
+    if (name.empty() || name.size() > 16) return false;
+    for (char ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != ' ') return false;
+    }
+    return true;
+}
+
+struct RoundResult {
+    bool ok = true;
+    std::string problem;
+};
+
+TEST(Soak, RandomPlayEndsNormallyAndNeverDamagesTheScoreFile) {
+    const std::uint64_t seed = Setting("VORMLIN_SOAK_SEED", DefaultSeed);
+    const int rounds = static_cast<int>(Setting("VORMLIN_SOAK_ROUNDS", DefaultRounds));
+    const int keys = static_cast<int>(Setting("VORMLIN_SOAK_KEYS", DefaultKeys));
+    const std::uint64_t onlyRound = Setting("VORMLIN_SOAK_ROUND", ~0ULL);
+    std::printf("soak: seed 0x%" PRIx64 ", %d rounds of %d keys\n", seed, rounds, keys);
+
+    // Given a game directory with the bundled levels and one for odd levels,
+    // each keeping its score file from round to round
+    reliability::ScratchDirectory work("soak");
+    if (Setting("VORMLIN_SOAK_KEEP", 0) != 0) {
+        work.Keep();
+        std::printf("soak: keeping %s\n", work.Path().c_str());
+    }
+    const fs::path bundledDir = work.Path() / "bundled";
+    const fs::path oddDir = work.Path() / "odd";
+    fs::create_directories(bundledDir);
+    fs::create_directories(oddDir);
+    for (const auto& entry : fs::directory_iterator(fs::path(VORMLIN_SOURCE_DIR) / "data")) {
+        fs::copy_file(entry.path(), bundledDir / entry.path().filename());
+    }
+
+    long totalKeys = 0;
+    int gamesSaved = 0;
+    for (int round = 0; round < rounds; ++round) {
+        if (onlyRound != ~0ULL && static_cast<std::uint64_t>(round) != onlyRound) continue;
+        Random random(seed ^ (0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(round + 1)));
+        const bool bundled = round % 3 == 0;
+        const fs::path dir = bundled ? bundledDir : oddDir;
+        if (!bundled) WriteOddLevels(random, dir);
+        const fs::path scoreFile = dir / "TOPSCORE.ASC";
+
+        std::string problem;
+        std::vector<ScoreLine> before = reliability::EmptyTable();
+        const bool hadScores = fs::exists(scoreFile);
+        if (hadScores) {
+            const auto parsed = reliability::ParseGameScoreFile(reliability::ReadBytes(scoreFile), problem);
+            ASSERT_TRUE(parsed) << "round " << round << ": the score file left by the round before: " << problem;
+            before = *parsed;
+        }
+
+        // (kept as it was, to replay the round from should it fail)
+        const fs::path snapshot = work.Path() / "before-round";
+        fs::remove_all(snapshot);
+        fs::copy(dir, snapshot, fs::copy_options::recursive);
+
+        // When the program plays a round of random keys there
+        const fs::path scriptPath = work.Path() / ("round-" + std::to_string(round) + ".script");
+        reliability::WriteBytes(scriptPath, RandomScript(random, keys));
+        testsupport::ProcessOptions options;
+        options.program = VORMLIN_BINARY;
+        options.args = {"--headless", "--script", scriptPath.string(), "--game-dir", dir.string(),
+                        "--clock",    RandomClock(random)};
+        for (const char* word : {"/NOSOUND", "/NOLOGO"}) {
+            if (random.Chance(0.5)) options.args.emplace_back(word);
+        }
+        options.timeoutMs = RunTimeoutMs;
+        const testsupport::ProcessResult result = testsupport::RunProcess(options);
+        totalKeys += keys;
+
+        // Then it ended by itself, with status 0 and nothing from the sanitizers
+        RoundResult check;
+        int newEntries = 0;
+        if (!result.started || result.timedOut || result.signal != 0 || result.exitStatus != 0 ||
+            SanitizerSpoke(result.err)) {
+            check = {false, "the run did not end normally: " + result.Describe()};
+        }
+        // And the score file is whole and lost nothing games could not push out
+        if (check.ok && (hadScores || fs::exists(scoreFile))) {
+            const auto after = reliability::ParseGameScoreFile(reliability::ReadBytes(scoreFile), problem);
+            if (!after) {
+                check = {false, "the score file is damaged: " + problem};
+            } else if (!reliability::OnlyImproved(before, *after, problem)) {
+                check = {false, problem + "\nbefore:\n" + reliability::Describe(before) + "after:\n" +
+                                    reliability::Describe(*after)};
+            } else {
+                std::vector<ScoreLine> added = *after;
+                for (const ScoreLine& entry : before) {
+                    const auto found = std::find(added.begin(), added.end(), entry);
+                    if (found != added.end()) added.erase(found);
+                }
+                for (const ScoreLine& entry : added) {
+                    if (!ValidNewName(entry.name)) check = {false, "a new entry has the name '" + entry.name + "'"};
+                }
+                if (*after != before) ++gamesSaved;
+                newEntries = static_cast<int>(added.size());
+            }
+        }
+        // And no half-saved file is left behind
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                check = {false, "a temporary file is left: " + entry.path().string()};
+        }
+        std::printf("soak: round %d (%s levels): %d new entries in the score table\n", round,
+                    bundled ? "bundled" : "odd", newEntries);
+        if (!check.ok) {
+            work.Keep();
+            ADD_FAILURE() << "round " << round << " (VORMLIN_SOAK_SEED=" << seed << " VORMLIN_SOAK_ROUND=" << round
+                          << "): " << check.problem << "\n  script: " << scriptPath.string()
+                          << "\n  game directory after the round: " << dir.string()
+                          << "\n  to replay: copy " << snapshot.string() << " and run " << VORMLIN_BINARY
+                          << [&] {
+                                 std::string text;
+                                 for (const auto& arg : options.args) text += " '" + arg + "'";
+                                 return text;
+                             }()
+                          << " with the copy as --game-dir";
+            return;
+        }
+    }
+    std::printf("soak: %ld keys played, %d rounds changed the score table\n", totalKeys, gamesSaved);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// For ./bench: tells where the window's start-up goes. Preloaded into the
+// program (LD_PRELOAD), it hands each of a few SDL calls on to the real one and
+// notes, on CLOCK_MONOTONIC in nanoseconds, how long SDL_Init and
+// SDL_CreateRenderer took (the X server, the desktop's services and the GL
+// driver, none of them the game's) and when the first SDL_RenderPresent
+// returned, the first frame. Once that frame is shown it writes what it noted
+// into the file that VORMLIN_STARTUP_PROBE_FILE names. The game is not changed.
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::int64_t Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+std::int64_t initNs = 0;
+std::int64_t rendererNs = 0;
+
+template <class Function>
+Function Real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int SDL_Init(std::uint32_t flags) {
+    static const auto real = Real<int (*)(std::uint32_t)>("SDL_Init");
+    const std::int64_t start = Now();
+    const int result = real != nullptr ? real(flags) : -1;
+    initNs += Now() - start;
+    return result;
+}
+
+extern "C" void* SDL_CreateRenderer(void* window, int index, std::uint32_t flags) {
+    static const auto real = Real<void* (*)(void*, int, std::uint32_t)>("SDL_CreateRenderer");
+    const std::int64_t start = Now();
+    void* renderer = real != nullptr ? real(window, index, flags) : nullptr;
+    rendererNs += Now() - start;
+    return renderer;
+}
+
+extern "C" void SDL_RenderPresent(void* renderer) {
+    static const auto real = Real<void (*)(void*)>("SDL_RenderPresent");
+    static bool reported = false;
+    const std::int64_t start = Now();
+    if (real != nullptr) real(renderer);
+    if (reported) return;
+    reported = true;
+    const std::int64_t end = Now();
+    const char* path = std::getenv("VORMLIN_STARTUP_PROBE_FILE");
+    if (path == nullptr) return;
+    if (std::FILE* file = std::fopen(path, "w")) {
+        std::fprintf(file, "first_frame %lld\ninit %lld\nrenderer %lld\nfirst_present %lld\n",
+                     static_cast<long long>(end), static_cast<long long>(initNs),
+                     static_cast<long long>(rendererNs), static_cast<long long>(end - start));
+        std::fclose(file);
+    }
+}

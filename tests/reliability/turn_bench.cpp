@@ -1,0 +1,83 @@
+// The turn loop's speed, without the program around it: a bundled level read
+// and drawn as a level start draws it, then the hero's turn pass run in a loop
+// with movement keys (right, left, right, ...), on a host whose clock moves on
+// 1 ms at every call, as the headless host's does, and that never waits.
+// Prints the turns a second; ./bench runs it, also under callgrind for the
+// instructions a turn costs.
+//
+//   turn_bench LEVELFILE TURNS
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "play/draw.h"
+#include "play/game.h"
+#include "play/game_state.h"
+#include "play/level_files.h"
+#include "play/turn.h"
+
+namespace {
+
+class BenchHost : public console::Host {
+public:
+    std::int64_t NowNs() override { return nowNs_; }
+    std::int32_t StartHundredths() override { return 12 * 360000; }
+    void AfterCall(console::Console&, console::HostCall, bool) override { nowNs_ += 1000000; }
+    void WaitUntil(console::Console&, std::int64_t ns, console::WaitEnd) override {
+        if (ns > nowNs_) nowNs_ = ns;
+    }
+    void QueueTone(const console::ToneEvent&) override {}
+    void StopTones(std::int64_t) override {}
+
+private:
+    std::int64_t nowNs_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: turn_bench LEVELFILE TURNS\n");
+        return 2;
+    }
+    const long turns = std::atol(argv[2]);
+    BenchHost host;
+    console::Console console(host);
+    play::Game game(console);
+    play::GameState& state = game.state;
+    play::SetUpPointValues(state);
+    play::NewGameReset(state);
+    state.soundOn = 1;
+    state.pi = 3.14159f;
+    state.mapRows = static_cast<float>(play::MapRows);
+    state.levelIndex = {argv[1]};
+    state.levelCount = 1;
+    state.levelNumber = 1;
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    console.ClearScreen();
+    play::ReadLevelFile(game, 1);
+    if (console.Trap().fileError != 0) {
+        std::fprintf(stderr, "turn_bench: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    play::DrawLevel(game);
+    state.heroRow = state.heroPrevRow = state.heroStartRow;
+    state.heroColumn = state.heroPrevColumn = state.heroStartColumn;
+    state.enemyRow = state.enemyPrevRow = state.enemyStartRow;
+    state.enemyColumn = state.enemyPrevColumn = state.enemyStartColumn;
+    state.enemyAlive = 1;
+
+    const std::string keys[] = {"d", "a"};
+    long ended = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long turn = 0; turn < turns; ++turn) {
+        if (play::TurnPass(game, keys[turn % 2])) ++ended;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("turns %ld seconds %.6f turns_per_second %.0f ns_per_turn %.0f ended %ld\n", turns, seconds,
+                static_cast<double>(turns) / seconds, seconds * 1e9 / static_cast<double>(turns), ended);
+    return ended == 0 ? 0 : 1;
+}

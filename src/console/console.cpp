@@ -393,6 +393,21 @@ void Console::SetPixel(int x, int y, std::uint8_t colour) {
     }
 }
 
+std::optional<Console::Shape> Console::ShapeOf(float x1, float y1, float x2, float y2, float colour) {
+    Shape shape;
+    const float args[5] = {x1, y1, x2, y2, colour};
+    for (int i = 0; i < 5; ++i) {
+        auto whole = Whole(args[i]);
+        if (!whole) return std::nullopt;
+        shape.values[i] = *whole;
+    }
+    if (shape.values[4] < 0 || shape.values[4] > 255 || mode_ != ScreenMode::PictureMode) {
+        trap_.Fail(IllegalFunctionCall);
+        return std::nullopt;
+    }
+    return shape;
+}
+
 void Console::PlotPixel(float x, float y, float colour) {
     auto px = Whole(x);
     if (!px) return;
@@ -408,17 +423,9 @@ void Console::PlotPixel(float x, float y, float colour) {
 }
 
 void Console::DrawLine(float x1f, float y1f, float x2f, float y2f, float colour) {
-    const float args[5] = {x1f, y1f, x2f, y2f, colour};
-    int v[5];
-    for (int i = 0; i < 5; ++i) {
-        auto w = Whole(args[i]);
-        if (!w) return;
-        v[i] = *w;
-    }
-    if (v[4] < 0 || v[4] > 255 || mode_ != ScreenMode::PictureMode) {
-        trap_.Fail(IllegalFunctionCall);
-        return;
-    }
+    const auto shape = ShapeOf(x1f, y1f, x2f, y2f, colour);
+    if (!shape) return;
+    const auto& v = shape->values;
     std::int64_t x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
     const auto c = static_cast<std::uint8_t>(v[4]);
     if (x1 > x2) {
@@ -456,17 +463,9 @@ void Console::DrawLine(float x1f, float y1f, float x2f, float y2f, float colour)
 }
 
 void Console::DrawBox(float x1f, float y1f, float x2f, float y2f, float colour) {
-    const float args[5] = {x1f, y1f, x2f, y2f, colour};
-    int v[5];
-    for (int i = 0; i < 5; ++i) {
-        auto w = Whole(args[i]);
-        if (!w) return;
-        v[i] = *w;
-    }
-    if (v[4] < 0 || v[4] > 255 || mode_ != ScreenMode::PictureMode) {
-        trap_.Fail(IllegalFunctionCall);
-        return;
-    }
+    const auto shape = ShapeOf(x1f, y1f, x2f, y2f, colour);
+    if (!shape) return;
+    const auto& v = shape->values;
     const int left = std::min(v[0], v[2]), right = std::max(v[0], v[2]);
     const int top = std::min(v[1], v[3]), bottom = std::max(v[1], v[3]);
     const auto c = static_cast<std::uint8_t>(v[4]);
@@ -483,17 +482,9 @@ void Console::DrawBox(float x1f, float y1f, float x2f, float y2f, float colour) 
 }
 
 void Console::FillBox(float x1f, float y1f, float x2f, float y2f, float colour) {
-    const float args[5] = {x1f, y1f, x2f, y2f, colour};
-    int v[5];
-    for (int i = 0; i < 5; ++i) {
-        auto w = Whole(args[i]);
-        if (!w) return;
-        v[i] = *w;
-    }
-    if (v[4] < 0 || v[4] > 255 || mode_ != ScreenMode::PictureMode) {
-        trap_.Fail(IllegalFunctionCall);
-        return;
-    }
+    const auto shape = ShapeOf(x1f, y1f, x2f, y2f, colour);
+    if (!shape) return;
+    const auto& v = shape->values;
     const int xFrom = std::max(std::min(v[0], v[2]), 0);
     const int xTo = std::min(std::max(v[0], v[2]), PictureWidthPx - 1);
     const int yFrom = std::max(std::min(v[1], v[3]), 0);

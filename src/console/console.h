@@ -145,6 +145,12 @@ private:
     void LineEndStep();
     void PaintChar(std::uint8_t code);
     void SetPixel(int x, int y, std::uint8_t colour);
+    // The corners and colour of a line or box made whole: x1, y1, x2, y2, colour.
+    // Nothing when one is out of range (the failure is reported).
+    struct Shape {
+        int values[5] = {};
+    };
+    std::optional<Shape> ShapeOf(float x1, float y1, float x2, float y2, float colour);
     void Touch() { ++screenVersion_; }
     std::int64_t ToneCountsToNs(std::int64_t counts) const;
 

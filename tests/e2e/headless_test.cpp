@@ -13,6 +13,7 @@
 
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -20,24 +21,9 @@ namespace fs = std::filesystem;
 
 const fs::path FixtureDir = fs::path(VORMLIN_TEST_DATA_DIR) / "e2e" / "fixtures" / "headless";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testsupport::Lines;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 std::size_t Utf8Length(const std::string& text) {
     std::size_t length = 0;
@@ -47,17 +33,9 @@ std::size_t Utf8Length(const std::string& text) {
     return length;
 }
 
-class Headless : public ::testing::Test {
+class Headless : public testsupport::RunDirectoryTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vormlin-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
+    Headless() : RunDirectoryTest("vormlin-e2e-") {}
 
     // Copies the small level index and its level into `into`.
     void CopyLevels(const fs::path& into) {
@@ -86,8 +64,6 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(Headless, MissingLevelIndexShowsItsMessageOnStandardOutput) {

@@ -21,6 +21,7 @@
 
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -39,24 +40,9 @@ constexpr int PictureHeightPx = 200;
 constexpr int BandBottomPx = 56;
 constexpr int FirstPanelRow = 9;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using testsupport::Lines;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Where two captures differ, row by row; empty when they agree. The rows are
 // numbered from `firstRow`, as on the screen.
@@ -119,18 +105,10 @@ const std::array<testsupport::PngColour, 16> TextColours = {
     Scaled(63, 21, 21), Scaled(63, 21, 63), Scaled(63, 63, 21), Scaled(63, 63, 63),
 };
 
-class Screens : public ::testing::Test {
+class Screens : public testsupport::RunDirectoryTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vormlin-screens-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
     // Kept for a look when the test fails: the captures and the actual colour maps.
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
+    Screens() : RunDirectoryTest("vormlin-screens-") {}
 
     // A game directory whose index names one level of the fixtures.
     void UseLevel(const std::string& levelFile) {
@@ -217,8 +195,6 @@ protected:
         }
         EXPECT_EQ(inkBelowBand, 0) << what << ": pixels drawn below the title band";
     }
-
-    fs::path dir_;
 };
 
 TEST_F(Screens, MenuShowsTheWelcomePanelThenTheBestScoresThenTheWelcomePanelAgain) {

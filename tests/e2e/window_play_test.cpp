@@ -10,32 +10,34 @@
 // so its random moves cannot make the two runs differ.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/png_read.h"
 #include "support/process.h"
+#include "support/test_files.h"
+#include "support/virtual_display.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::BackgroundProcess;
+using testsupport::InstalledInPath;
 using testsupport::ProcessOptions;
+using testsupport::ReadBytes;
 using testsupport::RunProcess;
+using testsupport::TemporaryDirectory;
+using testsupport::VirtualDisplay;
+using testsupport::WaitFor;
+using testsupport::WriteFile;
 
 const fs::path FixtureDir = fs::path(VORMLIN_TEST_DATA_DIR) / "e2e" / "fixtures" / "window_play";
 
@@ -71,53 +73,6 @@ std::string XKeyName(const std::string& key) {
 }
 
 // ------------------------------------------------------------ small helpers
-
-bool InstalledInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
-std::vector<unsigned char> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-// Polls `done` every 20 ms until it holds or `timeoutMs` pass.
-template <class Condition>
-bool WaitFor(Condition done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// A directory of its own for one run (unique, so runs side by side never
-// meet), removed afterwards.
-struct TemporaryDirectory {
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "vormlin-window-play-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    fs::path path;
-};
 
 void CopyFixtures(const fs::path& into) {
     for (const auto& entry : fs::directory_iterator(FixtureDir)) {
@@ -344,22 +299,13 @@ std::string HeadlessScript() {
     return script;
 }
 
-// The window's environment: its own X display, no audio device, and no leak
-// check for the few allocations the X, D-Bus and OpenGL libraries keep to the end.
-std::vector<std::pair<std::string, std::string>> WindowEnvironment(const std::string& display) {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string noLeakCheck =
-        std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
-    return {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", noLeakCheck}};
-}
-
 TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
     if (!InstalledInPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(InstalledInPath("xdotool")) << "xdotool is needed to press keys in the window";
 
     // Given the two small levels, played headless with the plan's keys, taking
     // a picture at each of the plan's points and recording the sound
-    TemporaryDirectory headlessDir;
+    TemporaryDirectory headlessDir("vormlin-window-play");
     ASSERT_FALSE(headlessDir.path.empty());
     CopyFixtures(headlessDir.path);
     WriteFile(headlessDir.path / "plan.script", HeadlessScript());
@@ -374,49 +320,27 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
 
     // And a virtual X server of the test's own (it picks a free display and
     // names it once it accepts connections; it is stopped however the test ends)
-    ProcessOptions serverOptions;
-    serverOptions.program = "Xvfb";
-    serverOptions.args = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-    BackgroundProcess server(serverOptions);
-    ASSERT_TRUE(server.Result().started) << server.Result().err;
-    std::string displayNumber;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::string& out = server.Out();
-            if (out.find('\n') == std::string::npos) return !server.Running();
-            displayNumber = out.substr(0, out.find('\n'));
-            return true;
-        },
-        10000));
-    ASSERT_FALSE(displayNumber.empty()) << "the X server did not start: " << server.Err();
-    const std::string display = ":" + displayNumber;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Server().Result().started) << display.Server().Result().err;
+    ASSERT_TRUE(display.WaitUntilNamed(10000));
+    ASSERT_FALSE(display.Name().empty()) << "the X server did not start: " << display.ServerErr();
 
     // When the game runs in a window on the same levels, recording its sound
-    TemporaryDirectory windowDir;
+    TemporaryDirectory windowDir("vormlin-window-play");
     ASSERT_FALSE(windowDir.path.empty());
     CopyFixtures(windowDir.path);
     ProcessOptions gameOptions;
     gameOptions.program = VORMLIN_BINARY;
     gameOptions.args = {"--scale", "2", "--wav", "window.wav", "/NOLOGO"};
     gameOptions.workingDir = windowDir.path.string();
-    gameOptions.env = WindowEnvironment(display);
-    gameOptions.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    display.OpenWindowsHere(gameOptions);
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;
-
-    const auto xdotool = [&](std::vector<std::string> args) {
-        ProcessOptions options;
-        options.program = "xdotool";
-        options.args = std::move(args);
-        options.env = {{"DISPLAY", display}};
-        options.timeoutMs = 15000;
-        return RunProcess(options);
-    };
-    const auto found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
+    const auto found = display.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
     ASSERT_EQ(found.exitStatus, 0) << found.Describe() << "\n--- game ---\n" << game.Err();
     const std::string windowId = found.out.substr(0, found.out.find('\n'));
     ASSERT_FALSE(windowId.empty());
-    const auto focused = xdotool({"windowfocus", "--sync", windowId});
+    const auto focused = display.Xdotool({"windowfocus", "--sync", windowId});
     ASSERT_EQ(focused.exitStatus, 0) << focused.Describe();
 
     // Presses PrintScreen until the window's picture is the headless one (the
@@ -431,9 +355,9 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
             char name[32];
             std::snprintf(name, sizeof name, "vormlin-%04d.png", ++shotNumber);
             const fs::path shot = windowDir.path / name;
-            const auto pressed = xdotool({"key", "Print"});
+            const auto pressed = display.Xdotool({"key", "Print"});
             if (pressed.exitStatus != 0) return "PrintScreen not pressed: " + pressed.Describe();
-            if (!WaitFor([&] { return CompletePng(shot) || !game.Running(); }, 10000) || !CompletePng(shot)) {
+            if (!WaitFor([&] { return CompletePng(shot) || !game.Running(); }, 10000, 20) || !CompletePng(shot)) {
                 return std::string("PrintScreen saved no ") + name;
             }
             difference = Difference(testsupport::ReadPng(shot.string()), expected);
@@ -448,7 +372,7 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
         if (!stretch.keys.empty()) {
             std::vector<std::string> args = {"key", "--delay", "50"};
             for (const auto& key : stretch.keys) args.push_back(XKeyName(key));
-            const auto typed = xdotool(args);
+            const auto typed = display.Xdotool(args);
             ASSERT_EQ(typed.exitStatus, 0) << typed.Describe();
         }
         // Then the window shows what the headless run showed at that point
@@ -460,7 +384,7 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
 
     // And Escape on the menu ends the program with status 0, the exit banner on
     // standard output as after the headless run
-    const auto typed = xdotool({"key", XKeyName(FinalKey)});
+    const auto typed = display.Xdotool({"key", XKeyName(FinalKey)});
     ASSERT_EQ(typed.exitStatus, 0) << typed.Describe();
     ASSERT_TRUE(game.Wait(15000)) << "still running after Escape on the menu";
     EXPECT_EQ(game.Result().exitStatus, 0) << game.Result().Describe();

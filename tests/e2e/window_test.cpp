@@ -5,21 +5,19 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/process.h"
+#include "support/test_files.h"
+#include "support/virtual_display.h"
 
 // The X client library is only opened at run time, to send the close request
 // as a window manager does; its header goes last, as it defines plain-word macros.
@@ -29,18 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::BackgroundProcess;
+using testsupport::InstalledInPath;
 using testsupport::ProcessOptions;
-using testsupport::RunProcess;
-
-bool InstalledInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
+using testsupport::ReadBytes;
+using testsupport::TemporaryDirectory;
+using testsupport::VirtualDisplay;
+using testsupport::WaitFor;
 
 // Asks the window to close through WM_PROTOCOLS / WM_DELETE_WINDOW, the
 // request a window manager's close button sends. False when it cannot be sent.
@@ -72,11 +64,6 @@ bool SendCloseRequest(const std::string& display, unsigned long window) {
     return sent;
 }
 
-std::vector<unsigned char> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::uint32_t BigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
            (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
@@ -105,58 +92,20 @@ PngHeader ReadPngHeader(const fs::path& path) {
     return header;
 }
 
-// Polls `done` every 50 ms until it holds or `timeoutMs` pass.
-template <class Condition>
-bool WaitFor(Condition done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// A directory of its own for one run, removed afterwards.
-struct TemporaryDirectory {
-    TemporaryDirectory() {
-        path = fs::temp_directory_path() / ("vormlin-window-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    fs::path path;
-};
-
 TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
     if (!InstalledInPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(InstalledInPath("xdotool")) << "xdotool is needed to press keys in the window";
 
     // Given a virtual X server of the test's own (it picks a free display and
     // names it once it accepts connections)
-    ProcessOptions serverOptions;
-    serverOptions.program = "Xvfb";
-    serverOptions.args = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-    BackgroundProcess server(serverOptions);
-    ASSERT_TRUE(server.Result().started) << server.Result().err;
-    std::string displayNumber;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::string& out = server.Out();
-            if (out.find('\n') == std::string::npos) return !server.Running();
-            displayNumber = out.substr(0, out.find('\n'));
-            return true;
-        },
-        10000));
-    ASSERT_FALSE(displayNumber.empty()) << "the X server did not start: " << server.Err();
-    const std::string display = ":" + displayNumber;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Server().Result().started) << display.Server().Result().err;
+    ASSERT_TRUE(display.WaitUntilNamed(10000));
+    ASSERT_FALSE(display.Name().empty()) << "the X server did not start: " << display.ServerErr();
 
     // And a game directory with a level index and one level
-    TemporaryDirectory gameDir;
+    TemporaryDirectory gameDir("vormlin-window");
+    ASSERT_FALSE(gameDir.path.empty());
     const fs::path fixtures = fs::path(VORMLIN_TEST_DATA_DIR) / "e2e" / "fixtures" / "window";
     for (const auto& entry : fs::directory_iterator(fixtures)) {
         fs::copy_file(entry.path(), gameDir.path / entry.path().filename());
@@ -167,34 +116,20 @@ TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
     gameOptions.program = VORMLIN_BINARY;
     gameOptions.args = {"--scale", "2", "/NOLOGO", "/NOSOUND"};
     gameOptions.workingDir = gameDir.path.string();
-    // The X, D-Bus and OpenGL libraries a window brings keep a few allocations
-    // to the end; a sanitized build is not to count them as the game's.
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string noLeakCheck =
-        std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
-    gameOptions.env = {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", noLeakCheck}};
-    gameOptions.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    display.OpenWindowsHere(gameOptions);
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;
 
-    const auto xdotool = [&](std::vector<std::string> args) {
-        ProcessOptions options;
-        options.program = "xdotool";
-        options.args = std::move(args);
-        options.env = {{"DISPLAY", display}};
-        options.timeoutMs = 15000;
-        return RunProcess(options);
-    };
-    const auto found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
+    const auto found = display.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
     ASSERT_EQ(found.exitStatus, 0) << found.Describe() << "\n--- game ---\n" << game.Err();
     const std::string windowId = found.out.substr(0, found.out.find('\n'));
     ASSERT_FALSE(windowId.empty());
 
     // And PrintScreen is pressed in it, once the game is past its start-up
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const auto focused = xdotool({"windowfocus", "--sync", windowId});
+    const auto focused = display.Xdotool({"windowfocus", "--sync", windowId});
     ASSERT_EQ(focused.exitStatus, 0) << focused.Describe();
-    const auto pressed = xdotool({"key", "Print"});
+    const auto pressed = display.Xdotool({"key", "Print"});
     ASSERT_EQ(pressed.exitStatus, 0) << pressed.Describe();
 
     // Then the picture is saved as the first free screenshot name: 320x200, 8-bit indexed
@@ -205,7 +140,7 @@ TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
             header = ReadPngHeader(shot);
             return header.complete;
         },
-        10000))
+        10000, 50))
         << "no screenshot; game said: " << game.Err();
     EXPECT_EQ(header.widthPx, 320u);
     EXPECT_EQ(header.heightPx, 200u);
@@ -214,7 +149,7 @@ TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
     EXPECT_FALSE(fs::exists(gameDir.path / "vormlin-0002.png"));
 
     // And when the window is asked to close, the program ends at once with status 0
-    ASSERT_TRUE(SendCloseRequest(display, std::stoul(windowId)));
+    ASSERT_TRUE(SendCloseRequest(display.Name(), std::stoul(windowId)));
     ASSERT_TRUE(game.Wait(5000)) << "still running after the close request";
     EXPECT_EQ(game.Result().exitStatus, 0) << game.Result().Describe();
 }

@@ -27,7 +27,9 @@ void RemoveScratchDir() {
 
 }  // namespace
 
-void SetFailureHandler(FailureHandler handler) { failureHandler = handler != nullptr ? handler : AbortOnFailure; }
+void SetFailureHandler(FailureHandler handler) {
+    failureHandler = handler != nullptr ? handler : AbortOnFailure;
+}
 
 void Fail(const char* file, int line, const char* condition) { failureHandler(file, line, condition); }
 
@@ -42,7 +44,8 @@ const std::string& ScratchDir() {
     fs::remove_all(dir, error);
     fs::create_directories(dir, error);
     if (error) {
-        std::fprintf(stderr, "cannot make the scratch directory %s: %s\n", dir.c_str(), error.message().c_str());
+        std::fprintf(stderr, "cannot make the scratch directory %s: %s\n", dir.c_str(),
+                     error.message().c_str());
         std::abort();
     }
     scratchDir = dir.string();

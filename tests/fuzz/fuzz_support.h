@@ -41,15 +41,15 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition)                                     \
-    do {                                                          \
+#define FUZZ_CHECK(condition)                                           \
+    do {                                                                \
         if (!(condition)) ::fuzz::Fail(__FILE__, __LINE__, #condition); \
     } while (false)
 
 #ifdef VORMLIN_FUZZ_MAIN
-#define VORMLIN_FUZZ_TARGET(entry)                                                  \
+#define VORMLIN_FUZZ_TARGET(entry)                                                      \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-        return entry(data, size);                                                   \
+        return entry(data, size);                                                       \
     }
 #else
 #define VORMLIN_FUZZ_TARGET(entry)

@@ -67,7 +67,8 @@ int LevelFileInput(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(state.levelMap == first.levelMap);
     FUZZ_CHECK(state.levelName == first.levelName);
     FUZZ_CHECK(state.heroStartRow == first.heroStartRow && state.heroStartColumn == first.heroStartColumn);
-    FUZZ_CHECK(state.enemyStartRow == first.enemyStartRow && state.enemyStartColumn == first.enemyStartColumn);
+    FUZZ_CHECK(state.enemyStartRow == first.enemyStartRow &&
+               state.enemyStartColumn == first.enemyStartColumn);
     FUZZ_CHECK(state.starsRequired == first.starsRequired);
 
     play::DrawLevel(game);

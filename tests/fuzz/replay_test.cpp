@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,16 @@ struct Target {
 };
 
 constexpr Target Targets[] = {
-    {"level_index", "LevelIndex", fuzz::LevelIndexInput}, {"level_file", "LevelFile", fuzz::LevelFileInput},
-    {"score_file", "ScoreFile", fuzz::ScoreFileInput},    {"logo", "Logo", fuzz::LogoInput},
-    {"script", "Script", fuzz::ScriptInput},              {"command_text", "CommandText", fuzz::CommandTextInput},
+    {"level_index", "LevelIndex", fuzz::LevelIndexInput},
+    {"level_file", "LevelFile", fuzz::LevelFileInput},
+    {"score_file", "ScoreFile", fuzz::ScoreFileInput},
+    {"logo", "Logo", fuzz::LogoInput},
+    {"script", "Script", fuzz::ScriptInput},
+    {"command_text", "CommandText", fuzz::CommandTextInput},
 };
+
+// Names the target in test listings.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 std::string currentInput;
 
@@ -86,6 +93,8 @@ TEST_P(FuzzReplay, SeedInputsPassTheChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn(Targets),
-                         [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.testName); });
+                         [](const testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.testName);
+                         });
 
 }  // namespace

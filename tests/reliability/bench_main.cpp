@@ -61,23 +61,25 @@ struct Run {
 
 // Runs a program to its end with its output into a file, and says how long
 // it took and its peak resident memory.
-Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputFile,
-                const std::vector<std::string>& extraEnv = {}) {
+Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputFile) {
     std::vector<std::string> args = command;
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
-    for (const std::string& extra : extraEnv) envText.push_back(extra);
     std::vector<char*> envp;
     for (std::string& entry : envText) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // Runs in the directory of its output, so that what a script captures lands there.
+    const std::string dir = outputFile.parent_path().string();
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     Run run;
     const std::int64_t start = MonotonicNs();
     pid_t pid = 0;
@@ -139,8 +141,8 @@ std::optional<bool> AtLeast(std::optional<double> value, double budget) {
     return *value >= budget;
 }
 
-void Report(const std::string& name, std::optional<double> value, const char* format, const std::string& budget,
-            std::optional<bool> kept) {
+void Report(const std::string& name, std::optional<double> value, const char* format,
+            const std::string& budget, std::optional<bool> kept) {
     Figure figure{name, value ? Format(format, *value) : "not measured", budget, "-"};
     if (!value) {
         figure.verdict = "n/a";
@@ -157,7 +159,8 @@ void PrintTable() {
     std::printf("\n%-44s %-22s %-16s %s\n", "figure", "measured", "budget", "");
     std::printf("%s\n", std::string(90, '-').c_str());
     for (const Figure& f : figures) {
-        std::printf("%-44s %-22s %-16s %s\n", f.name.c_str(), f.measured.c_str(), f.budget.c_str(), f.verdict.c_str());
+        std::printf("%-44s %-22s %-16s %s\n", f.name.c_str(), f.measured.c_str(), f.budget.c_str(),
+                    f.verdict.c_str());
     }
 }
 
@@ -195,10 +198,10 @@ void MeasureTurns(const fs::path& work) {
         std::optional<double> instructions;
         std::vector<double> collected;
         for (const char* turns : {"2000", "6000"}) {
-            const Run run = RunMeasured({"/usr/bin/valgrind", "--tool=callgrind",
-                                         "--callgrind-out-file=" + (work / "callgrind.out").string(), TURN_BENCH,
-                                         level, turns},
-                                        work / "callgrind.txt");
+            const Run run = RunMeasured(
+                {"/usr/bin/valgrind", "--tool=callgrind",
+                 "--callgrind-out-file=" + (work / "callgrind.out").string(), TURN_BENCH, level, turns},
+                work / "callgrind.txt");
             const std::size_t at = run.out.find("Collected : ");
             if (run.ok && at != std::string::npos) collected.push_back(std::stod(run.out.substr(at + 12)));
         }
@@ -228,15 +231,16 @@ void MeasureTurns(const fs::path& work) {
         whole = static_cast<double>(LongTurns - ShortTurns) / (runs[1].wallSeconds - runs[0].wallSeconds);
         memory = runs[1].maxRssMiB;
     }
-    Report("turns a second, whole headless program", whole, "%.0f", ">= 100000",
-           AtLeast(whole, 100000));
+    Report("turns a second, whole headless program", whole, "%.0f", ">= 100000", AtLeast(whole, 100000));
     Report("peak memory, headless, 1 MiB script of keys", memory, "%.1f MiB", "", std::nullopt);
 
-    const Run campaign = RunMeasured({VORMLIN_BINARY, "--headless", "--script",
-                                      (fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "levels" / "CAMPAIGN.script").string(),
-                                      "--game-dir", dir.string()},
-                                     work / "campaign.txt");
-    const std::optional<double> campaignMemory = campaign.ok ? std::optional<double>(campaign.maxRssMiB) : std::nullopt;
+    const Run campaign =
+        RunMeasured({VORMLIN_BINARY, "--headless", "--script",
+                     (fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "levels" / "CAMPAIGN.script").string(),
+                     "--game-dir", dir.string()},
+                    work / "campaign.txt");
+    const std::optional<double> campaignMemory =
+        campaign.ok ? std::optional<double>(campaign.maxRssMiB) : std::nullopt;
     Report("peak memory, headless, the whole campaign", campaignMemory, "%.1f MiB", "<= 16 MiB",
            AtMost(campaignMemory, 16));
 }
@@ -250,9 +254,9 @@ void MeasureHeadlessStart(const fs::path& work) {
     reliability::WriteBytes(script, "quit\n");
     std::vector<double> times;
     for (int i = 0; i < 21; ++i) {
-        const Run run = RunMeasured({VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir",
-                                     dir.string()},
-                                    work / "quick.txt");
+        const Run run = RunMeasured(
+            {VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir", dir.string()},
+            work / "quick.txt");
         if (!run.ok) {
             times.clear();
             break;
@@ -260,15 +264,15 @@ void MeasureHeadlessStart(const fs::path& work) {
         times.push_back(run.wallSeconds * 1000);
     }
     const std::optional<double> median = times.empty() ? std::nullopt : std::optional<double>(Median(times));
-    Report("headless run that quits at once (median)", median, "%.1f ms", "<= 20 ms",
-           AtMost(median, 20));
+    Report("headless run that quits at once (median)", median, "%.1f ms", "<= 20 ms", AtMost(median, 20));
 }
 
 // The window: start-up to the first frame, then idle on the menu and in a level.
 void MeasureWindow(const fs::path& work) {
     if (!reliability::InstalledInPath("Xvfb") || !reliability::InstalledInPath("xdotool")) {
-        for (const char* name : {"start-up to the first frame, window (median)", "idle on the menu, window (% of one core)",
-                                 "idle in a level, window (% of one core)", "peak memory, window"}) {
+        for (const char* name :
+             {"start-up to the first frame, window (median)", "idle on the menu, window (% of one core)",
+              "idle in a level, window (% of one core)", "peak memory, window"}) {
             Report(name, std::nullopt, "", "Xvfb/xdotool missing", std::nullopt);
         }
         return;
@@ -302,8 +306,9 @@ void MeasureWindow(const fs::path& work) {
         options.env.emplace_back("VORMLIN_STARTUP_PROBE_FILE", probeFile.string());
         const std::int64_t start = MonotonicNs();
         testsupport::BackgroundProcess game(options);
-        const bool shown =
-            reliability::WaitFor([&] { return reliability::ReadBytes(probeFile).find("first_present") != std::string::npos; }, 10000);
+        const bool shown = reliability::WaitFor(
+            [&] { return reliability::ReadBytes(probeFile).find("first_present") != std::string::npos; },
+            10000);
         game.Stop();
         if (!shown) {
             total.clear();
@@ -328,6 +333,13 @@ void MeasureWindow(const fs::path& work) {
     Report("  of it in SDL_Init (X server, desktop bus)", median(init), "%.1f ms", "", std::nullopt);
     Report("  of it in SDL_CreateRenderer (GL driver)", median(renderer), "%.1f ms", "", std::nullopt);
     Report("  of it in the first SDL_RenderPresent", median(firstPresent), "%.1f ms", "", std::nullopt);
+    // What is left: loading the libraries, the host's first frame and the game's own start-up.
+    std::vector<double> rest;
+    for (std::size_t i = 0;
+         i < total.size() && i < init.size() && i < renderer.size() && i < firstPresent.size(); ++i) {
+        rest.push_back(total[i] - init[i] - renderer[i] - firstPresent[i]);
+    }
+    Report("  the rest: loading, the host, the game", median(rest), "%.1f ms", "", std::nullopt);
 
     std::fprintf(stderr, "window idle (about 40 seconds)...\n");
     options.args = {"/NOLOGO"};
@@ -367,12 +379,9 @@ void MeasureWindow(const fs::path& work) {
     const std::optional<double> anonymous = game.Running() ? StatusMiB(game.Pid(), "RssAnon:") : std::nullopt;
     const std::optional<double> files = game.Running() ? StatusMiB(game.Pid(), "RssFile:") : std::nullopt;
     game.Stop();
-    Report("idle on the menu, window (% of one core)", menu, "%.2f %%", "<= 2 %",
-           AtMost(menu, 2));
-    Report("idle in a level, window (% of one core)", level, "%.2f %%", "<= 2 %",
-           AtMost(level, 2));
-    Report("peak memory, window", memory, "%.1f MiB", "<= 80 MiB",
-           AtMost(memory, 80));
+    Report("idle on the menu, window (% of one core)", menu, "%.2f %%", "<= 2 %", AtMost(menu, 2));
+    Report("idle in a level, window (% of one core)", level, "%.2f %%", "<= 2 %", AtMost(level, 2));
+    Report("peak memory, window", memory, "%.1f MiB", "<= 80 MiB", AtMost(memory, 80));
     Report("  resident now: allocated memory", anonymous, "%.1f MiB", "", std::nullopt);
     Report("  resident now: libraries and files", files, "%.1f MiB", "", std::nullopt);
 }
@@ -385,6 +394,7 @@ int main() {
     MeasureHeadlessStart(work.Path());
     MeasureWindow(work.Path());
     PrintTable();
-    std::printf("\n%s\n", allKept ? "All budgets kept." : "Some budgets were missed (OVER) or not measured (n/a).");
+    std::printf("\n%s\n",
+                allKept ? "All budgets kept." : "Some budgets were missed (OVER) or not measured (n/a).");
     return allKept ? 0 : 1;
 }

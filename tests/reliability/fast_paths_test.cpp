@@ -75,28 +75,36 @@ std::string PrintfDigits(double magnitude) {
     return text;
 }
 
-TEST(NumberText, WholeNumbersShowAllTheirDigits) {
-    const float values[] = {0.0f, 1.0f, 7.0f, 120.0f, 99999.0f, 100000.0f, 16777216.0f, 2147483648.0f,
-                            999999986991104.0f, 1e15f, 1e16f, 1.5e30f, 3.4e38f};
+TEST(StatusNumbers, WholeNumbersShowAllTheirDigits) {
+    const float values[] = {
+        0.0f,  1.0f,  7.0f,    120.0f, 99999.0f, 100000.0f, 16777216.0f, 2147483648.0f, 999999986991104.0f,
+        1e15f, 1e16f, 1.5e30f, 3.4e38f};
     for (float value : values) {
         // Given a whole number, and its negative
         for (float v : {value, -value}) {
             // When the game writes it as a text
             const std::string text = console::Console::NumberText(v);
             // Then it is the sign's place and every digit, as printf writes them
-            const std::string expected = std::string(v < 0 ? "-" : " ") + PrintfDigits(std::fabs(static_cast<double>(v)));
+            const std::string expected =
+                std::string(v < 0 ? "-" : " ") + PrintfDigits(std::fabs(static_cast<double>(v)));
             EXPECT_EQ(text, expected) << "value " << v;
         }
     }
 }
 
-TEST(NumberText, FormattedFieldsShowAllTheirDigits) {
+TEST(StatusNumbers, FormattedFieldsShowAllTheirDigits) {
     struct Case {
         float value;
         const char* shown;
     };
-    const Case cases[] = {{0, "    0"}, {42, "   42"}, {99999, "99999"}, {100000, "%100000"},
-                          {-5, "   -5"}, {2.5f, "    3"}, {1e15f, "%999999986991104"}, {1e16f, "%10000000272564224"}};
+    const Case cases[] = {{0, "    0"},
+                          {42, "   42"},
+                          {99999, "99999"},
+                          {100000, "%100000"},
+                          {-5, "   -5"},
+                          {2.5f, "    3"},
+                          {1e15f, "%999999986991104"},
+                          {1e16f, "%10000000272564224"}};
     for (const Case& c : cases) {
         // Given the text screen
         testsupport::TestHost host;

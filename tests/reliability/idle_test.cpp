@@ -37,7 +37,8 @@ TEST(WindowIdle, MenuLeftAloneUsesLittleProcessorTime) {
     options.env = {{"DISPLAY", display.Display()},
                    {"SDL_AUDIODRIVER", "dummy"},
                    // The X and OpenGL libraries keep a few allocations to the end.
-                   {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0"}};
+                   {"ASAN_OPTIONS",
+                    std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0"}};
     options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     BackgroundProcess game(options);
     ASSERT_TRUE(game.Result().started) << game.Result().err;

@@ -153,7 +153,8 @@ inline std::string GameLine(std::int64_t score, const std::string& name) {
 
 // Reads a score file strictly: exactly ten lines, each in the game's layout
 // with a whole score from 0 up; nothing otherwise (and `problem` says why).
-inline std::optional<std::vector<ScoreLine>> ParseGameScoreFile(const std::string& text, std::string& problem) {
+inline std::optional<std::vector<ScoreLine>> ParseGameScoreFile(const std::string& text,
+                                                                std::string& problem) {
     std::vector<ScoreLine> table;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -170,14 +171,16 @@ inline std::optional<std::vector<ScoreLine>> ParseGameScoreFile(const std::strin
         std::size_t digits = 1;
         while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
         if (line.size() < 14 || line[0] != ' ' || digits == 1 || digits > 8) {
-            problem = "line " + std::to_string(table.size() + 1) + " is not in the game's layout: '" + line + "'";
+            problem =
+                "line " + std::to_string(table.size() + 1) + " is not in the game's layout: '" + line + "'";
             return std::nullopt;
         }
         ScoreLine entry;
         entry.score = std::stoll(line.substr(1, digits - 1));
         const std::string name = line.substr(14);
         if (GameLine(entry.score, name) != line + "\r\n") {
-            problem = "line " + std::to_string(table.size() + 1) + " is not in the game's layout: '" + line + "'";
+            problem =
+                "line " + std::to_string(table.size() + 1) + " is not in the game's layout: '" + line + "'";
             return std::nullopt;
         }
         entry.name = TrimBlanks(name);
@@ -228,7 +231,8 @@ inline bool OnlyImproved(const std::vector<ScoreLine>& before, const std::vector
 
 inline std::string Describe(const std::vector<ScoreLine>& table) {
     std::string text;
-    for (const ScoreLine& entry : table) text += "  " + std::to_string(entry.score) + " '" + entry.name + "'\n";
+    for (const ScoreLine& entry : table)
+        text += "  " + std::to_string(entry.score) + " '" + entry.name + "'\n";
     return text;
 }
 

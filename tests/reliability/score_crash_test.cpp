@@ -60,8 +60,8 @@ TEST(ScoreFileCrashSafety, KilledAtAnyMomentOfASaveLeavesOneWholeTable) {
         loop.args = {dir.Path().string()};
         BackgroundProcess saver(loop);
         ASSERT_TRUE(saver.Result().started);
-        ASSERT_TRUE(reliability::WaitFor([&] { return saver.Out().find("saving") != std::string::npos || !saver.Running(); },
-                                         10000));
+        ASSERT_TRUE(reliability::WaitFor(
+            [&] { return saver.Out().find("saving") != std::string::npos || !saver.Running(); }, 10000));
         ASSERT_TRUE(saver.Running()) << saver.Result().Describe();
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(saver.Pid(), SIGKILL);
@@ -102,7 +102,8 @@ TEST(ScoreFileCrashSafety, GameKilledAroundItsSaveLeavesTheOldTableOrTheNewOne) 
     reliability::WriteBytes(dir.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
     reliability::WriteBytes(dir.Path() / "TRAPS.LEV", TrapLevel());
     std::string oldTable;
-    for (int place = 1; place <= 9; ++place) oldTable += reliability::GameLine(1000 - place, "KEPT " + std::to_string(place));
+    for (int place = 1; place <= 9; ++place)
+        oldTable += reliability::GameLine(1000 - place, "KEPT " + std::to_string(place));
     const std::string newTable = oldTable + reliability::GameLine(0, "KILLED");
     oldTable += reliability::GameLine(0, "OLD TEN");
     // And a game that walks into the traps and enters the name KILLED for its 0 points
@@ -112,7 +113,8 @@ TEST(ScoreFileCrashSafety, GameKilledAroundItsSaveLeavesTheOldTableOrTheNewOne) 
                             "type KILLED\nkey ENTER\nwait 0.5\n");
     ProcessOptions game;
     game.program = VORMLIN_BINARY;
-    game.args = {"--headless", "--script", script.string(), "--game-dir", dir.Path().string(), "/NOLOGO", "/NOSOUND"};
+    game.args = {"--headless",        "--script", script.string(), "--game-dir",
+                 dir.Path().string(), "/NOLOGO",  "/NOSOUND"};
 
     // (played once to the end, timing when the new table appears)
     reliability::WriteBytes(dir.Path() / ScoreFile, oldTable);
@@ -127,8 +129,10 @@ TEST(ScoreFileCrashSafety, GameKilledAroundItsSaveLeavesTheOldTableOrTheNewOne) 
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_EQ(calibration.Result().exitStatus, 0) << calibration.Result().Describe();
-    ASSERT_EQ(reliability::ReadBytes(dir.Path() / ScoreFile), newTable) << "the game did not save the new table";
-    const double saveAtUs = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(saveAt).count());
+    ASSERT_EQ(reliability::ReadBytes(dir.Path() / ScoreFile), newTable)
+        << "the game did not save the new table";
+    const double saveAtUs =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(saveAt).count());
 
     // When it is killed again and again at random moments around that save
     std::mt19937 random(1402);

@@ -19,8 +19,8 @@ scores::ScoreTable Table(char which) {
     for (int place = 1; place <= scores::ScoreTableSize; ++place) {
         // Every line differs between the tables, and so does the length of the file.
         const float score = static_cast<float>(which == 'A' ? 1000 - place * 10 : 123456 - place * 1111);
-        const std::string name = which == 'A' ? "ANN " + std::to_string(place)
-                                              : "BARTHOLOMEW " + std::to_string(place * 7);
+        const std::string name =
+            which == 'A' ? "ANN " + std::to_string(place) : "BARTHOLOMEW " + std::to_string(place * 7);
         table.Entry(place) = scores::ScoreEntry{score, name};
     }
     return table;

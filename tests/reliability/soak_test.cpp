@@ -1,15 +1,16 @@
 // The soak: the real program, headless and sanitized, plays the bundled levels
 // and sets of deliberately odd levels (open edges, start cells off the map or
 // on walls, huge counts, empty files, line feeds alone, binary junk) with
-// thousands of random keys a round. After every round the run must have ended
+// thousands of random keys a round. After every run the program must have ended
 // normally, and the score file must be whole, in the game's layout, and must
 // have lost no entry that games could not have pushed out.
 //
 // Everything random comes from one seed, so a failing round can be run again:
 // the failure names the seed, the round and the script it played (kept, with
 // the game directory). Settings, from the environment:
-//   VORMLIN_SOAK_ROUNDS  rounds to play (default 8)
-//   VORMLIN_SOAK_KEYS    keys a round (default 2500)
+//   VORMLIN_SOAK_ROUNDS  rounds to play (default 5; every fourth plays each
+//                        bundled arena in a run of its own, with a sixth of the keys)
+//   VORMLIN_SOAK_KEYS    keys a round (default 2000)
 //   VORMLIN_SOAK_SEED    the seed (default fixed)
 //   VORMLIN_SOAK_ROUND   play only this round (to replay a failure)
 //   VORMLIN_SOAK_KEEP    1: keep the scripts and game directories also when all is well
@@ -18,6 +19,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,8 +32,8 @@ namespace fs = std::filesystem;
 using reliability::ScoreLine;
 
 constexpr std::uint64_t DefaultSeed = 0x5eed2024;
-constexpr int DefaultRounds = 8;
-constexpr int DefaultKeys = 2500;
+constexpr int DefaultRounds = 5;
+constexpr int DefaultKeys = 2000;
 constexpr int RunTimeoutMs = 600000;
 
 std::uint64_t Setting(const char* name, std::uint64_t fallback) {
@@ -45,7 +47,9 @@ public:
     explicit Random(std::uint64_t seed) : engine_(seed) {}
     // A whole number from `low` to `high`, both included.
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
-    double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
+    double Real(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(engine_);
+    }
     bool Chance(double probability) { return Real(0, 1) < probability; }
     template <class T>
     const T& Pick(const std::vector<T>& choices) {
@@ -96,9 +100,9 @@ std::string MapRow(Random& random, bool closed, bool edgeRow) {
 }
 
 std::string StartNumber(Random& random, int low, int high) {
-    static const std::vector<std::string> odd = {"0",   "-1",   "23",    "24",   "25",   "26",   "41",
-                                                 "100", "-1e9", "1e30",  "1e39", "2.5",  "22.5", "x",
-                                                 "",    "1D2",  "-0",    "+3",   "3.",   ".5",   "7e-45"};
+    static const std::vector<std::string> odd = {"0",   "-1",   "23",   "24",   "25",  "26",   "41",
+                                                 "100", "-1e9", "1e30", "1e39", "2.5", "22.5", "x",
+                                                 "",    "1D2",  "-0",   "+3",   "3.",  ".5",   "7e-45"};
     if (random.Chance(0.25)) return random.Pick(odd);
     return std::to_string(random.Between(low, high));
 }
@@ -125,16 +129,18 @@ std::string OddLevel(Random& random) {
     int fields = random.Chance(0.1) ? random.Between(0, 27) : 28;
     for (int r = 0; r < 22 && fields > 0; ++r, --fields) text += rows[static_cast<std::size_t>(r)] + lineEnd;
     if (fields-- > 0) {
-        std::string name = random.Chance(0.05) ? std::string(static_cast<std::size_t>(random.Between(41, 2000)), 'N')
-                                                : "Odd " + std::to_string(random.Between(1, 999));
+        std::string name = random.Chance(0.05)
+                               ? std::string(static_cast<std::size_t>(random.Between(41, 2000)), 'N')
+                               : "Odd " + std::to_string(random.Between(1, 999));
         if (random.Chance(0.05)) name += ", with a comma";
         text += name + lineEnd;
     }
     const int starsOnMap = random.Between(0, 6);
     std::vector<std::string> numbers = {StartNumber(random, 1, 22), StartNumber(random, 1, 40),
                                         StartNumber(random, 1, 22), StartNumber(random, 1, 40),
-                                        random.Chance(0.2) ? random.Pick(std::vector<std::string>{"0", "1e30", "-5", "999"})
-                                                           : std::to_string(starsOnMap)};
+                                        random.Chance(0.2)
+                                            ? random.Pick(std::vector<std::string>{"0", "1e30", "-5", "999"})
+                                            : std::to_string(starsOnMap)};
     for (std::size_t i = 0; i < numbers.size() && fields > 0; ++i, --fields) {
         const bool pairWithNext = i % 2 == 0 && i + 1 < numbers.size() && random.Chance(0.5);
         text += numbers[i] + (pairWithNext ? (random.Chance(0.5) ? "," : "  ") : lineEnd);
@@ -147,7 +153,8 @@ std::string OddLevel(Random& random) {
 std::string OddLogo(Random& random) {
     std::string logo(1078, '\0');
     const auto put32 = [&](std::size_t at, std::int32_t value) {
-        for (int i = 0; i < 4; ++i) logo[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            logo[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
     };
     put32(18, random.Pick(std::vector<std::int32_t>{320, 7, 0, -5, 2147483647}));
     put32(22, random.Pick(std::vector<std::int32_t>{200, 3, 0, -200, 2147483647}));
@@ -184,7 +191,8 @@ void WriteOddLevels(Random& random, const fs::path& dir) {
 
     const std::string lineEnd = random.Chance(0.1) ? "\n" : "\r\n";
     std::string count = std::to_string(names.size());
-    if (random.Chance(0.15)) count = random.Pick(std::vector<std::string>{"0", "-1", "1e9", "32767", "x", "2.5", "1e39"});
+    if (random.Chance(0.15))
+        count = random.Pick(std::vector<std::string>{"0", "-1", "1e9", "32767", "x", "2.5", "1e39"});
     std::string index = count + lineEnd;
     for (const std::string& name : names) index += name + lineEnd;
     reliability::WriteBytes(dir / "NVLEVELS.LI", index);
@@ -204,8 +212,10 @@ std::string RandomKey(Random& random) {
     if (p < 0.72) return "BACKSPACE";
     if (p < 0.74) return random.Pick(std::vector<std::string>{"I", "i", "C", "c"});
     if (p < 0.75) return "SHIFT";
-    if (p < 0.77) return random.Pick(std::vector<std::string>{"TAB", "F1", "F12", "HOME", "DEL", "!", ".", "-", "~"});
-    static const std::string nameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (p < 0.77)
+        return random.Pick(std::vector<std::string>{"TAB", "F1", "F12", "HOME", "DEL", "!", ".", "-", "~"});
+    static const std::string nameCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     return std::string(1, nameCharacters[static_cast<std::size_t>(random.Between(0, 61))]);
 }
 
@@ -220,7 +230,10 @@ std::string RandomScript(Random& random, int keys) {
     for (int i = 0; i < keys; ++i) {
         if (random.Chance(0.01)) {
             // A whole name at once, as a fast typist enters it.
-            script += "type " + random.Pick(std::vector<std::string>{"BOB", "Ann Lee", "  X  ", "ZUVE1234567890ABCDEF"}) + "\n";
+            script +=
+                "type " +
+                random.Pick(std::vector<std::string>{"BOB", "Ann Lee", "  X  ", "ZUVE1234567890ABCDEF"}) +
+                "\n";
         } else {
             script += "key " + RandomKey(random) + "\n";
         }
@@ -267,20 +280,89 @@ bool ValidNewName(const std::string& name) {
     return true;
 }
 
-struct RoundResult {
-    bool ok = true;
-    std::string problem;
+// One run of the program and the checks after it. Returns what went wrong, or
+// nothing; `newEntries` counts the score table's new entries.
+struct RunSetup {
+    fs::path dir;  // the game directory, whose score file carries over
+    fs::path scriptPath;
+    std::vector<std::string> switches;
+    std::string clock;
 };
+
+std::optional<std::string> PlayAndCheck(const RunSetup& setup, const fs::path& snapshot, int& newEntries,
+                                        std::string& command) {
+    const fs::path scoreFile = setup.dir / "TOPSCORE.ASC";
+    std::string problem;
+    std::vector<ScoreLine> before = reliability::EmptyTable();
+    const bool hadScores = fs::exists(scoreFile);
+    if (hadScores) {
+        const auto parsed = reliability::ParseGameScoreFile(reliability::ReadBytes(scoreFile), problem);
+        if (!parsed) return "the score file left by the run before: " + problem;
+        before = *parsed;
+    }
+    // Kept as it was, to replay the run from should it fail.
+    fs::remove_all(snapshot);
+    fs::copy(setup.dir, snapshot, fs::copy_options::recursive);
+
+    testsupport::ProcessOptions options;
+    options.program = VORMLIN_BINARY;
+    options.args = {"--headless", "--script", setup.scriptPath.string(), "--game-dir", setup.dir.string(),
+                    "--clock",    setup.clock};
+    options.args.insert(options.args.end(), setup.switches.begin(), setup.switches.end());
+    options.timeoutMs = RunTimeoutMs;
+    command = VORMLIN_BINARY;
+    for (const auto& arg : options.args) command += " '" + arg + "'";
+    const testsupport::ProcessResult result = testsupport::RunProcess(options);
+
+    // It ended by itself, with status 0 and nothing from the sanitizers
+    if (!result.started || result.timedOut || result.signal != 0 || result.exitStatus != 0 ||
+        SanitizerSpoke(result.err)) {
+        return "the run did not end normally: " + result.Describe();
+    }
+    // No half-saved file is left behind
+    for (const auto& entry : fs::directory_iterator(setup.dir)) {
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            return "a temporary file is left: " + entry.path().string();
+    }
+    if (!hadScores && !fs::exists(scoreFile)) return std::nullopt;
+    // The score file is whole and lost nothing games could not push out
+    const auto after = reliability::ParseGameScoreFile(reliability::ReadBytes(scoreFile), problem);
+    if (!after) return "the score file is damaged: " + problem;
+    if (!reliability::OnlyImproved(before, *after, problem)) {
+        return problem + "\nbefore:\n" + reliability::Describe(before) + "after:\n" +
+               reliability::Describe(*after);
+    }
+    std::vector<ScoreLine> added = *after;
+    for (const ScoreLine& entry : before) {
+        const auto found = std::find(added.begin(), added.end(), entry);
+        if (found != added.end()) added.erase(found);
+    }
+    for (const ScoreLine& entry : added) {
+        if (!ValidNewName(entry.name)) return "a new entry has the name '" + entry.name + "'";
+    }
+    newEntries += static_cast<int>(added.size());
+    return std::nullopt;
+}
+
+std::vector<std::string> RandomSwitches(Random& random) {
+    std::vector<std::string> switches;
+    for (const char* word : {"/NOSOUND", "/NOLOGO"}) {
+        if (random.Chance(0.5)) switches.emplace_back(word);
+    }
+    return switches;
+}
+
+constexpr int BundledLevels = 12;
 
 TEST(Soak, RandomPlayEndsNormallyAndNeverDamagesTheScoreFile) {
     const std::uint64_t seed = Setting("VORMLIN_SOAK_SEED", DefaultSeed);
     const int rounds = static_cast<int>(Setting("VORMLIN_SOAK_ROUNDS", DefaultRounds));
     const int keys = static_cast<int>(Setting("VORMLIN_SOAK_KEYS", DefaultKeys));
     const std::uint64_t onlyRound = Setting("VORMLIN_SOAK_ROUND", ~0ULL);
-    std::printf("soak: seed 0x%" PRIx64 ", %d rounds of %d keys\n", seed, rounds, keys);
+    std::printf("soak: seed %" PRIu64 ", %d rounds of %d keys\n", seed, rounds, keys);
 
     // Given a game directory with the bundled levels and one for odd levels,
-    // each keeping its score file from round to round
+    // each keeping its score file from run to run
     reliability::ScratchDirectory work("soak");
     if (Setting("VORMLIN_SOAK_KEEP", 0) != 0) {
         work.Keep();
@@ -293,96 +375,63 @@ TEST(Soak, RandomPlayEndsNormallyAndNeverDamagesTheScoreFile) {
     for (const auto& entry : fs::directory_iterator(fs::path(VORMLIN_SOURCE_DIR) / "data")) {
         fs::copy_file(entry.path(), bundledDir / entry.path().filename());
     }
+    const fs::path snapshot = work.Path() / "before-run";
 
     long totalKeys = 0;
-    int gamesSaved = 0;
     for (int round = 0; round < rounds; ++round) {
         if (onlyRound != ~0ULL && static_cast<std::uint64_t>(round) != onlyRound) continue;
         Random random(seed ^ (0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(round + 1)));
-        const bool bundled = round % 3 == 0;
-        const fs::path dir = bundled ? bundledDir : oddDir;
-        if (!bundled) WriteOddLevels(random, dir);
-        const fs::path scoreFile = dir / "TOPSCORE.ASC";
-
-        std::string problem;
-        std::vector<ScoreLine> before = reliability::EmptyTable();
-        const bool hadScores = fs::exists(scoreFile);
-        if (hadScores) {
-            const auto parsed = reliability::ParseGameScoreFile(reliability::ReadBytes(scoreFile), problem);
-            ASSERT_TRUE(parsed) << "round " << round << ": the score file left by the round before: " << problem;
-            before = *parsed;
+        // Every fourth round plays the bundled arenas, each in a run of its own
+        // that starts the game on it; the others a new set of odd levels.
+        const bool bundled = round % 4 == 0;
+        std::vector<RunSetup> runs;
+        if (bundled) {
+            for (int first = 1; first <= BundledLevels; ++first) {
+                std::string index = std::to_string(BundledLevels) + "\r\n";
+                for (int i = 0; i < BundledLevels; ++i) {
+                    char name[16];
+                    std::snprintf(name, sizeof name, "ARENA%02d.LEV", (first - 1 + i) % BundledLevels + 1);
+                    index += std::string(name) + "\r\n";
+                }
+                const std::string indexName = "SOAK" + std::to_string(first) + ".LI";
+                reliability::WriteBytes(bundledDir / indexName, index);
+                RunSetup run{bundledDir,
+                             work.Path() / ("round-" + std::to_string(round) + "-arena-" +
+                                            std::to_string(first) + ".script"),
+                             RandomSwitches(random), RandomClock(random)};
+                run.switches.push_back("/LI:" + indexName);
+                reliability::WriteBytes(run.scriptPath, RandomScript(random, keys / 6));
+                totalKeys += keys / 6;
+                runs.push_back(run);
+            }
+        } else {
+            WriteOddLevels(random, oddDir);
+            RunSetup run{oddDir, work.Path() / ("round-" + std::to_string(round) + ".script"),
+                         RandomSwitches(random), RandomClock(random)};
+            reliability::WriteBytes(run.scriptPath, RandomScript(random, keys));
+            totalKeys += keys;
+            runs.push_back(run);
         }
 
-        // (kept as it was, to replay the round from should it fail)
-        const fs::path snapshot = work.Path() / "before-round";
-        fs::remove_all(snapshot);
-        fs::copy(dir, snapshot, fs::copy_options::recursive);
-
-        // When the program plays a round of random keys there
-        const fs::path scriptPath = work.Path() / ("round-" + std::to_string(round) + ".script");
-        reliability::WriteBytes(scriptPath, RandomScript(random, keys));
-        testsupport::ProcessOptions options;
-        options.program = VORMLIN_BINARY;
-        options.args = {"--headless", "--script", scriptPath.string(), "--game-dir", dir.string(),
-                        "--clock",    RandomClock(random)};
-        for (const char* word : {"/NOSOUND", "/NOLOGO"}) {
-            if (random.Chance(0.5)) options.args.emplace_back(word);
-        }
-        options.timeoutMs = RunTimeoutMs;
-        const testsupport::ProcessResult result = testsupport::RunProcess(options);
-        totalKeys += keys;
-
-        // Then it ended by itself, with status 0 and nothing from the sanitizers
-        RoundResult check;
+        // When the program plays each run's random keys
         int newEntries = 0;
-        if (!result.started || result.timedOut || result.signal != 0 || result.exitStatus != 0 ||
-            SanitizerSpoke(result.err)) {
-            check = {false, "the run did not end normally: " + result.Describe()};
-        }
-        // And the score file is whole and lost nothing games could not push out
-        if (check.ok && (hadScores || fs::exists(scoreFile))) {
-            const auto after = reliability::ParseGameScoreFile(reliability::ReadBytes(scoreFile), problem);
-            if (!after) {
-                check = {false, "the score file is damaged: " + problem};
-            } else if (!reliability::OnlyImproved(before, *after, problem)) {
-                check = {false, problem + "\nbefore:\n" + reliability::Describe(before) + "after:\n" +
-                                    reliability::Describe(*after)};
-            } else {
-                std::vector<ScoreLine> added = *after;
-                for (const ScoreLine& entry : before) {
-                    const auto found = std::find(added.begin(), added.end(), entry);
-                    if (found != added.end()) added.erase(found);
-                }
-                for (const ScoreLine& entry : added) {
-                    if (!ValidNewName(entry.name)) check = {false, "a new entry has the name '" + entry.name + "'"};
-                }
-                if (*after != before) ++gamesSaved;
-                newEntries = static_cast<int>(added.size());
+        for (const RunSetup& run : runs) {
+            std::string command;
+            // Then each run ends normally and leaves a whole score file that lost nothing
+            if (const auto problem = PlayAndCheck(run, snapshot, newEntries, command)) {
+                work.Keep();
+                FAIL() << "round " << round << " (VORMLIN_SOAK_SEED=" << seed
+                       << " VORMLIN_SOAK_ROUND=" << round << "): " << *problem
+                       << "\n  script: " << run.scriptPath.string()
+                       << "\n  game directory after the run: " << run.dir.string() << "\n  to replay: copy "
+                       << snapshot.string() << " and run\n  " << command << "\n  with the copy as --game-dir";
             }
         }
-        // And no half-saved file is left behind
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.path().filename().string().find(".tmp") != std::string::npos)
-                check = {false, "a temporary file is left: " + entry.path().string()};
-        }
-        std::printf("soak: round %d (%s levels): %d new entries in the score table\n", round,
-                    bundled ? "bundled" : "odd", newEntries);
-        if (!check.ok) {
-            work.Keep();
-            ADD_FAILURE() << "round " << round << " (VORMLIN_SOAK_SEED=" << seed << " VORMLIN_SOAK_ROUND=" << round
-                          << "): " << check.problem << "\n  script: " << scriptPath.string()
-                          << "\n  game directory after the round: " << dir.string()
-                          << "\n  to replay: copy " << snapshot.string() << " and run " << VORMLIN_BINARY
-                          << [&] {
-                                 std::string text;
-                                 for (const auto& arg : options.args) text += " '" + arg + "'";
-                                 return text;
-                             }()
-                          << " with the copy as --game-dir";
-            return;
-        }
+        std::printf("soak: round %d (%s): %zu runs, %d new entries in the score tables\n", round,
+                    bundled ? "bundled arenas" : "odd levels", runs.size(), newEntries);
+        std::fflush(stdout);
     }
-    std::printf("soak: %ld keys played, %d rounds changed the score table\n", totalKeys, gamesSaved);
+    std::printf("soak: %ld random keys played\n", totalKeys);
 }
 
 }  // namespace

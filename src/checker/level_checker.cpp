@@ -273,13 +273,15 @@ private:
                                    Counted(static_cast<long long>(outcome.keys.size()), "move");
                 if (outcome.routeKept < routeKeys.size()) {
                     text += " (the route as far as press " + std::to_string(outcome.routeKept) +
-                            ", then the hero leads the hunting enemy into a trap)";
+                            (outcome.ranFromEnemy ? ", then the hero runs from the hunting enemy and takes the route again)"
+                                                  : ", then the hero leads the hunting enemy into a trap)");
                 } else if (added > 0) text += " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
                 report.Conclude({}, Severity::Note, text);
                 level.addedBefore = outcome.addedBefore;
                 level.routeKept = outcome.routeKept;
                 level.ending = outcome.ending;
                 level.endingReplaces = outcome.routeKept < routeKeys.size();
+                level.endingRunsFromEnemy = outcome.ranFromEnemy;
                 level.moves = static_cast<int>(outcome.keys.size());
                 *carried_ = outcome.after;
                 break;

@@ -1,14 +1,17 @@
 #include "checker/route_repair.h"
 
 #include "checker/route_search.h"
+#include "play/enemy.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <queue>
 #include <unordered_set>
+#include <utility>
 
 namespace checker {
 
@@ -483,6 +486,179 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
     return std::nullopt;
 }
 
+// How far the enemy is from the hero by the game's own measure: it hunts
+// while this is under its hunting range.
+int EnemyGap(const PlayPoint& point) {
+    return static_cast<int>(
+        std::max(std::fabs(point.heroRow - point.enemyRow), std::fabs(point.heroColumn - point.enemyColumn)));
+}
+
+bool Hunted(const PlayPoint& point) {
+    return point.enemyAlive != 0 && static_cast<float>(EnemyGap(point)) < play::HuntingRange;
+}
+
+// Runs from a hunting enemy: the hero walks and waits, keeping every life and
+// picking up no key, until the enemy is out of hunting range (it wanders off
+// again) or has walked into a trap. The presses and the place reached, or
+// nothing.
+std::optional<std::pair<std::string, PlayPoint>> Evade(const LevelStart& level, const PlayPoint& start,
+                                                       std::size_t maxPlaces, Clock::time_point deadline,
+                                                       std::size_t& placesTried) {
+    constexpr int LongestRun = 40;
+    constexpr int GapWeight = 3;
+    struct RunPlace {
+        int parent = -1;
+        char key = 0;
+        int presses = 0;
+        std::unique_ptr<PlayPoint> point;
+    };
+    std::vector<RunPlace> places;
+    std::unordered_set<std::uint64_t> seen;
+    std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue;
+    std::uint64_t sequence = 0;
+    auto add = [&](RunPlace place) {
+        if (!seen.insert(place.point->Fingerprint()).second) return;
+        Queued queued;
+        const int shortOf = std::max(0, static_cast<int>(play::HuntingRange) - EnemyGap(*place.point));
+        queued.order = shortOf * GapWeight + place.presses;
+        queued.sequence = sequence++;
+        queued.place = static_cast<int>(places.size());
+        places.push_back(std::move(place));
+        queue.push(queued);
+    };
+    RunPlace root;
+    root.point = std::make_unique<PlayPoint>(start);
+    add(std::move(root));
+    while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
+        const int at = queue.top().place;
+        queue.pop();
+        const PlayPoint& point = *places[static_cast<std::size_t>(at)].point;
+        if (places[static_cast<std::size_t>(at)].presses >= LongestRun) continue;
+        const Cell hero = HeroCell(point);
+        bool waited = false;
+        for (const char key : Directions) {
+            const Step step = StepOf(key);
+            const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
+            if (shown == 'k' || shown == 'L' || shown == '%' || shown == '&') continue;
+            const bool still = StandsStill(shown, point, level);
+            if (still && waited) continue;
+            waited = waited || still;
+            LevelPlay play(level, point);
+            if (play.Press(key) || play.State().lives != point.lives) continue;
+            RunPlace place;
+            place.parent = at;
+            place.key = key;
+            place.presses = places[static_cast<std::size_t>(at)].presses + 1;
+            place.point = std::make_unique<PlayPoint>(play.Keep(point));
+            if (!Hunted(*place.point)) {
+                std::string run(1, key);
+                for (int back = at; back > 0; back = places[static_cast<std::size_t>(back)].parent) {
+                    run.insert(run.begin(), places[static_cast<std::size_t>(back)].key);
+                }
+                placesTried += places.size();
+                return std::make_pair(run, *place.point);
+            }
+            add(std::move(place));
+        }
+        places[static_cast<std::size_t>(at)].point.reset();
+    }
+    placesTried += places.size();
+    return std::nullopt;
+}
+
+std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level) {
+    if (point.keysHeld > 0) return {};
+    const SearchOutcome route = SearchRoute(FieldOf(point, level), {});
+    if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) return {};
+    std::string keys;
+    for (const RouteLeg& leg : route.legs) keys += leg.keys;
+    return keys;
+}
+
+// Takes the enemy-free route from where the hero stands; where a hunting
+// enemy would catch the hero on it, runs from the enemy first (from where the
+// hunt begins, or a little before the catch) and plans the route again from
+// where the run ends. A few rounds of this, each judged by the real play.
+std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carried& carried,
+                                            const std::string& routeKeys, const RepairLimits& limits,
+                                            RepairOutcome& outcome) {
+    constexpr int MostRounds = 16;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
+    std::size_t tried = 0;
+    std::string made;  // presses made so far, from the level's start
+    std::string route = routeKeys;
+    for (int round = 0; round < MostRounds && Clock::now() < deadline; ++round) {
+        LevelPlay play(level, carried);
+        const float livesAtStart = play.State().lives;
+        bool spoiled = false;
+        for (const char key : made) {
+            if (play.Press(key) || play.State().lives != livesAtStart) {
+                spoiled = true;
+                break;
+            }
+        }
+        if (spoiled) break;
+        // Follow the route with the enemy until it would hurt the hero.
+        std::vector<PlayPoint> points;
+        std::size_t firstHunted = std::string::npos;
+        bool caught = false;
+        for (std::size_t i = 0; i < route.size(); ++i) {
+            points.push_back(play.Keep());
+            if (firstHunted == std::string::npos && Hunted(points.back())) firstHunted = i;
+            if (!Hunted(points.back())) firstHunted = std::string::npos;
+            const float lives = play.State().lives;
+            const auto end = play.Press(route[i]);
+            if (play.State().lives != lives) {
+                caught = true;
+                break;
+            }
+            if (end) break;
+        }
+        if (!caught) {
+            const std::string keys = made + route;
+            const Trial trial = PlayKeys(level, carried, keys);
+            if (!trial.completed || trial.livesLost != 0) break;
+            RepairOutcome evaded = outcome;
+            evaded.verdict = RepairVerdict::Wins;
+            evaded.keys = keys;
+            evaded.addedBefore.assign(routeKeys.size() + 1, std::string());
+            std::size_t kept = 0;
+            while (kept < routeKeys.size() && kept < keys.size() && keys[kept] == routeKeys[kept]) ++kept;
+            if (kept >= routeKeys.size()) kept = routeKeys.size() - 1;
+            evaded.routeKept = kept;
+            evaded.ending = keys.substr(kept);
+            evaded.ranFromEnemy = true;
+            evaded.after = trial.after;
+            evaded.places += tried;
+            return evaded;
+        }
+        std::vector<std::size_t> starts;
+        if (firstHunted != std::string::npos) starts.push_back(firstHunted);
+        for (std::size_t back = 1; back <= points.size(); back = back < 4 ? back + 1 : back * 2) {
+            starts.push_back(points.size() - back);
+        }
+        bool moved = false;
+        for (const std::size_t kept : starts) {
+            const PlayPoint& point = points[kept];
+            if (point.keysHeld > 0 || !Hunted(point)) continue;
+            const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
+            if (budget == 0 || Clock::now() > deadline) break;
+            const auto run = Evade(level, point, budget / 4 + 1, deadline, tried);
+            if (!run) continue;
+            const std::string next = RouteKeysFrom(run->second, level);
+            if (next.empty()) continue;
+            made += route.substr(0, kept) + run->first;
+            route = next;
+            moved = true;
+            break;
+        }
+        if (!moved) break;
+    }
+    outcome.places += tried;
+    return std::nullopt;
+}
+
 }  // namespace
 
 RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried, const std::string& routeKeys,
@@ -517,6 +693,8 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
         outcome.reason = "the way found past the enemy did not hold when played from the level's start";
     } else if (const auto lured = LureAfterRoute(level, carried, routeKeys, limits, outcome)) {
         return *lured;
+    } else if (const auto evaded = EvadeAndReplan(level, carried, routeKeys, limits, outcome)) {
+        return *evaded;
     } else if (repair.StoppedByBound()) {
         outcome.reason = "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
                          " places or " + std::to_string(static_cast<long long>(limits.maxSeconds + 0.5)) + " seconds";

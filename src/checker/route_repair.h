@@ -8,8 +8,10 @@
 // of the way, has lost the hero's trail or has walked into a trap. The search
 // tries the mended routes with the fewest extra presses and the most progress
 // first. Where that does not shake off a hunting enemy, the hero leads it into
-// a trap and then takes the enemy-free route from where it stands. The search
-// is bounded in places tried and in time. Every route it gives is
+// a trap and then takes the enemy-free route from where it stands; and where
+// there is no trap to lead it into, the hero runs from it until it is out of
+// hunting range and takes the route again from there. The search is bounded
+// in places tried and in time. Every route it gives is
 // played once more from the level's start, and it is only called winning when
 // that play wins the level with every life kept.
 
@@ -43,6 +45,7 @@ struct RepairOutcome {
     // route's presses are made first, and the presses that replace the rest.
     std::size_t routeKept = 0;
     std::string ending;
+    bool ranFromEnemy = false;  // the ending runs from a hunting enemy and takes the route again from there
     int livesLost = 0;  // playing `keys`
     bool outOfLives = false;
     Carried after;         // what the next level starts with, when the level is completed

@@ -71,7 +71,11 @@ void WriteLevel(const ScriptLevel& level, std::ostringstream& out) {
         }
     }
     if (level.endingReplaces) {
-        out << "# lead the hunting enemy into a trap, then on to the stars still needed and the exit\n";
+        if (level.endingRunsFromEnemy) {
+            out << "# run from the hunting enemy until it wanders off, then on to the stars still needed and the exit\n";
+        } else {
+            out << "# lead the hunting enemy into a trap, then on to the stars still needed and the exit\n";
+        }
         for (const char key : level.ending) writeKey(key);
     }
 }

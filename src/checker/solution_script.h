@@ -42,11 +42,13 @@ struct ScriptLevel {
     // Presses added to the route to keep clear of the enemy, by the route's
     // press they go before; empty when none are.
     std::vector<std::string> addedBefore;
-    // Where the hero leads the enemy into a trap instead: the route's presses
-    // made first, and the presses that take the place of the rest.
+    // Where the hero leads the enemy into a trap, or runs from it, instead:
+    // the route's presses made first, and the presses that take the place of
+    // the rest.
     std::size_t routeKept = 0;
     std::string ending;
     bool endingReplaces = false;
+    bool endingRunsFromEnemy = false;  // the ending runs from the enemy rather than leading it into a trap
     int moves = 0;  // presses of the script, the added ones included
     int starsNeeded = 0;
     int enemyRow = 0;  // where the enemy starts, 0 when off the map

@@ -1,17 +1,19 @@
 // The twelve levels that come with the game: each is right in every respect,
-// and the route the checker finds for it plays through in the game's own turn.
+// and the script the checker writes for them wins each in the game's own turn,
+// enemy included.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker/game_reader.h"
 #include "checker/index_check.h"
+#include "checker/level_play.h"
 #include "checker_test_support.h"
-#include "game_replay.h"
 
 namespace {
 
@@ -22,6 +24,15 @@ TEST(BundledLevels, AreAllSolvableWithoutAWarning) {
     std::ifstream probe(BundledIndex);
     if (!probe) GTEST_SKIP() << "no bundled levels in this tree";
     checkertest::TempDir dir;
+#ifdef VORMLIN_SANITIZED
+    // The sanitizer build, many times slower, checks the levels without playing
+    // the solution through (the other builds do both).
+    const auto plain = checkertest::Check({BundledIndex}, "");
+    EXPECT_EQ(plain.status, checker::CheckClean) << plain.out;
+    EXPECT_EQ(plain.Count("warning:"), 0) << plain.out;
+    EXPECT_EQ(plain.Count("error:"), 0) << plain.out;
+    GTEST_SKIP() << "the solution's play-through runs in the other builds";
+#endif
     // When it is checked with a solution
     const auto run = checkertest::Check({BundledIndex}, dir.Path("solution.txt"));
     // Then nothing is wrong with any level, and each is solvable
@@ -30,7 +41,8 @@ TEST(BundledLevels, AreAllSolvableWithoutAWarning) {
     EXPECT_EQ(run.Count("error:"), 0) << run.out;
     EXPECT_EQ(run.Count("maybe not the shortest"), 0) << run.out;
 
-    // And every route of the script plays through the game's own turn
+    // And the script's presses, played level after level as a game plays
+    // them with the enemy in, win every level with every life kept
     std::ifstream scriptFile(dir.Path("solution.txt"));
     std::vector<std::string> keysOfLevel(1);
     for (std::string line; std::getline(scriptFile, line);) {
@@ -44,15 +56,30 @@ TEST(BundledLevels, AreAllSolvableWithoutAWarning) {
     checker::FileReport ignored(BundledIndex);
     const auto levels = checker::CheckIndex(index.str(), BundledIndex, reader, ignored);
     ASSERT_EQ(keysOfLevel.size(), levels.size() + 1);
+    checker::Carried carried = checker::StartOfGame();
     for (const auto& level : levels) {
         SCOPED_TRACE("level " + std::to_string(level.number));
         ASSERT_TRUE(reader.ReadLevel(level.path, level.number));
         const play::GameState& state = reader.Game().state;
-        const auto replay = checkertest::ReplayRoute(
-            state.levelMap, static_cast<int>(state.heroStartRow), static_cast<int>(state.heroStartColumn),
-            state.starsRequired, keysOfLevel[static_cast<std::size_t>(level.number)],
-            std::make_pair(static_cast<int>(state.enemyStartRow), static_cast<int>(state.enemyStartColumn)));
-        EXPECT_TRUE(replay.completed) << replay.trouble << " after " << replay.pressesUsed << " presses";
+        checker::LevelStart start;
+        start.number = level.number;
+        start.rows = state.levelMap;
+        start.name = state.levelName;
+        start.heroStartRow = state.heroStartRow;
+        start.heroStartColumn = state.heroStartColumn;
+        start.enemyStartRow = state.enemyStartRow;
+        start.enemyStartColumn = state.enemyStartColumn;
+        start.starsRequired = state.starsRequired;
+        const std::string& keys = keysOfLevel[static_cast<std::size_t>(level.number)];
+        checker::LevelPlay play(start, carried);
+        const float lives = play.State().lives;
+        std::optional<play::TurnEnd> end;
+        std::size_t pressed = 0;
+        while (pressed < keys.size() && !end) end = play.Press(keys[pressed++]);
+        ASSERT_TRUE(end.has_value() && *end == play::TurnEnd::LevelComplete) << "after " << pressed << " presses";
+        EXPECT_EQ(pressed, keys.size());
+        EXPECT_EQ(play.State().lives, lives);
+        carried = play.AfterCompletion();
     }
 }
 

@@ -1,6 +1,7 @@
 // Routes played with the enemy in: mended with waits where the enemy would
 // catch the hero, changed to lead a hunting enemy into a trap where waiting
-// does not help, and left as they are, with a note, where nothing is found.
+// does not help, changed to run from a hunting enemy where there is no trap
+// to lead it into, and left as they are, with a note, where nothing is found.
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,31 @@ TEST(RouteRepair, MendsTheBundledRoutesThatTheEnemySpoils) {
         }
         carried = played.after;
     }
+}
+
+TEST(RouteRepair, RunsFromAHuntingEnemyInTheOpenAndTakesTheRouteAgain) {
+    // Given the Kennel, whose enemy hunts in the open with no trap nearby, as
+    // the only level of a game
+    checkertest::TempDir dir;
+    std::ifstream in(DataDir / "ARENA07.LEV", std::ios::binary);
+    if (!in) GTEST_SKIP() << "no bundled levels in this tree";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    dir.Write("ARENA07.LEV", bytes.str());
+    const std::string indexPath = dir.Write("KENNEL.LI", "1\r\nARENA07.LEV\r\n");
+    // When it is checked with a script asked for
+    const auto run = checkertest::Check({indexPath}, dir.Path("s.txt"));
+    // Then the script runs from the enemy and wins the level
+    EXPECT_TRUE(run.Has("", "then the hero runs from the hunting enemy and takes the route again)")) << run.out;
+    EXPECT_EQ(run.Count("the script wins level"), 1) << run.out;
+    // And its presses, played as the game plays them, win with every life kept
+    const auto levels = LevelsOf(dir.Path("s.txt"));
+    const auto starts = StartsOf(indexPath);
+    ASSERT_EQ(levels.size(), 1U);
+    ASSERT_EQ(starts.size(), 1U);
+    const Played played = Play(starts[0], checker::StartOfGame(), levels[0].keys);
+    EXPECT_TRUE(played.completed);
+    EXPECT_EQ(played.livesLost, 0);
 }
 
 // A corridor with a hunting enemy waiting in a shaft off it: no wait, no step

@@ -207,40 +207,46 @@ int TrapDistance(const PlayPoint& point) {
     return best;
 }
 
-// Leads a hunting enemy into a trap: the hero walks and waits, keeping every
-// life and picking up no key (the route search could not count it), until the
-// enemy's hunting step takes it into a trap. Then the enemy-free route from
-// there wins for certain. The presses, or nothing.
-std::optional<std::string> LureIntoTrap(const LevelStart& level, const PlayPoint& start, std::size_t maxPlaces,
-                                        Clock::time_point deadline, std::size_t& placesTried) {
-    constexpr int LongestLure = 60;
-    struct LurePlace {
+// What a place reached by a search of safe presses is to the search.
+enum class PlaceIs { Goal, DeadEnd, OnTheWay };
+
+// A best-first search over the hero's presses from `start`, judged by the
+// game itself: the hero walks and waits (one wait a place), keeping every life
+// and stepping on no key, exit, trap or enemy, for at most `longest` presses,
+// the places ordered by `orderOf`, until `judge` calls one the goal. The
+// presses and the place reached, or nothing.
+template <class OrderOf, class Judge>
+std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(const LevelStart& level, const PlayPoint& start,
+                                                                   std::size_t maxPlaces, Clock::time_point deadline,
+                                                                   std::size_t& placesTried, int longest,
+                                                                   OrderOf orderOf, Judge judge) {
+    struct Place {
         int parent = -1;
         char key = 0;
         int presses = 0;
         std::unique_ptr<PlayPoint> point;
     };
-    std::vector<LurePlace> places;
+    std::vector<Place> places;
     std::unordered_set<std::uint64_t> seen;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue;
     std::uint64_t sequence = 0;
-    auto add = [&](LurePlace place) {
+    auto add = [&](Place place) {
         if (!seen.insert(place.point->Fingerprint()).second) return;
         Queued queued;
-        queued.order = TrapDistance(*place.point) * 3 + place.presses;
+        queued.order = orderOf(*place.point, place.presses);
         queued.sequence = sequence++;
         queued.place = static_cast<int>(places.size());
         places.push_back(std::move(place));
         queue.push(queued);
     };
-    LurePlace root;
+    Place root;
     root.point = std::make_unique<PlayPoint>(start);
     add(std::move(root));
     while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
         const int at = queue.top().place;
         queue.pop();
         const PlayPoint& point = *places[static_cast<std::size_t>(at)].point;
-        if (places[static_cast<std::size_t>(at)].presses >= LongestLure) continue;
+        if (places[static_cast<std::size_t>(at)].presses >= longest) continue;
         const Cell hero = HeroCell(point);
         bool waited = false;
         for (const char key : Directions) {
@@ -252,22 +258,20 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const PlayPoint
             waited = waited || still;
             LevelPlay play(level, point);
             if (play.Press(key) || play.State().lives != point.lives) continue;
-            LurePlace place;
+            Place place;
             place.parent = at;
             place.key = key;
             place.presses = places[static_cast<std::size_t>(at)].presses + 1;
             place.point = std::make_unique<PlayPoint>(play.Keep(point));
-            if (place.point->enemyAlive == 0) {
-                const SearchOutcome route = SearchRoute(FieldOf(*place.point, level), {});
-                if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) continue;
-                std::string keys;
-                for (const RouteLeg& leg : route.legs) keys += leg.keys;
-                std::string lure(1, key);
+            const PlaceIs verdict = judge(*place.point);
+            if (verdict == PlaceIs::DeadEnd) continue;
+            if (verdict == PlaceIs::Goal) {
+                std::string presses(1, key);
                 for (int back = at; back > 0; back = places[static_cast<std::size_t>(back)].parent) {
-                    lure.insert(lure.begin(), places[static_cast<std::size_t>(back)].key);
+                    presses.insert(presses.begin(), places[static_cast<std::size_t>(back)].key);
                 }
                 placesTried += places.size();
-                return lure + keys;
+                return std::make_pair(presses, *place.point);
             }
             add(std::move(place));
         }
@@ -275,6 +279,29 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const PlayPoint
     }
     placesTried += places.size();
     return std::nullopt;
+}
+
+// Leads a hunting enemy into a trap: the hero walks and waits, keeping every
+// life and picking up no key (the route search could not count it), until the
+// enemy's hunting step takes it into a trap. Then the enemy-free route from
+// there wins for certain. The presses, or nothing.
+std::optional<std::string> LureIntoTrap(const LevelStart& level, const PlayPoint& start, std::size_t maxPlaces,
+                                        Clock::time_point deadline, std::size_t& placesTried) {
+    constexpr int LongestLure = 60;
+    std::string routeKeys;
+    const auto lure = SearchSafePresses(
+        level, start, maxPlaces, deadline, placesTried, LongestLure,
+        [](const PlayPoint& point, int presses) { return TrapDistance(point) * 3 + presses; },
+        [&](const PlayPoint& point) {
+            if (point.enemyAlive != 0) return PlaceIs::OnTheWay;
+            const SearchOutcome route = SearchRoute(FieldOf(point, level), {});
+            if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) return PlaceIs::DeadEnd;
+            routeKeys.clear();
+            for (const RouteLeg& leg : route.legs) routeKeys += leg.keys;
+            return PlaceIs::Goal;
+        });
+    if (!lure) return std::nullopt;
+    return lure->first + routeKeys;
 }
 
 class Repair {
@@ -506,64 +533,13 @@ std::optional<std::pair<std::string, PlayPoint>> Evade(const LevelStart& level, 
                                                        std::size_t& placesTried) {
     constexpr int LongestRun = 40;
     constexpr int GapWeight = 3;
-    struct RunPlace {
-        int parent = -1;
-        char key = 0;
-        int presses = 0;
-        std::unique_ptr<PlayPoint> point;
-    };
-    std::vector<RunPlace> places;
-    std::unordered_set<std::uint64_t> seen;
-    std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue;
-    std::uint64_t sequence = 0;
-    auto add = [&](RunPlace place) {
-        if (!seen.insert(place.point->Fingerprint()).second) return;
-        Queued queued;
-        const int shortOf = std::max(0, static_cast<int>(play::HuntingRange) - EnemyGap(*place.point));
-        queued.order = shortOf * GapWeight + place.presses;
-        queued.sequence = sequence++;
-        queued.place = static_cast<int>(places.size());
-        places.push_back(std::move(place));
-        queue.push(queued);
-    };
-    RunPlace root;
-    root.point = std::make_unique<PlayPoint>(start);
-    add(std::move(root));
-    while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
-        const int at = queue.top().place;
-        queue.pop();
-        const PlayPoint& point = *places[static_cast<std::size_t>(at)].point;
-        if (places[static_cast<std::size_t>(at)].presses >= LongestRun) continue;
-        const Cell hero = HeroCell(point);
-        bool waited = false;
-        for (const char key : Directions) {
-            const Step step = StepOf(key);
-            const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
-            if (shown == 'k' || shown == 'L' || shown == '%' || shown == '&') continue;
-            const bool still = StandsStill(shown, point, level);
-            if (still && waited) continue;
-            waited = waited || still;
-            LevelPlay play(level, point);
-            if (play.Press(key) || play.State().lives != point.lives) continue;
-            RunPlace place;
-            place.parent = at;
-            place.key = key;
-            place.presses = places[static_cast<std::size_t>(at)].presses + 1;
-            place.point = std::make_unique<PlayPoint>(play.Keep(point));
-            if (!Hunted(*place.point)) {
-                std::string run(1, key);
-                for (int back = at; back > 0; back = places[static_cast<std::size_t>(back)].parent) {
-                    run.insert(run.begin(), places[static_cast<std::size_t>(back)].key);
-                }
-                placesTried += places.size();
-                return std::make_pair(run, *place.point);
-            }
-            add(std::move(place));
-        }
-        places[static_cast<std::size_t>(at)].point.reset();
-    }
-    placesTried += places.size();
-    return std::nullopt;
+    return SearchSafePresses(
+        level, start, maxPlaces, deadline, placesTried, LongestRun,
+        [](const PlayPoint& point, int presses) {
+            const int shortOf = std::max(0, static_cast<int>(play::HuntingRange) - EnemyGap(point));
+            return shortOf * GapWeight + presses;
+        },
+        [](const PlayPoint& point) { return Hunted(point) ? PlaceIs::OnTheWay : PlaceIs::Goal; });
 }
 
 std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 #include "play/draw.h"
 #include "play/effects.h"
 #include "play/game_state.h"
@@ -112,7 +112,7 @@ LevelPlay::LevelPlay(const LevelStart& level, const Carried& carried) {
     play::DrawLevel(*game_);
     std::string title = "Level" + console::Console::NumberText(state.levelNumber) + ": " + state.levelName;
     if (title.size() > LongestTitle) title.resize(LongestTitle);
-    frontend::PrintCentered(console, 23, 15, title);
+    text::PrintCentered(console, 23, 15, title);
     state.starsCollected = 0;
     state.keysHeld = 0;
     state.heroRow = state.heroPrevRow = state.heroStartRow;

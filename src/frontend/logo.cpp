@@ -5,7 +5,7 @@
 
 #include "console/error_trap.h"
 #include "console/game_files.h"
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 
 namespace frontend {
 
@@ -101,7 +101,7 @@ void ShowLogo(play::Game& game) {
         // A key that ends the hold stays waiting, and the wipe's first pause eats
         // it (SPACE only cuts that one pause short). Deliberate.
         console.WaitSecondsOrKey(LogoHoldSeconds);
-        WipeScreen(console, 0, 199);
+        text::WipeScreen(console, 0, 199);
         console.ClearScreen();
         console.RestoreDefaultPalette();
         game.state.logoOn = 0;

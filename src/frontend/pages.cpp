@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "frontend/maker.h"
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 #include "play/tiles.h"
 
 namespace frontend {
@@ -69,7 +69,7 @@ void DrawTileLine(console::Console& console, float row, const TileLine& line) {
 }
 
 void DrawInfoPage(console::Console& console, int infoPage) {
-    ClearRows(console, 15, 21);
+    text::ClearRows(console, 15, 21);
     float row = FirstTileRow;
     for (const TileLine& line : Pages[static_cast<std::size_t>(infoPage)]) {
         DrawTileLine(console, row, line);
@@ -87,8 +87,8 @@ std::string UpperCaseKey(std::string key) {
 }
 
 void InfoPages(console::Console& console) {
-    ClearRows(console, 9, 25);
-    PrintCentered(console, 9, 14, "Information / How to Play");
+    text::ClearRows(console, 9, 25);
+    text::PrintCentered(console, 9, 14, "Information / How to Play");
     console.SetTextColour(10);
     constexpr std::string_view Goal[] = {
         "Collect all stars to unlock the exit.",
@@ -102,8 +102,8 @@ void InfoPages(console::Console& console) {
         console.PrintLine(line);
         row += 1;
     }
-    PrintCentered(console, 22, 14, "Controls");
-    PrintCentered(console, 23, 2, "WASD - movement, R - retry, ESC - exit");
+    text::PrintCentered(console, 22, 14, "Controls");
+    text::PrintCentered(console, 23, 2, "WASD - movement, R - retry, ESC - exit");
     console.SetCursor(24, 2);
     console.SetTextColour(10);
     console.PrintText("Menu: ");
@@ -128,8 +128,8 @@ void InfoPages(console::Console& console) {
 }
 
 void CreditsPage(console::Console& console) {
-    ClearRows(console, 9, 25);
-    PrintCentered(console, 9, 14, "Credits");
+    text::ClearRows(console, 9, 25);
+    text::PrintCentered(console, 9, 14, "Credits");
 
     console.SetTextColour(10);
     console.SetCursor(11, 2);
@@ -143,12 +143,12 @@ void CreditsPage(console::Console& console) {
     console.SetCursor(15, 2);
     console.PrintLine("might see them in the next release.");
 
-    PrintCentered(console, 17, 6, "    Code & Design    BMP Image Reader");
+    text::PrintCentered(console, 17, 6, "    Code & Design    BMP Image Reader");
     // Centred as a whole, this puts the name under "Code & Design" (columns 6-18)
     // and the source under "BMP Image Reader" (columns 23-38).
-    PrintCentered(console, 18, 12, "     Vormlin Team    BMP format notes");
-    PrintCentered(console, 20, 6, "Feedback");
-    PrintCentered(console, 21, 12, MailAddress);
+    text::PrintCentered(console, 18, 12, "     Vormlin Team    BMP format notes");
+    text::PrintCentered(console, 20, 6, "Feedback");
+    text::PrintCentered(console, 21, 12, MailAddress);
 
     console.SetCursor(23, 2);
     console.SetTextColour(2);

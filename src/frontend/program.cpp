@@ -10,7 +10,7 @@
 #include "play/game.h"
 #include "play/game_state.h"
 #include "play/level_files.h"
-#include "scores/endings.h"
+#include "frontend/endings.h"
 #include "scores/score_table.h"
 
 namespace frontend {
@@ -30,10 +30,10 @@ void TitleEntry(play::Game& game) {
         if (MainMenu(game) == MenuChoice::ExitProgram) return;
         switch (play::RunGame(game)) {
             case play::GameEnd::OutOfLives:
-                scores::GameOverSequence(game);
+                frontend::GameOverSequence(game);
                 break;
             case play::GameEnd::Victory:
-                scores::VictorySequence(game);
+                frontend::VictorySequence(game);
                 break;
             case play::GameEnd::Abandoned:
                 break;

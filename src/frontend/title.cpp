@@ -7,7 +7,7 @@
 #include "frontend/banner.h"
 #include "frontend/maker.h"
 #include "frontend/pages.h"
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 
 namespace frontend {
 
@@ -28,8 +28,8 @@ void MenuLine(console::Console& console, float row, float column, std::string_vi
 }
 
 void MakerLines(console::Console& console) {
-    PrintCentered(console, 23, 9, CopyrightLine);
-    PrintCentered(console, 24, 9, WebAddress);
+    text::PrintCentered(console, 23, 9, CopyrightLine);
+    text::PrintCentered(console, 24, 9, WebAddress);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void TitleAnimation(console::Console& console) {
     // Deliberate: keys typed while the band is drawn are used up by its pauses; SPACE only hurries them.
     for (float c = 16; c <= 31; c += 1) {
         console.FillBox(0, 0, BandRightPx, BandBottomPx, c);
-        Pause(console, 0.02f);
+        text::Pause(console, 0.02f);
     }
     console.FillBox(0, 0, BandRightPx, BandBottomPx, 15);
 
@@ -49,7 +49,7 @@ void TitleAnimation(console::Console& console) {
             console.DrawLine(x, 0, x2, BandBottomPx, c);
         }
         limit -= 25;
-        Pause(console, 0.1f);
+        text::Pause(console, 0.1f);
     }
 
     console.DrawBox(110, 22, 209, 32, 8);
@@ -67,8 +67,8 @@ void WelcomePanel(console::Console& console) {
     console.SetCursor(9, 2);
     console.SetTextColour(10);
     console.PrintLine("Welcome to the zuve corners of Ombrea!");
-    PrintCentered(console, 11, 2, "Get through the numerous arenas and");
-    PrintCentered(console, 12, 2, "collect all the stars of Ombrea!");
+    text::PrintCentered(console, 11, 2, "Get through the numerous arenas and");
+    text::PrintCentered(console, 12, 2, "collect all the stars of Ombrea!");
     MenuLine(console, 14, 13, "S", " > Start Game");
     MenuLine(console, 16, 13, "I", " > Information");
     MenuLine(console, 18, 13, "C", " > Credits");
@@ -78,7 +78,7 @@ void WelcomePanel(console::Console& console) {
 
 void TopScoresPanel(play::Game& game) {
     console::Console& console = game.console;
-    PrintCentered(console, 9, 14, "* Top Vormlins in the Zuve *");
+    text::PrintCentered(console, 9, 14, "* Top Vormlins in the Zuve *");
     const float entries = std::min(game.state.scoreTableSize, static_cast<float>(scores::ScoreTableSize));
     for (int i = 1; static_cast<float>(i) <= entries; ++i) {
         const scores::ScoreEntry& entry = game.scoreTable.Entry(i);
@@ -100,7 +100,7 @@ MenuChoice MainMenu(play::Game& game) {
     console::Console& console = game.console;
     // Coming back from a page starts the menu over: cleared rows, the welcome panel, 12 seconds.
     for (;;) {
-        ClearRows(console, 9, 25);
+        text::ClearRows(console, 9, 25);
         float lastReading = console.ClockSeconds();
         float panelDeadline = lastReading + FirstPanelSeconds;
         int panelIndex = 0;
@@ -116,7 +116,7 @@ MenuChoice MainMenu(play::Game& game) {
                 lastReading = fresh;
                 panelDeadline = fresh + NextPanelSeconds;
                 ++panelIndex;
-                ClearRows(console, 9, 25);
+                text::ClearRows(console, 9, 25);
             }
             if (panelIndex == 2) panelIndex = 0;
             // Every pass draws the panel again, changed or not.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 #include "play/draw.h"
 #include "play/effects.h"
 #include "play/level_files.h"
@@ -44,10 +44,10 @@ void LifeBonus(Game& game) {
         while (SecondsFrom(stepStart, reading) < stepStart + 0.1f) reading = console.ClockSeconds();
         n += 1;
         stepStart = reading;
-        frontend::PrintCentered(console, 23, RandomBrightColour(console),
+        text::PrintCentered(console, 23, RandomBrightColour(console),
                                 LifeBonusText.substr(0, static_cast<std::size_t>(n)));
     } while (n <= static_cast<int>(LifeBonusText.size()));
-    frontend::PrintCentered(console, 21, 14, LifeBonusText);
+    text::PrintCentered(console, 21, 14, LifeBonusText);
     // No key shortens the hold.
     const float holdStart = console.ClockSeconds();
     while (!(SecondsFrom(holdStart, console.ClockSeconds()) > holdStart + 2)) {
@@ -59,7 +59,7 @@ void LevelReward(Game& game) {
     GameState& state = game.state;
     state.score += state.levelBonus;
     console.FillBox(58, 60, 267, 99, 0);
-    frontend::PrintCentered(console, 9, 14, " + Level Rewards +");
+    text::PrintCentered(console, 9, 14, " + Level Rewards +");
     console.SetTextColour(15);
     console.SetCursor(11, 9);
     console.PrintFormatted("Level Complete: ##### pts", {state.levelBonus}, console::LineEnd::Yes);
@@ -71,7 +71,7 @@ void LevelReward(Game& game) {
     state.score += keyReward;
     console.DrawBox(60, 62, 266, 98, 6);
     console.DrawBox(59, 61, 265, 97, 14);
-    frontend::Pause(console, 2);
+    text::Pause(console, 2);
 }
 
 // A level's start, with lives left: the wipe, the level file, the map, the title
@@ -81,14 +81,14 @@ void PrepareLevel(Game& game) {
     GameState& state = game.state;
     // The first level wipes away the title screen too; later levels keep the
     // title and status lines on rows 23 to 25.
-    frontend::WipeScreen(console, 0, state.levelNumber == 1 ? 199.0f : 175.0f);
+    text::WipeScreen(console, 0, state.levelNumber == 1 ? 199.0f : 175.0f);
     console.SetCursor(23, 1);
     console.PrintLine(FortyBlanks);
     ReadLevelFile(game, state.levelNumber);
     DrawLevel(game);
     std::string title = "Level" + console::Console::NumberText(state.levelNumber) + ": " + state.levelName;
     if (title.size() > LongestTitle) title.resize(LongestTitle);
-    frontend::PrintCentered(console, 23, 15, title);
+    text::PrintCentered(console, 23, 15, title);
     state.starsCollected = 0;
     state.keysHeld = 0;
     state.heroRow = state.heroStartRow;

@@ -8,11 +8,11 @@
 
 #include "console/console.h"
 
-namespace frontend {
+namespace text {
 
 void PrintCentered(console::Console& console, float row, float colour, std::string_view text);
 void ClearRows(console::Console& console, float first, float last);
 void Pause(console::Console& console, float seconds);
 void WipeScreen(console::Console& console, float top, float bottom);
 
-}  // namespace frontend
+}  // namespace text

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/text_helpers.h"
-#include "scores/endings.h"
+#include "text/text_helpers.h"
+#include "frontend/endings.h"
 #include "scores/score_table.h"
 
-namespace scores {
+namespace frontend {
 
 namespace {
 
@@ -39,11 +39,11 @@ void CheckHighScore(play::Game& game) {
     console::Console& console = game.console;
     console.Trap().Shared([&] {
         play::GameState& state = game.state;
-        const int place = ScorePlace(game.scoreTable, state.score);
-        if (place <= ScoreTableSize) {
+        const int place = scores::ScorePlace(game.scoreTable, state.score);
+        if (place <= scores::ScoreTableSize) {
             console.FillBox(58, 60, 267, 99, 0);
-            frontend::PrintCentered(console, 9, 14, "You are the Top Vormlin!");
-            frontend::PrintCentered(console, 11, 10, "Enter your name:");
+            text::PrintCentered(console, 9, 14, "You are the Top Vormlin!");
+            text::PrintCentered(console, 11, 10, "Enter your name:");
             console.DrawBox(60, 62, 266, 98, 6);
             console.DrawBox(59, 61, 265, 97, 14);
             console.SetTextColour(2);
@@ -73,10 +73,10 @@ void CheckHighScore(play::Game& game) {
             console.SetCursor(NameRow, NameColumn);
             console.SetTextColour(10);
             console.PrintLine(name);
-            InsertScore(game.scoreTable, place, state.score, name);
+            scores::InsertScore(game.scoreTable, place, state.score, name);
         }
-        WriteScoreTable(game.scoreTable, console.Trap());
+        scores::WriteScoreTable(game.scoreTable, console.Trap());
     });
 }
 
-}  // namespace scores
+}  // namespace frontend

@@ -1,8 +1,8 @@
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 
 #include <string>
 
-namespace frontend {
+namespace text {
 
 namespace {
 constexpr float SecondsPerDay = 86400.0f;
@@ -61,4 +61,4 @@ void WipeScreen(console::Console& console, float top, float bottom) {
     });
 }
 
-}  // namespace frontend
+}  // namespace text

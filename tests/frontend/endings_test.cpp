@@ -2,7 +2,7 @@
 // failure messages, the colour bar and panel of the victory, and the closing
 // prompt that only SPACE ends.
 
-#include "scores/endings.h"
+#include "frontend/endings.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST_F(RandomCirclePointTest, PointsFillTheSquareFromCentreMinusRadiusToCentrePl
     for (const Circle c : BurstCircles) {
         float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
         for (int i = 0; i < 40000; ++i) {
-            const scores::CirclePoint p = scores::RandomCirclePoint(game, c.cx, c.cy, c.r);
+            const frontend::CirclePoint p = frontend::RandomCirclePoint(game, c.cx, c.cy, c.r);
             ASSERT_EQ(p.x, std::floor(p.x));
             ASSERT_EQ(p.y, std::floor(p.y));
             lowX = std::min(lowX, p.x);
@@ -58,7 +58,7 @@ TEST_F(RandomCirclePointTest, PointsCrowdTowardTheCentre) {
     int inner = 0;
     constexpr int Count = 20000;
     for (int i = 0; i < Count; ++i) {
-        const scores::CirclePoint p = scores::RandomCirclePoint(game, 160, 100, 50);
+        const frontend::CirclePoint p = frontend::RandomCirclePoint(game, 160, 100, 50);
         const float dx = p.x + 0.5f - 160, dy = p.y + 0.5f - 100;
         if (dx * dx + dy * dy <= 25.0f * 25.0f) ++inner;
     }
@@ -73,7 +73,7 @@ TEST_F(RandomCirclePointTest, DrawsTheAngleFirstAndTheDistanceSecondWithTheGames
     console::Console twin(twinHost);  // the same generator, untouched
     for (int i = 0; i < 50; ++i) {
         // When a point is drawn
-        const scores::CirclePoint p = scores::RandomCirclePoint(game, 100, 60, 20);
+        const frontend::CirclePoint p = frontend::RandomCirclePoint(game, 100, 60, 20);
         // Then it lies on the line to the right of the centre, at the second draw
         twin.RandomUnit();
         const float distance = twin.RandomUnit() * 20.0f;
@@ -117,7 +117,7 @@ TEST_F(EndingSequenceTest, SpacePressedDuringTheFailureMessagesEndsTheFinalWaitA
     pressSpaceAtPrompt = false;
     TypeKeys(1.0, {"x", Space});
     // When the game-over sequence runs
-    scores::GameOverSequence(game);
+    frontend::GameOverSequence(game);
     // Then the prompt came after all 257 messages and their pauses
     ASSERT_GE(promptAtNs, 0);
     EXPECT_GT(promptAtNs, 257LL * 256 * console::CountingPassNs);
@@ -133,7 +133,7 @@ TEST_F(EndingSequenceTest, OnlySpaceEndsTheClosingPrompt) {
     pressSpaceAtPrompt = false;
     TypeKeys(20.0, {Enter, endingtest::Escape, "q", endingtest::UpArrow});
     TypeKeys(30.0, {Space});
-    scores::GameOverSequence(game);
+    frontend::GameOverSequence(game);
     EXPECT_GE(host.nowNs, 30'000'000'000LL);
     EXPECT_LT(host.nowNs, 30'010'000'000LL);
 }
@@ -153,7 +153,7 @@ TEST_F(EndingSequenceTest, FailureMessagesStayInRowsOneToTwentyOneAndColumnsOneT
         SetHighTable();
         pollsAtPrompt = 0;
         // When the game-over sequence runs
-        scores::GameOverSequence(game);
+        frontend::GameOverSequence(game);
         // Then no message failed to find its place and none reached rows 22 and 23
         EXPECT_EQ(console.Trap().fileError, 0);
         EXPECT_EQ(CellText(console, 22, 1, 40), std::string(40, '#'));
@@ -182,7 +182,7 @@ TEST_F(EndingSequenceTest, GameOverStartsWithTheHighScoreStepAndShowsTheNewBestS
     game.state.score = 500;
     TypeKeys(0.01, {"A", "N", "N", Enter});
     // When the sequence runs
-    scores::GameOverSequence(game);
+    frontend::GameOverSequence(game);
     // Then the name went into the table and the file before the messages
     EXPECT_EQ(game.scoreTable.Entry(1).entryName, "ANN");
     scores::ScoreTable saved;
@@ -209,7 +209,7 @@ std::vector<int> BarColours() {
 
 TEST_F(EndingSequenceTest, VictoryColourBarGrowsFromTheMiddleInRoundedColours) {
     SetHighTable();
-    scores::VictorySequence(game);
+    frontend::VictorySequence(game);
     const std::vector<int> expected = BarColours();
     ASSERT_EQ(expected.size(), 61u);
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -229,7 +229,7 @@ TEST_F(EndingSequenceTest, VictoryColourBarGrowsFromTheMiddleInRoundedColours) {
 
 TEST_F(EndingSequenceTest, VictoryCutsABlackPanelForItsMessageOutOfTheBar) {
     SetHighTable();
-    scores::VictorySequence(game);
+    frontend::VictorySequence(game);
     EXPECT_EQ(CellText(console, 4, 15, 12), "YOU'VE WON!!");
     EXPECT_EQ(InkColour(console, 4, 15), 14);
     // The box's top row and left column are black, one pixel outside the text
@@ -249,7 +249,7 @@ TEST_F(EndingSequenceTest, VictoryFireworksStayInTheirBurstsAndSpareTheStatusRow
     console.SetTextColour(11);
     console.PrintText("Level 12: The Last Hall");
     // When the victory runs
-    scores::VictorySequence(game);
+    frontend::VictorySequence(game);
     // Then the title line and the status lines are still there
     EXPECT_EQ(CellText(console, 23, 1, 23), "Level 12: The Last Hall");
     EXPECT_EQ(CellText(console, 24, 3, 6), "LIVES:");

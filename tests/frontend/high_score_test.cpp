@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ending_test_support.h"
-#include "scores/endings.h"
+#include "frontend/endings.h"
 #include "scores/score_table.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST_F(HighScoreTest, TypedNameSkipsPunctuationArrowsEscapeAndForeignLettersAndH
     game.state.score = 120;
     // When the player types b, o, !, -, Up, Escape, e-acute, x, Backspace, b, Enter
     TypeKeys(0.01, {"b", "o", "!", "-", UpArrow, Escape, "\x82", "x", Backspace, "b", Enter});
-    scores::CheckHighScore(game);
+    frontend::CheckHighScore(game);
     // Then the name is bob, small letters as typed, at the top of the table and in the file
     EXPECT_EQ(game.state.playerName, "bob");
     EXPECT_EQ(game.scoreTable.Entry(1).entryScore, 120);
@@ -59,7 +59,7 @@ TEST_F(HighScoreTest, PanelCongratulatesInTwoOutlinesAndShowsTheNameInGreenWhile
     };
     TypeKeys(0.01, {"Q", Enter});
     // When the high-score step runs
-    scores::CheckHighScore(game);
+    frontend::CheckHighScore(game);
     // Then the two texts stand centred in their colours
     EXPECT_EQ(CellText(console, 9, 9, 24), "You are the Top Vormlin!");
     EXPECT_EQ(InkColour(console, 9, 9), 14);
@@ -90,7 +90,7 @@ TEST_F(HighScoreTest, NameStopsAtSixteenCharactersAndBackspaceTakesTheLastOne) {
     keys.push_back("Z");
     keys.push_back(Enter);
     TypeKeys(0.01, keys);
-    scores::CheckHighScore(game);
+    frontend::CheckHighScore(game);
     EXPECT_EQ(game.state.playerName, "ABCDEFGHIJKLMNOZ");
     EXPECT_EQ(CellText(console, 12, 13, 17), "ABCDEFGHIJKLMNOZ ");
 }
@@ -119,7 +119,7 @@ TEST_F(HighScoreTest, EmptyOrAllBlankNamesBecomeVormlin) {
         if (keys.back() != Enter) keys.push_back(Enter);
         TypeKeys(NowSeconds() + 0.01, keys);
         // When the name is entered
-        scores::CheckHighScore(game);
+        frontend::CheckHighScore(game);
         // Then
         EXPECT_EQ(game.state.playerName, c.name) << c.name;
         EXPECT_EQ(game.scoreTable.Entry(1).entryName, c.name);
@@ -142,7 +142,7 @@ TEST_F(HighScoreTest, ScoreOutsideTheTableShowsNoPanelAsksNothingAndSavesTheTabl
     console.TypeKey("q");
     const scores::ScoreTable before = game.scoreTable;
     // When the high-score step runs
-    scores::CheckHighScore(game);
+    frontend::CheckHighScore(game);
     // Then nothing is drawn, no key is taken, the table stays, and the file is written again as it was
     EXPECT_EQ(console.Picture(), screen);
     EXPECT_EQ(console.KeysWaiting(), 1u);
@@ -177,7 +177,7 @@ TEST_F(HighScoreTest, ScoreTakesTheFirstPlaceNotAboveItGoingAboveEqualScores) {
         game.state.playerName.clear();
         game.state.score = c.score;
         TypeKeys(NowSeconds() + 0.01, {"N", "E", "W", Enter});
-        scores::CheckHighScore(game);
+        frontend::CheckHighScore(game);
         SCOPED_TRACE("score " + std::to_string(c.score));
         // The entries above the place stay, the new one takes it, the rest move down one
         for (int p = 1; p <= 10; ++p) {
@@ -201,7 +201,7 @@ TEST_F(HighScoreTest, AScoreFileThatCannotBeWrittenLeavesTheNewEntryInMemory) {
     game.state.score = 300;
     TypeKeys(0.01, {"A", "N", "N", Enter});
     // When the high-score step runs
-    scores::CheckHighScore(game);
+    frontend::CheckHighScore(game);
     // Then the failure is noted, the entry is in the table, and the step has ended
     EXPECT_NE(console.Trap().fileError, 0);
     EXPECT_EQ(game.scoreTable.Entry(1).entryName, "ANN");

@@ -3,16 +3,16 @@
 // "YOU'VE WON!!" after the last level. Both start with the high-score step and
 // end on the same prompt, which waits for SPACE.
 
-#include "scores/endings.h"
+#include "frontend/endings.h"
 
 #include <cmath>
 #include <string>
 
-#include "frontend/text_helpers.h"
+#include "text/text_helpers.h"
 #include "play/draw.h"
 #include "play/effects.h"
 
-namespace scores {
+namespace frontend {
 
 namespace {
 
@@ -91,7 +91,7 @@ void VictorySequence(play::Game& game) {
     console::Console& console = game.console;
     CheckHighScore(game);
     play::DrawStatusLine(game);
-    frontend::WipeScreen(console, 0, 175);
+    text::WipeScreen(console, 0, 175);
     play::PlayEffect(game, "BONUS");
 
     for (const Burst& burst : Bursts) {
@@ -116,9 +116,9 @@ void VictorySequence(play::Game& game) {
     // Cuts a black panel out of the bar, one pixel wider on the left and top than
     // the text, so the message sits off centre in it. Deliberate.
     console.DrawBox(111, 23, 207, 31, 0);
-    frontend::PrintCentered(console, 4, 14, VictoryMessage);
+    text::PrintCentered(console, 4, 14, VictoryMessage);
 
     ClosingPromptAndWait(console);
 }
 
-}  // namespace scores
+}  // namespace frontend

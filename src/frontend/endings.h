@@ -3,7 +3,7 @@
 
 #include "play/game.h"
 
-namespace scores {
+namespace frontend {
 
 void CheckHighScore(play::Game& game);
 // Both end after SPACE on the closing prompt; the caller goes back to the title.
@@ -16,4 +16,4 @@ struct CirclePoint {
 };
 CirclePoint RandomCirclePoint(play::Game& game, float cx, float cy, float r);
 
-}  // namespace scores
+}  // namespace frontend

@@ -11,7 +11,10 @@
 // failing operation calls Fail(); outside any shared routine Fail() only records
 // the code and returns, so the caller skips the failed step; inside one it
 // throws RoutineAbandoned, which the outermost Shared() catches. Nothing else
-// in the game throws or catches it.
+// in the game throws or catches it. A step that the routine itself already
+// steps around (the logo file that cannot be read, whose hold and wipe still
+// follow) calls Record(): the code is kept the same way, and nothing is
+// abandoned. No code outside the trap writes `fileError`.
 
 #include <optional>
 #include <type_traits>
@@ -34,9 +37,13 @@ public:
     float fileError = 0;
 
     void Fail(int code) {
-        fileError = static_cast<float>(code);
+        Record(code);
         if (sharedDepth_ > 0) throw RoutineAbandoned{};
     }
+
+    // Keeps the failure code of a step that was skipped and lets the routine go
+    // on with its next step, inside a shared routine as well as outside.
+    void Record(int code) { fileError = static_cast<float>(code); }
 
     bool InsideSharedRoutine() const { return sharedDepth_ > 0; }
 

@@ -90,11 +90,11 @@ void ShowLogo(play::Game& game) {
         // A logo that is missing or cut short is noted, but it never stops the
         // hold, the wipe and the cleared screen that lead to the title.
         if (openCode != 0) {
-            console.Trap().fileError = static_cast<float>(openCode);
+            console.Trap().Record(openCode);
         } else {
             ConsoleLogoCanvas canvas(console);
             if (ReadLogoPicture(file, canvas) != LogoRead::Whole) {
-                console.Trap().fileError = static_cast<float>(console::InputPastEnd);
+                console.Trap().Record(console::InputPastEnd);
             }
             file.close();
         }

@@ -149,7 +149,7 @@ void ReportTextForm(const std::string& content, const play::TextField& field, co
 void ReportNumberForm(const std::string& content, const play::NumberField& field, const std::string& label,
                       FileReport& report) {
     const play::FieldInfo& info = field.info;
-    const std::string text = "\"" + Shown(field.text) + "\"";
+    const std::string text = '"' + Shown(field.text) + '"';
     if (info.loneLineFeed) {
         const auto lf = FindByte(content, info.begin, info.contentEnd.offset, '\n');
         report.Warn(lf.value_or(info.begin), "a lone line feed (LF without CR) ends no field: " + label +

@@ -51,7 +51,7 @@ std::string PictureText(std::string_view picture, std::initializer_list<float> v
                 digits = buffer;
             }
         }
-        if (rounded < 0) digits.insert(0, "-");
+        if (rounded < 0) digits.insert(0, 1, '-');
         if (digits.size() > places) {
             text += "%" + digits;
         } else {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,8 +66,10 @@ struct LevelText {
         return bytes + after;
     }
     void Put(int row, int column, const std::string& text) {
-        rows[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), text.size(),
-                                                        text);
+        std::string& line = rows[static_cast<std::size_t>(row - 1)];
+        const auto at = static_cast<std::size_t>(column - 1);
+        line.resize(std::max(line.size(), at + text.size()));
+        std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(at));
     }
 };
 

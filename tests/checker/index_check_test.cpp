@@ -66,7 +66,7 @@ TEST(IndexCheck, ChecksEveryLevelItListsBesideIt) {
     TempDir dir;
     checkertest::LevelText second = PlainLevel();
     second.name = "Second";
-    second.stars = "3";
+    second.stars = '3';
     dir.Write("levels/one.lev", PlainLevel().Bytes());
     const std::string secondPath = dir.Write("levels/TWO.LEV", second.Bytes());
     const std::string index = dir.Write("levels/SET.LI", "2\r\nONE.LEV\r\nTWO.LEV\r\n");

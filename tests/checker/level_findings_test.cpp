@@ -50,7 +50,7 @@ TEST(LevelFindings, ARightLevelEarnsNoFindingAndIsSolvable) {
 
 TEST(LevelFindings, FormatSlipsAreReportedWhereTheyStand) {
     const std::vector<FindingCase> cases = {
-        {"lone line feeds", [](LevelText& l) { l.lineEnd = "\n"; },
+        {"lone line feeds", [](LevelText& l) { l.lineEnd = '\n'; },
          "1:41: warning: a lone line feed (LF without CR) ends no field: map row 1 runs on over 24 lines up "
          "to the "
          "comma at line 24, column 2; save the file with CR LF line ends"},
@@ -151,11 +151,11 @@ TEST(LevelFindings, MapMistakesAreReportedWhereTheyStand) {
          "5:10: warning: character code 255 looks like a blank on the screen and is empty floor to the game"},
         {"no exit", [](LevelText& l) { l.Put(2, 8, " "); },
          "1:1: error: the map has no exit \"L\": the level can never be finished"},
-        {"too few stars", [](LevelText& l) { l.stars = "3"; },
+        {"too few stars", [](LevelText& l) { l.stars = '3'; },
          "26:1: error: 3 stars are required, but the map holds only 1 that the hero can collect: the exit "
          "never "
          "opens"},
-        {"no star required", [](LevelText& l) { l.stars = "0"; },
+        {"no star required", [](LevelText& l) { l.stars = '0'; },
          "26:1: warning: the number of stars required is 0: the exit is open from the start"},
         {"a part of a star required", [](LevelText& l) { l.stars = "0.5"; },
          "26:1: warning: the number of stars required, 0.5, is not a whole number: the exit opens at 1 star"},

@@ -91,7 +91,7 @@ protected:
         int place = 1;
         for (const float s : scores) {
             game.scoreTable.Entry(place).entryScore = s;
-            game.scoreTable.Entry(place).entryName = "S" + std::to_string(place);
+            game.scoreTable.Entry(place).entryName = 'S' + std::to_string(place);
             ++place;
         }
     }

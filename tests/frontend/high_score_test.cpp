@@ -171,7 +171,7 @@ TEST_F(HighScoreTest, ScoreTakesTheFirstPlaceNotAboveItGoingAboveEqualScores) {
     };
     for (const Case& c : cases) {
         for (int p = 1; p <= 10; ++p) {
-            game.scoreTable.Entry(p) = {c.table[static_cast<std::size_t>(p - 1)], "S" + std::to_string(p)};
+            game.scoreTable.Entry(p) = {c.table[static_cast<std::size_t>(p - 1)], 'S' + std::to_string(p)};
         }
         const scores::ScoreTable before = game.scoreTable;
         game.state.playerName.clear();

@@ -191,7 +191,7 @@ TEST(FieldReader, CutsAVeryLongFieldAndSkipsTheRestOfIt) {
 
 TEST(FieldReader, CutsAVeryLongQuotedTextAndANumberToo) {
     // Given a quoted text and a number of 40,000 characters each
-    std::istringstream in("\"" + std::string(40000, 'q') + "\"," + std::string(40000, '1') + ",4");
+    std::istringstream in('"' + std::string(40000, 'q') + "\"," + std::string(40000, '1') + ",4");
     FieldReader reader(in);
     // When they are read
     const auto text = reader.ReadTextField();
@@ -384,7 +384,7 @@ TEST_F(LevelFiles, IndexClosesTheFileItReads) {
 TEST_F(LevelFiles, LevelFileFillsTheMapTheNameTheStartCellsAndTheStars) {
     // Given a level file of our own making
     std::string text = LevelText(' ', "The First Hall", "2,2\r\n20,38\r\n4\r\n");
-    text.replace(42 * 1 + 1, 1, "@");  // row 2, column 2
+    text[42 * 1 + 1] = '@';  // row 2, column 2
     WriteFile("HALL.LEV", text);
     game.state.levelIndex = {"HALL.LEV"};
     // When level 1 is read
@@ -416,7 +416,7 @@ TEST_F(LevelFiles, TheBundledFixtureLevelReads) {
     EXPECT_EQ(console.Trap().fileError, 0);
     EXPECT_EQ(game.state.levelName, "Two Rooms, One Key");
     EXPECT_EQ(game.state.levelMap[2], "#  *   ,   *" + std::string(27, ' ') + "#");
-    EXPECT_EQ(game.state.levelMap[3], "#" + std::string(37, ' ') + "#");
+    EXPECT_EQ(game.state.levelMap[3], '#' + std::string(37, ' ') + '#');
     EXPECT_EQ(game.state.heroStartRow, 2);
     EXPECT_EQ(game.state.heroStartColumn, 3);
     EXPECT_EQ(game.state.enemyStartRow, 20);

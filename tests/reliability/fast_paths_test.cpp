@@ -86,7 +86,7 @@ TEST(StatusNumbers, WholeNumbersShowAllTheirDigits) {
             const std::string text = console::Console::NumberText(v);
             // Then it is the sign's place and every digit, as printf writes them
             const std::string expected =
-                std::string(v < 0 ? "-" : " ") + PrintfDigits(std::fabs(static_cast<double>(v)));
+                (v < 0 ? '-' : ' ') + PrintfDigits(std::fabs(static_cast<double>(v)));
             EXPECT_EQ(text, expected) << "value " << v;
         }
     }

@@ -96,7 +96,7 @@ public:
             [&] {
                 const std::string& out = server_.Out();
                 if (out.find('\n') == std::string::npos) return !server_.Running();
-                display_ = ":" + out.substr(0, out.find('\n'));
+                display_ = ':' + out.substr(0, out.find('\n'));
                 return true;
             },
             10000);

@@ -141,7 +141,7 @@ TEST_F(ScoreFile, AScoreEqualToTheBestGoesFirstAndTheRestMoveDown) {
     // Given a full table
     ScoreTable table;
     for (int p = 1; p <= 10; ++p)
-        table.Entry(p) = {static_cast<float>(1100 - 100 * p), "P" + std::to_string(p)};
+        table.Entry(p) = {static_cast<float>(1100 - 100 * p), 'P' + std::to_string(p)};
     // When a score equal to the best is inserted where it belongs
     scores::InsertScore(table, scores::ScorePlace(table, 1000), 1000, "NEW");
     // Then it is first, the old best second, and the old tenth is gone
@@ -212,7 +212,7 @@ TEST_F(ScoreFile, ATableThatDidNotChangeIsStillWrittenAgain) {
     // Then the file is written anew in the game's own layout
     std::string expected;
     for (int i = 10; i >= 1; --i) {
-        const std::string number = " " + std::to_string(i * 100);
+        const std::string number = ' ' + std::to_string(i * 100);
         expected += number + std::string(14 - number.size(), ' ') + "Zed " + std::to_string(i) + "\r\n";
     }
     EXPECT_EQ(FileBytes("TOPSCORE.ASC"), expected);
@@ -376,7 +376,7 @@ TEST_F(ScoreFile, AHugeLineIsCutAndTheLinesAfterItStillRead) {
 
 TEST_F(ScoreFile, OnlyTheFirstTenLinesAreRead) {
     std::string bytes;
-    for (int i = 1; i <= 15; ++i) bytes += " " + std::to_string(100 - i) + "  L" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 15; ++i) bytes += ' ' + std::to_string(100 - i) + "  L" + std::to_string(i) + "\r\n";
     WriteFile("TOPSCORE.ASC", bytes);
     const ScoreTable table = ReadBack();
     EXPECT_EQ(table.Entry(10).entryName, "L10");

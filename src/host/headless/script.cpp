@@ -41,7 +41,7 @@ const std::map<std::string, std::string>& KeyNames() {
             {"PGDN", Extended(81)},  {"INS", Extended(82)},  {"DEL", Extended(83)},  {"F11", Extended(133)},
             {"F12", Extended(134)},  {"SHIFT", ""},
         };
-        for (int n = 1; n <= 10; ++n) map["F" + std::to_string(n)] = Extended(58 + n);
+        for (int n = 1; n <= 10; ++n) map['F' + std::to_string(n)] = Extended(58 + n);
         return map;
     }();
     return names;

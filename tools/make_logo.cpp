@@ -28,7 +28,6 @@ namespace {
 
 constexpr int WidthPx = 320;
 constexpr int HeightPx = 200;
-constexpr double Pi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- palette
 

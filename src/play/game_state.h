@@ -30,11 +30,13 @@ struct LevelData {
 // Everything the game remembers that changes while a level is played: the
 // hero, the enemy, and what the hero has gained and lost.
 struct LevelProgress {
+    // What the hero has gained and lost
     float lives = 0;
     float score = 0;
     float starsCollected = 0;
     float keysHeld = 0;
 
+    // Hero and enemy
     float heroRow = 0;
     float heroColumn = 0;
     float heroPrevRow = 0;

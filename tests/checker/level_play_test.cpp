@@ -86,6 +86,41 @@ TEST(LevelPlay, APlaceKeptPlaysOnAsThePlayItself) {
     EXPECT_NE(kept.Fingerprint(), resumedPoint.Fingerprint());
 }
 
+TEST(LevelPlay, ACopyPlaysOnAsTheOriginalOnAClockOfItsOwn) {
+    // Given a level whose enemy wanders, played some steps
+    const checker::LevelStart level = OpenLevel(1);
+    checker::LevelPlay original(level, checker::StartOfGame());
+    for (const char key : std::string("sssd")) original.Press(key);
+    // When a copy is made and both play the same keys
+    checker::LevelPlay copy(original);
+    for (const char key : std::string("ddwwwasd")) {
+        original.Press(key);
+        copy.Press(key);
+    }
+    // Then screen, enemy, generator and game alike stand at the same place
+    EXPECT_EQ(original.Keep().Fingerprint(), copy.Keep().Fingerprint());
+    EXPECT_EQ(original.State().Progress(), copy.State().Progress());
+    EXPECT_EQ(original.Keep().cells, copy.Keep().cells);
+}
+
+TEST(LevelPlay, AConsoleCopyOnAnotherHostLeavesTheFirstHostsClockAlone) {
+    // Given a console on one host, its generator put in a chosen state
+    console::VirtualClockHost first;
+    console::Console console(first);
+    console.SetRandomState(0x123456);
+    EXPECT_EQ(console.RandomState(), 0x123456U);
+    // When a copy, pointed at another host, reads the clock and draws
+    console::VirtualClockHost second;
+    console::Console copy(console);
+    copy.AttachHost(second);
+    copy.ClockSeconds();
+    const float drawn = copy.RandomUnit();
+    // Then only the second host's clock moved, and the first console draws the same
+    EXPECT_EQ(first.nowNs, 0);
+    EXPECT_EQ(second.nowNs, console::VirtualClockHost::NsPerCall);
+    EXPECT_EQ(console.RandomUnit(), drawn);
+}
+
 TEST(LevelPlay, TheRewardIsCountedIntoWhatTheNextLevelStartsWith) {
     // Given the plain level won along its route
     const checker::LevelStart level = OpenLevel(1);

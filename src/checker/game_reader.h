@@ -1,7 +1,7 @@
 #pragma once
 // The game's own readers of the level index and the level files, run without
-// a screen: a console on a host that shows nothing, sounds nothing and never
-// waits, with one game state that carries over from level to level as in a
+// a screen: a console on a virtual clock that shows nothing and sounds
+// nothing, with one game state that carries over from level to level as in a
 // game played from its first level. What they leave in the state is what the
 // game will play.
 
@@ -9,20 +9,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/host.h"
+#include "console/virtual_clock_host.h"
 #include "play/game.h"
 
 namespace checker {
-
-class QuietHost : public console::Host {
-public:
-    std::int64_t NowNs() override { return 0; }
-    std::int32_t StartHundredths() override { return 0; }
-    void AfterCall(console::Console&, console::HostCall, bool) override {}
-    void WaitUntil(console::Console&, std::int64_t, console::WaitEnd) override {}
-    void QueueTone(const console::ToneEvent&) override {}
-    void StopTones(std::int64_t) override {}
-};
 
 class GameReader {
 public:
@@ -37,7 +27,7 @@ public:
     bool ReadLevel(const std::string& path, int levelNumber);
 
 private:
-    QuietHost host_;
+    console::VirtualClockHost host_;
     console::Console console_;
     play::Game game_;
 };

@@ -86,18 +86,6 @@ bool LooksLikeIndex(const std::string& content, std::optional<std::string>& firs
     return console::ReadDecimalNumber(field->text).kind != console::DecimalNumber::Kind::NotANumber;
 }
 
-LevelValues ValuesOf(const play::GameState& state) {
-    LevelValues values;
-    values.rows = state.levelMap;
-    values.name = state.levelName;
-    values.heroStartRow = state.heroStartRow;
-    values.heroStartColumn = state.heroStartColumn;
-    values.enemyStartRow = state.enemyStartRow;
-    values.enemyStartColumn = state.enemyStartColumn;
-    values.starsRequired = state.starsRequired;
-    return values;
-}
-
 std::string RouteSummary(const PlayField& field, const SearchOutcome& outcome) {
     int keys = 0;
     int doors = 0;
@@ -153,7 +141,7 @@ public:
             GameReader reader;
             reader.ReadLevel(path, 1);
             if (!plan) StartPlayingThrough();
-            ScriptLevel level = CheckLevelContent(content, 0, ValuesOf(reader.Game().state), report);
+            ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(), report);
             carried_.reset();
             level.fileName = std::filesystem::path(path).filename().string();
             if (!plan) {
@@ -221,7 +209,7 @@ private:
                     scripted.why = "its file cannot be read";
                 } else {
                     const std::string fileName = scripted.fileName;
-                    scripted = CheckLevelContent(levelContent, level.number, ValuesOf(reader.Game().state),
+                    scripted = CheckLevelContent(levelContent, level.number, reader.Game().state.Level(),
                                                  levelReport);
                     scripted.fileName = fileName;
                 }
@@ -253,15 +241,7 @@ private:
                                     "game is not known, so neither is how the enemy moves here");
             return;
         }
-        LevelStart start;
-        start.number = level.number;
-        start.rows = values.rows;
-        start.name = values.name;
-        start.heroStartRow = values.heroStartRow;
-        start.heroStartColumn = values.heroStartColumn;
-        start.enemyStartRow = values.enemyStartRow;
-        start.enemyStartColumn = values.enemyStartColumn;
-        start.starsRequired = values.starsRequired;
+        const LevelStart start{values, level.number};
         RepairLimits limits;
         const std::chrono::duration<double> left = playDeadline_ - std::chrono::steady_clock::now();
         limits.maxSeconds = std::clamp(left.count(), 0.0, LevelPlaySeconds);
@@ -314,7 +294,7 @@ private:
         const MapCheck map = CheckMap(values, scan, std::max(levelNumber, 1), report);
         ScriptLevel level;
         level.number = std::max(levelNumber, 1);
-        level.levelName = values.name;
+        level.levelName = values.levelName;
         const auto enemyRow = console::RoundHalfEven(values.enemyStartRow);
         const auto enemyColumn = console::RoundHalfEven(values.enemyStartColumn);
         if (enemyRow && enemyColumn && *enemyRow >= 1 && *enemyRow <= play::MapRows && *enemyColumn >= 1 &&
@@ -324,7 +304,7 @@ private:
         }
         const std::string title =
             (levelNumber > 0 ? "level " + std::to_string(levelNumber) : std::string("the level")) + " \"" +
-            Shown(values.name) + "\": ";
+            Shown(values.levelName) + "\": ";
         if (!map.field) {
             report.Conclude({}, Severity::Note,
                             title + "not played through: the hero does not start on the map");

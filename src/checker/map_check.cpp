@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "play/flow.h"
 #include "play/tiles.h"
 
 namespace checker {
@@ -40,85 +41,66 @@ std::string CharText(unsigned char code) {
     return "character code " + std::to_string(code);
 }
 
+std::string Quoted(char symbol) { return std::string("\"") + symbol + "\""; }
+
 // What a shown character is, in words.
 std::string TileWords(unsigned char shown) {
-    switch (shown) {
-        case '#':
-            return "a wall \"#\"";
-        case '~':
-            return "a barrier \"~\"";
-        case 'D':
-            return "a door \"D\"";
-        case '%':
-            return "a trap \"%\"";
-        case 'L':
-            return "the exit \"L\"";
-        case 'k':
-            return "a key \"k\"";
-        case '*':
-            return "a star \"*\"";
-        case '$':
-            return "a coin \"$\"";
-        case '@':
-            return "a hero \"@\"";
-        case '&':
-            return "an enemy \"&\"";
-        default:
-            return CharText(shown);
-    }
+    const auto kind = play::KindOf(static_cast<char>(shown));
+    if (!kind) return CharText(shown);
+    const play::Tile& tile = play::TileOf(*kind);
+    return std::string(tile.words) + " " + Quoted(tile.symbol);
 }
 
+// What a start cell on the character costs, in words.
 std::string LostWords(unsigned char shown) {
-    switch (shown) {
-        case '*':
-            return " (the star is lost)";
-        case 'k':
-            return " (the key is lost)";
-        case '$':
-            return " (the coin is lost)";
-        case 'L':
-            return " (this exit is gone)";
-        default:
-            return "";
-    }
+    const auto kind = play::KindOf(static_cast<char>(shown));
+    if (!kind || play::TileOf(*kind).lostWords.empty()) return "";
+    return " (" + std::string(play::TileOf(*kind).lostWords) + ")";
 }
 
 // A hint for a letter that is a tile in the other case.
 std::string CaseHint(unsigned char code) {
-    switch (code) {
-        case 'd':
-            return "; a door is \"D\"";
-        case 'K':
-            return "; a key is \"k\"";
-        case 'l':
-            return "; the exit is \"L\"";
-        default:
-            return "";
-    }
+    int other = code;
+    if (code >= 'a' && code <= 'z') other = code - 'a' + 'A';
+    if (code >= 'A' && code <= 'Z') other = code - 'A' + 'a';
+    if (other == code) return "";
+    const auto kind = play::KindOf(static_cast<char>(other));
+    if (!kind) return "";
+    const play::Tile& tile = play::TileOf(*kind);
+    return "; " + std::string(tile.words) + " is " + Quoted(tile.symbol);
 }
 
+}  // namespace
+
 Ground GroundOf(unsigned char shown) {
-    switch (shown) {
-        case ' ':
-        case '$':
+    switch (play::HeroMeetsShown(static_cast<char>(shown))) {
+        case play::HeroMeets::Floor:
             return Ground::Floor;
-        case '*':
-            return Ground::Star;
-        case 'k':
-            return Ground::Key;
-        case 'D':
-            return Ground::Door;
-        case '~':
-            return Ground::Barrier;
-        case 'L':
-            return Ground::Exit;
-        case '%':
-        case '&':
-            return Ground::Hurt;
-        default:
+        case play::HeroMeets::Blocked:
             return Ground::Block;
+        case play::HeroMeets::Breaks:
+            return Ground::Barrier;
+        case play::HeroMeets::Opens:
+            return Ground::Door;
+        case play::HeroMeets::Hurts:
+            return Ground::Hurt;
+        case play::HeroMeets::Exits:
+            return Ground::Exit;
+        case play::HeroMeets::PicksUp:
+            switch (play::TileOf(*play::KindOf(static_cast<char>(shown))).counts) {
+                case play::Counts::Nothing:
+                    return Ground::Floor;
+                case play::Counts::Stars:
+                    return Ground::Star;
+                case play::Counts::Keys:
+                    return Ground::Key;
+            }
+            break;
     }
+    return Ground::Block;
 }
+
+namespace {
 
 bool Enterable(Ground g) {
     return g == Ground::Floor || g == Ground::Star || g == Ground::Key || g == Ground::Door ||
@@ -197,12 +179,16 @@ unsigned char ShownAs(unsigned char code) {
 }
 
 MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNumber, FileReport& report) {
+    const unsigned char heroSymbol = static_cast<unsigned char>(play::SymbolOf(play::TileKind::Hero));
+    const unsigned char enemySymbol = static_cast<unsigned char>(play::SymbolOf(play::TileKind::Enemy));
+    const unsigned char starSymbol = static_cast<unsigned char>(play::SymbolOf(play::TileKind::Star));
+    const unsigned char exitSymbol = static_cast<unsigned char>(play::SymbolOf(play::TileKind::Exit));
     MapCheck check;
     PlayField field;
     // What every cell shows once the level is drawn; characters after column 40 are never drawn.
     std::array<std::array<unsigned char, Columns>, Rows> shown{};
     for (int r = 0; r < Rows; ++r) {
-        const std::string& row = values.rows[static_cast<std::size_t>(r)];
+        const std::string& row = values.levelMap[static_cast<std::size_t>(r)];
         for (int c = 0; c < Columns; ++c) {
             const auto code = c < static_cast<int>(row.size())
                                   ? static_cast<unsigned char>(row[static_cast<std::size_t>(c)])
@@ -234,7 +220,7 @@ MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNum
                      "the hero's start cell (" + heroGiven +
                          ") is outside the map (rows 1 to 22, columns 1 to 40): the "
                          "hero cannot play from there");
-    } else if (hero && shownAt(*hero) != ' ' && shownAt(*hero) != '@' && scan.HasRow(hero->row)) {
+    } else if (hero && shownAt(*hero) != ' ' && shownAt(*hero) != heroSymbol && scan.HasRow(hero->row)) {
         report.Warn(
             scan.CellAt(hero->row, hero->column),
             "the hero's start cell (" + CellText(*hero) + ") shows " + TileWords(shownAt(*hero)) +
@@ -246,7 +232,7 @@ MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNum
         report.Warn(scan.FieldAt(EnemyRowField), "the enemy's start cell (" + enemyGiven +
                                                      ") is outside the map (rows 1 to 22, columns 1 to 40), "
                                                      "where the enemy cannot play its part");
-    } else if (enemy && shownAt(*enemy) != ' ' && shownAt(*enemy) != '&' && scan.HasRow(enemy->row) &&
+    } else if (enemy && shownAt(*enemy) != ' ' && shownAt(*enemy) != enemySymbol && scan.HasRow(enemy->row) &&
                !(hero && *hero == *enemy)) {
         report.Warn(scan.CellAt(enemy->row, enemy->column),
                     "the enemy's start cell (" + CellText(*enemy) + ") shows " + TileWords(shownAt(*enemy)) +
@@ -267,26 +253,27 @@ MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNum
     bool blankLookalike = false;
     for (int r = 1; r <= Rows; ++r) {
         if (!scan.HasRow(r)) continue;
-        const std::string& row = values.rows[static_cast<std::size_t>(r - 1)];
+        const std::string& row = values.levelMap[static_cast<std::size_t>(r - 1)];
         for (int c = 1; c <= Columns && c <= static_cast<int>(row.size()); ++c) {
             const Cell cell{r, c};
             const auto code = static_cast<unsigned char>(row[static_cast<std::size_t>(c - 1)]);
             const unsigned char seen = shownAt(cell);
-            if (seen == '@') ++heroGlyphs;
-            if (seen == '&') ++enemyGlyphs;
-            if (seen == '@' && !(hero && cell == *hero) && (heroFromFile || heroGlyphs > 1)) {
+            if (seen == heroSymbol) ++heroGlyphs;
+            if (seen == enemySymbol) ++enemyGlyphs;
+            if (seen == heroSymbol && !(hero && cell == *hero) && (heroFromFile || heroGlyphs > 1)) {
                 report.Warn(
                     scan.CellAt(r, c),
-                    (heroGlyphs > 1 ? std::string("a second \"@\" on the map")
-                                    : "an \"@\" away from the hero's start cell") +
+                    (heroGlyphs > 1 ? "a second " + Quoted(heroSymbol) + " on the map"
+                                    : "an " + Quoted(heroSymbol) + " away from the hero's start cell") +
                         ": it is drawn as a tile, blocks the hero like a wall, and the enemy takes it for "
                         "the hero");
             }
-            if (seen == '&' && !(enemy && cell == *enemy) && (enemyFromFile || enemyGlyphs > 1)) {
-                report.Warn(scan.CellAt(r, c),
-                            (enemyGlyphs > 1 ? std::string("a second \"&\" on the map")
-                                             : "an \"&\" away from the enemy's start cell") +
-                                ": it is drawn as a tile and hurts the hero like a trap, but it never moves");
+            if (seen == enemySymbol && !(enemy && cell == *enemy) && (enemyFromFile || enemyGlyphs > 1)) {
+                report.Warn(
+                    scan.CellAt(r, c),
+                    (enemyGlyphs > 1 ? "a second " + Quoted(enemySymbol) + " on the map"
+                                     : "an " + Quoted(enemySymbol) + " away from the enemy's start cell") +
+                        ": it is drawn as a tile and hurts the hero like a trap, but it never moves");
             }
             if (code == 255 && !blankLookalike) {
                 blankLookalike = true;
@@ -335,11 +322,12 @@ MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNum
         if (g == Ground::Star) ++stars;
     }
     int starsCovered = 0;
-    if (hero && shownAt(*hero) == '*') ++starsCovered;
-    if (enemy && shownAt(*enemy) == '*' && !(hero && *hero == *enemy)) ++starsCovered;
+    if (hero && shownAt(*hero) == starSymbol) ++starsCovered;
+    if (enemy && shownAt(*enemy) == starSymbol && !(hero && *hero == *enemy)) ++starsCovered;
     if (exits == 0 && scan.HasField(1)) {
-        const bool covered = (hero && shownAt(*hero) == 'L') || (enemy && shownAt(*enemy) == 'L');
-        report.Error(scan.FieldAt(1), std::string("the map has no exit \"L\"") +
+        const bool covered =
+            (hero && shownAt(*hero) == exitSymbol) || (enemy && shownAt(*enemy) == exitSymbol);
+        report.Error(scan.FieldAt(1), ("the map has no exit " + Quoted(exitSymbol)) +
                                           (covered ? " but the one under a start cell" : "") +
                                           ": the level can never be finished");
     }
@@ -370,8 +358,7 @@ MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNum
     field.starsNeeded = needed;
 
     // The title line: "Level", the number, ": " and the name, centred on row 23.
-    const std::string title =
-        "Level" + console::Console::NumberText(static_cast<float>(levelNumber)) + ": " + values.name;
+    const std::string title = play::LevelTitle(static_cast<float>(levelNumber), values.levelName);
     if (title.size() > static_cast<std::size_t>(Columns) && scan.HasField(NameField)) {
         report.Warn(scan.FieldAt(NameField), "the title line \"" + Shown(title, 60) + "\" has " +
                                                  std::to_string(title.size()) +

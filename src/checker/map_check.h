@@ -15,15 +15,7 @@
 namespace checker {
 
 // The values the game takes from a level file (or keeps from the level before).
-struct LevelValues {
-    std::array<std::string, play::MapRows> rows{};
-    std::string name;
-    float heroStartRow = 0;
-    float heroStartColumn = 0;
-    float enemyStartRow = 0;
-    float enemyStartColumn = 0;
-    float starsRequired = 0;
-};
+using LevelValues = play::LevelData;
 
 struct MapCheck {
     // The play field, or nothing when the hero does not start on the map.
@@ -33,6 +25,9 @@ struct MapCheck {
 // `levelNumber` is the level's place in its index (1 for a lone level file),
 // for the title line the game shows.
 MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNumber, FileReport& report);
+
+// What the route search makes of a cell showing `shown`.
+Ground GroundOf(unsigned char shown);
 
 // The character a cell shows when the map holds `code` there: the first
 // character with the same picture, so code 255, drawn blank, shows a blank.

@@ -1,7 +1,9 @@
 #include "checker/route_repair.h"
 
+#include "checker/map_check.h"
 #include "checker/route_search.h"
 #include "play/enemy.h"
+#include "play/tiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,11 +73,14 @@ Cell HeroCell(const play::GameState& state) {
     return {static_cast<int>(state.heroRow), static_cast<int>(state.heroColumn)};
 }
 
-Cell HeroCell(const PlayPoint& point) { return {static_cast<int>(point.heroRow), static_cast<int>(point.heroColumn)}; }
+Cell HeroCell(const PlayPoint& point) {
+    return {static_cast<int>(point.progress.heroRow), static_cast<int>(point.progress.heroColumn)};
+}
 
 char PointShows(const PlayPoint& point, Cell cell) {
-    if (cell.row < 1 || cell.row > console::ScreenRows || cell.column < 1 || cell.column > console::PictureColumns) {
-        return '#';
+    if (cell.row < 1 || cell.row > console::ScreenRows || cell.column < 1 ||
+        cell.column > console::PictureColumns) {
+        return play::SymbolOf(play::TileKind::Wall);
     }
     return static_cast<char>(
         point.cells[static_cast<std::size_t>((cell.row - 1) * console::PictureColumns + cell.column - 1)]);
@@ -85,22 +90,58 @@ char PointShows(const PlayPoint& point, Cell cell) {
 // enemy move: a wall, a door without a key, the exit before its stars, and
 // any character the game gives no meaning.
 bool StandsStill(char shown, const PlayPoint& point, const LevelStart& level) {
-    switch (shown) {
-        case ' ':
-        case '%':
-        case '&':
-        case '~':
-        case '*':
-        case '$':
-        case 'k':
+    switch (play::HeroMeetsShown(shown)) {
+        case play::HeroMeets::Floor:
+        case play::HeroMeets::Breaks:
+        case play::HeroMeets::Hurts:
+        case play::HeroMeets::PicksUp:
             return false;
-        case 'D':
-            return point.keysHeld <= 0;
-        case 'L':
-            return point.starsCollected < level.starsRequired;
-        default:
+        case play::HeroMeets::Blocked:
             return true;
+        case play::HeroMeets::Opens:
+            return point.progress.keysHeld <= 0;
+        case play::HeroMeets::Exits:
+            return point.progress.starsCollected < level.starsRequired;
     }
+    return true;
+}
+
+// Whether a run from the enemy keeps off a cell showing this: the exit and
+// what hurts end the run, and a key taken would spoil the route planned after it.
+bool KeptOffOnARun(char shown) {
+    switch (play::HeroMeetsShown(shown)) {
+        case play::HeroMeets::Floor:
+        case play::HeroMeets::Blocked:
+        case play::HeroMeets::Breaks:
+        case play::HeroMeets::Opens:
+            return false;
+        case play::HeroMeets::Hurts:
+        case play::HeroMeets::Exits:
+            return true;
+        case play::HeroMeets::PicksUp:
+            switch (play::TileOf(*play::KindOf(shown)).counts) {
+                case play::Counts::Nothing:
+                case play::Counts::Stars:
+                    return false;
+                case play::Counts::Keys:
+                    return true;
+            }
+    }
+    return false;
+}
+
+// Whether the enemy dies on a cell showing this.
+bool KillsTheEnemy(char shown) {
+    switch (play::EnemyMeetsShown(shown)) {
+        case play::EnemyMeets::Kills:
+            return true;
+        case play::EnemyMeets::Floor:
+        case play::EnemyMeets::Blocked:
+        case play::EnemyMeets::Breaks:
+        case play::EnemyMeets::Catches:
+            return false;
+    }
+    return false;
 }
 
 struct Trial {
@@ -156,34 +197,7 @@ PlayField FieldOf(const PlayPoint& point, const LevelStart& level) {
     PlayField field;
     for (int row = 1; row <= play::MapRows; ++row) {
         for (int column = 1; column <= play::MapColumns; ++column) {
-            Ground ground = Ground::Block;
-            switch (PointShows(point, {row, column})) {
-                case ' ':
-                case '$':
-                    ground = Ground::Floor;
-                    break;
-                case '%':
-                case '&':
-                    ground = Ground::Hurt;
-                    break;
-                case '*':
-                    ground = Ground::Star;
-                    break;
-                case 'k':
-                    ground = Ground::Key;
-                    break;
-                case 'D':
-                    ground = Ground::Door;
-                    break;
-                case '~':
-                    ground = Ground::Barrier;
-                    break;
-                case 'L':
-                    ground = Ground::Exit;
-                    break;
-                default:
-                    break;
-            }
+            const Ground ground = GroundOf(static_cast<unsigned char>(PointShows(point, {row, column})));
             field.At(row, column) = ground;
         }
     }
@@ -191,16 +205,16 @@ PlayField FieldOf(const PlayPoint& point, const LevelStart& level) {
     field.heroRow = hero.row;
     field.heroColumn = hero.column;
     field.At(hero.row, hero.column) = Ground::Floor;
-    field.starsNeeded = std::max(0, static_cast<int>(level.starsRequired - point.starsCollected));
+    field.starsNeeded = std::max(0, static_cast<int>(level.starsRequired - point.progress.starsCollected));
     return field;
 }
 
 int TrapDistance(const PlayPoint& point) {
-    const Cell enemy{static_cast<int>(point.enemyRow), static_cast<int>(point.enemyColumn)};
+    const Cell enemy{static_cast<int>(point.progress.enemyRow), static_cast<int>(point.progress.enemyColumn)};
     int best = 1000;
     for (int row = 1; row <= play::MapRows; ++row) {
         for (int column = 1; column <= play::MapColumns; ++column) {
-            if (PointShows(point, {row, column}) != '%') continue;
+            if (!KillsTheEnemy(PointShows(point, {row, column}))) continue;
             best = std::min(best, std::abs(row - enemy.row) + std::abs(column - enemy.column));
         }
     }
@@ -216,10 +230,9 @@ enum class PlaceIs { Goal, DeadEnd, OnTheWay };
 // the places ordered by `orderOf`, until `judge` calls one the goal. The
 // presses and the place reached, or nothing.
 template <class OrderOf, class Judge>
-std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(const LevelStart& level, const PlayPoint& start,
-                                                                   std::size_t maxPlaces, Clock::time_point deadline,
-                                                                   std::size_t& placesTried, int longest,
-                                                                   OrderOf orderOf, Judge judge) {
+std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
+    const LevelStart& level, const LevelPlay& origin, const PlayPoint& start, std::size_t maxPlaces,
+    Clock::time_point deadline, std::size_t& placesTried, int longest, OrderOf orderOf, Judge judge) {
     struct Place {
         int parent = -1;
         char key = 0;
@@ -252,12 +265,12 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(const LevelSt
         for (const char key : Directions) {
             const Step step = StepOf(key);
             const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
-            if (shown == 'k' || shown == 'L' || shown == '%' || shown == '&') continue;
+            if (KeptOffOnARun(shown)) continue;
             const bool still = StandsStill(shown, point, level);
             if (still && waited) continue;
             waited = waited || still;
-            LevelPlay play(level, point);
-            if (play.Press(key) || play.State().lives != point.lives) continue;
+            LevelPlay play(origin, point);
+            if (play.Press(key) || play.State().lives != point.progress.lives) continue;
             Place place;
             place.parent = at;
             place.key = key;
@@ -285,15 +298,16 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(const LevelSt
 // life and picking up no key (the route search could not count it), until the
 // enemy's hunting step takes it into a trap. Then the enemy-free route from
 // there wins for certain. The presses, or nothing.
-std::optional<std::string> LureIntoTrap(const LevelStart& level, const PlayPoint& start, std::size_t maxPlaces,
+std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay& origin,
+                                        const PlayPoint& start, std::size_t maxPlaces,
                                         Clock::time_point deadline, std::size_t& placesTried) {
     constexpr int LongestLure = 60;
     std::string routeKeys;
     const auto lure = SearchSafePresses(
-        level, start, maxPlaces, deadline, placesTried, LongestLure,
+        level, origin, start, maxPlaces, deadline, placesTried, LongestLure,
         [](const PlayPoint& point, int presses) { return TrapDistance(point) * 3 + presses; },
         [&](const PlayPoint& point) {
-            if (point.enemyAlive != 0) return PlaceIs::OnTheWay;
+            if (point.progress.enemyAlive != 0) return PlaceIs::OnTheWay;
             const SearchOutcome route = SearchRoute(FieldOf(point, level), {});
             if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) return PlaceIs::DeadEnd;
             routeKeys.clear();
@@ -314,12 +328,10 @@ public:
         const auto deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.maxSeconds));
         if (!RouteCells()) return std::nullopt;
-        {
-            LevelPlay play(level_, carried_);
-            Place root;
-            root.point = std::make_unique<PlayPoint>(play.Keep());
-            Add(std::move(root));
-        }
+        origin_ = std::make_unique<LevelPlay>(level_, carried_);
+        Place root;
+        root.point = std::make_unique<PlayPoint>(origin_->Keep());
+        Add(std::move(root));
         while (!queue_.empty()) {
             if (places_.size() >= limits_.maxPlaces || Clock::now() > deadline) {
                 stoppedByBound_ = true;
@@ -408,15 +420,16 @@ private:
                 if (!from.detour.empty() && key == from.detour.back()) continue;
                 const Step step = StepOf(key);
                 const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
-                if (shown == ' ' || shown == '$') tries.push_back({Kind::Aside, key});
+                if (GroundOf(static_cast<unsigned char>(shown)) == Ground::Floor)
+                    tries.push_back({Kind::Aside, key});
             }
         }
         for (const Try& next : tries) {
             const Place& parent = places_[static_cast<std::size_t>(at)];
-            LevelPlay play(level_, *parent.point);
+            LevelPlay play(*origin_, *parent.point);
             const auto end = play.Press(next.key);
             const play::GameState& state = play.State();
-            if (state.lives != parent.point->lives) continue;
+            if (state.lives != parent.point->progress.lives) continue;
             const Step step = StepOf(next.key);
             const Cell moved{hero.row + step.rows, hero.column + step.columns};
             Place place;
@@ -464,6 +477,7 @@ private:
     const std::string& route_;
     const RepairLimits& limits_;
     std::vector<Cell> cells_;
+    std::unique_ptr<LevelPlay> origin_;  // the level's start, to take up places from
     std::vector<Place> places_;
     std::unordered_set<std::uint64_t> seen_;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue_;
@@ -479,8 +493,9 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
     std::vector<PlayPoint> points;
+    const LevelPlay origin(level, carried);
     {
-        LevelPlay play(level, carried);
+        LevelPlay play(origin);
         for (const char key : routeKeys) {
             points.push_back(play.Keep());
             const float lives = play.State().lives;
@@ -491,10 +506,10 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
     for (std::size_t back = 1; back <= points.size(); back = back < 4 ? back + 1 : back * 2) {
         const std::size_t kept = points.size() - back;
         const PlayPoint& point = points[kept];
-        if (point.keysHeld > 0) continue;
+        if (point.progress.keysHeld > 0) continue;
         const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
         if (budget == 0 || Clock::now() > deadline) break;
-        const auto lure = LureIntoTrap(level, point, budget, deadline, tried);
+        const auto lure = LureIntoTrap(level, origin, point, budget, deadline, tried);
         if (!lure) continue;
         const std::string keys = routeKeys.substr(0, kept) + *lure;
         const Trial trial = PlayKeys(level, carried, keys);
@@ -516,25 +531,25 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
 // How far the enemy is from the hero by the game's own measure: it hunts
 // while this is under its hunting range.
 int EnemyGap(const PlayPoint& point) {
-    return static_cast<int>(
-        std::max(std::fabs(point.heroRow - point.enemyRow), std::fabs(point.heroColumn - point.enemyColumn)));
+    return static_cast<int>(std::max(std::fabs(point.progress.heroRow - point.progress.enemyRow),
+                                     std::fabs(point.progress.heroColumn - point.progress.enemyColumn)));
 }
 
 bool Hunted(const PlayPoint& point) {
-    return point.enemyAlive != 0 && static_cast<float>(EnemyGap(point)) < play::HuntingRange;
+    return point.progress.enemyAlive != 0 && static_cast<float>(EnemyGap(point)) < play::HuntingRange;
 }
 
 // Runs from a hunting enemy: the hero walks and waits, keeping every life and
 // picking up no key, until the enemy is out of hunting range (it wanders off
 // again) or has walked into a trap. The presses and the place reached, or
 // nothing.
-std::optional<std::pair<std::string, PlayPoint>> Evade(const LevelStart& level, const PlayPoint& start,
-                                                       std::size_t maxPlaces, Clock::time_point deadline,
-                                                       std::size_t& placesTried) {
+std::optional<std::pair<std::string, PlayPoint>> Evade(const LevelStart& level, const LevelPlay& origin,
+                                                       const PlayPoint& start, std::size_t maxPlaces,
+                                                       Clock::time_point deadline, std::size_t& placesTried) {
     constexpr int LongestRun = 40;
     constexpr int GapWeight = 3;
     return SearchSafePresses(
-        level, start, maxPlaces, deadline, placesTried, LongestRun,
+        level, origin, start, maxPlaces, deadline, placesTried, LongestRun,
         [](const PlayPoint& point, int presses) {
             const int shortOf = std::max(0, static_cast<int>(play::HuntingRange) - EnemyGap(point));
             return shortOf * GapWeight + presses;
@@ -543,7 +558,7 @@ std::optional<std::pair<std::string, PlayPoint>> Evade(const LevelStart& level, 
 }
 
 std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level) {
-    if (point.keysHeld > 0) return {};
+    if (point.progress.keysHeld > 0) return {};
     const SearchOutcome route = SearchRoute(FieldOf(point, level), {});
     if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) return {};
     std::string keys;
@@ -617,10 +632,10 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
         bool moved = false;
         for (const std::size_t kept : starts) {
             const PlayPoint& point = points[kept];
-            if (point.keysHeld > 0 || !Hunted(point)) continue;
+            if (point.progress.keysHeld > 0 || !Hunted(point)) continue;
             const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
             if (budget == 0 || Clock::now() > deadline) break;
-            const auto run = Evade(level, point, budget / 4 + 1, deadline, tried);
+            const auto run = Evade(level, play, point, budget / 4 + 1, deadline, tried);
             if (!run) continue;
             const std::string next = RouteKeysFrom(run->second, level);
             if (next.empty()) continue;

@@ -168,7 +168,7 @@ std::optional<int> RoundHalfEven(float value) {
 }
 
 Console::Console(Host& host)
-    : host_(host),
+    : host_(&host),
       picture_(static_cast<std::size_t>(PictureWidthPx * PictureHeightPx), 0),
       textCells_(static_cast<std::size_t>(ScreenRows * TextColumns)),
       palette_(DefaultPalette()) {}
@@ -537,20 +537,20 @@ std::string Console::PollKey() {
         key = std::move(keyBuffer_.front());
         keyBuffer_.pop_front();
     }
-    host_.AfterCall(*this, HostCall::KeyPoll, key.empty());
+    host_->AfterCall(*this, HostCall::KeyPoll, key.empty());
     return key;
 }
 
 float Console::ClockSeconds() {
-    const std::int64_t ns = std::max<std::int64_t>(host_.NowNs(), 0);
+    const std::int64_t ns = std::max<std::int64_t>(host_->NowNs(), 0);
     // Whole PC timer ticks since the start, then the hundredths the PC's time of
     // day shows for them: it moves in steps of 5 or 6 hundredths.
     const auto ticks = static_cast<std::int64_t>(
         (static_cast<unsigned __int128>(ns) * TimerHz) / (static_cast<unsigned __int128>(ClockTickTimerCounts) * NsPerSecond));
     const std::int64_t hundredths =
-        (static_cast<std::int64_t>(host_.StartHundredths()) + (ticks * 6553600) / TimerHz) % HundredthsPerDay;
+        (static_cast<std::int64_t>(host_->StartHundredths()) + (ticks * 6553600) / TimerHz) % HundredthsPerDay;
     const float seconds = static_cast<float>(static_cast<double>(hundredths) / 100.0);
-    host_.AfterCall(*this, HostCall::ClockRead, false);
+    host_->AfterCall(*this, HostCall::ClockRead, false);
     return seconds;
 }
 
@@ -583,8 +583,8 @@ void Console::PlayTone(float frequencyHz, float lengthTicks) {
         return;
     }
     if (lengthTicks == 0) {
-        const std::int64_t now = host_.NowNs();
-        host_.StopTones(now);
+        const std::int64_t now = host_->NowNs();
+        host_->StopTones(now);
         toneEndNs_ = std::min(toneEndNs_, now);
         return;
     }
@@ -594,7 +594,7 @@ void Console::PlayTone(float frequencyHz, float lengthTicks) {
 
     // The next tone waits until the one before it is within one count of its end.
     const std::int64_t waitUntil = toneEndNs_ - ToneCountsToNs(1);
-    if (host_.NowNs() < waitUntil) host_.WaitUntil(*this, waitUntil, WaitEnd::AtTime);
+    if (host_->NowNs() < waitUntil) host_->WaitUntil(*this, waitUntil, WaitEnd::AtTime);
 
     auto frequency = Whole(frequencyHz);
     if (!frequency) return;
@@ -603,18 +603,18 @@ void Console::PlayTone(float frequencyHz, float lengthTicks) {
         return;
     }
     const std::int64_t counts = lengthUnits + lengthUnits / 2;
-    const std::int64_t now = host_.NowNs();
+    const std::int64_t now = host_->NowNs();
     ToneEvent tone;
     tone.startNs = std::max(now, toneEndNs_);
     tone.lengthNs = ToneCountsToNs(counts);
     tone.frequencyHz = *frequency;
     toneEndNs_ = tone.startNs + tone.lengthNs;
-    host_.QueueTone(tone);
+    host_->QueueTone(tone);
 }
 
 void Console::WaitSecondsOrKey(float seconds) {
     const int n = RoundHalfEven(seconds).value_or(0);
-    const std::int64_t start = host_.NowNs();
+    const std::int64_t start = host_->NowNs();
     std::int64_t deadline = std::numeric_limits<std::int64_t>::max();
     if (n > 0) {
         // 18 ticks a second, plus a fifth of a tick a second, rounded.
@@ -622,12 +622,12 @@ void Console::WaitSecondsOrKey(float seconds) {
         deadline = start + static_cast<std::int64_t>(
                                (static_cast<__int128>(ticks) * ClockTickTimerCounts * NsPerSecond) / TimerHz);
     }
-    host_.WaitUntil(*this, deadline, WaitEnd::AtTimeOrPress);
+    host_->WaitUntil(*this, deadline, WaitEnd::AtTimeOrPress);
 }
 
 void Console::CountingPause(int passes) {
     if (passes <= 0) return;
-    host_.WaitUntil(*this, host_.NowNs() + passes * CountingPassNs, WaitEnd::AtTime);
+    host_->WaitUntil(*this, host_->NowNs() + passes * CountingPassNs, WaitEnd::AtTime);
 }
 
 // --- For hosts ---

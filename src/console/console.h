@@ -74,8 +74,13 @@ const Palette& DefaultPalette();
 class Console {
 public:
     explicit Console(Host& host);
-    Console(const Console&) = delete;
-    Console& operator=(const Console&) = delete;
+    // A copy is the same screen, keyboard, generator and speaker in the same
+    // state, on the same host until AttachHost points it at another.
+    Console(const Console&) = default;
+    Console& operator=(const Console&) = default;
+
+    // From now on time, input, display and sound come from `host`.
+    void AttachHost(Host& host) { host_ = &host; }
 
     // --- Screen model and text output ---
     void SetScreenMode(ScreenMode mode);
@@ -135,9 +140,11 @@ public:
     int CellChar(int row, int column) const;
     // The random generator's state (24 bits).
     std::uint32_t RandomState() const { return randomState_; }
+    // Puts the generator in `state` (24 bits; higher bits are dropped).
+    void SetRandomState(std::uint32_t state) { randomState_ = state & 0xFFFFFFu; }
 
     ErrorTrap& Trap() { return trap_; }
-    Host& HostInterface() { return host_; }
+    Host& HostInterface() { return *host_; }
 
 private:
     int Width() const;
@@ -154,7 +161,7 @@ private:
     void Touch() { ++screenVersion_; }
     std::int64_t ToneCountsToNs(std::int64_t counts) const;
 
-    Host& host_;
+    Host* host_;
     ErrorTrap trap_;
     ScreenMode mode_ = ScreenMode::TextMode;
     int cursorRow_ = 1;

@@ -71,7 +71,7 @@ void GameOverSequence(play::Game& game) {
     console::Console& console = game.console;
     CheckHighScore(game);
     play::DrawStatusLine(game);
-    play::PlayEffect(game, "FAILURE");
+    play::PlayEffect(game, play::SoundEffect::Failure);
     for (int i = 0; i < FailureMessageCount; ++i) {
         const float colour = console.RandomUnit() * 16 + 32;
         const float row = console.RandomUnit() * 20 + 1;
@@ -92,7 +92,7 @@ void VictorySequence(play::Game& game) {
     CheckHighScore(game);
     play::DrawStatusLine(game);
     text::WipeScreen(console, 0, 175);
-    play::PlayEffect(game, "BONUS");
+    play::PlayEffect(game, play::SoundEffect::Bonus);
 
     for (const Burst& burst : Bursts) {
         for (int i = 0; i < burst.points; ++i) {

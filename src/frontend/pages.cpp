@@ -14,51 +14,20 @@ namespace {
 
 constexpr float TextColour = 2;  // the explanatory words on the tile lines
 
-// A piece of a tile line after the tile's symbol, in the tile's colour or in
-// the text colour.
-struct Piece {
-    bool inTileColour = false;
-    std::string_view text;
-};
-
-struct TileLine {
-    play::TileKind kind = play::TileKind::Wall;
-    std::array<Piece, 3> pieces{};
-};
-
-using InfoPage = std::array<TileLine, 5>;
-
-// Deliberate: the spelling "indesctuctible" is the game's own and stays as players know it.
-constexpr std::array<InfoPage, InfoPageCount> Pages = {{
-    {{
-        {play::TileKind::Wall, {{{true, " WALLS"}, {false, " are indesctuctible obstacles"}}}},
-        {play::TileKind::Door, {{{true, " DOORS"}, {false, " can be unlocked with a key"}}}},
-        {play::TileKind::Barrier, {{{false, " walk into a "}, {true, "BARRIER"}, {false, " to break it"}}}},
-        {play::TileKind::Key, {{{true, " KEYS"}, {false, " are required to unlock doors"}}}},
-        {play::TileKind::Trap, {{{false, " don't cross "}, {true, "TRAPS"}, {false, " to avoid death"}}}},
-    }},
-    {{
-        {play::TileKind::Star, {{{true, " STARS"}, {false, " unlock the level exit"}}}},
-        {play::TileKind::Coin, {{{true, " COINS"}, {false, " give you extra points"}}}},
-        {play::TileKind::Hero, {{{false, " our glorious "}, {true, "HERO"}}}},
-        {play::TileKind::Enemy, {{{true, " ENEMIES"}, {false, " are hunting for you"}}}},
-        {play::TileKind::Exit, {{{true, " EXIT"}, {false, " to the next level"}}}},
-    }},
-}};
-
+constexpr int LinesPerInfoPage = 5;
 constexpr float FirstTileRow = 16;
 
-// The symbol and the colours come from the tile catalogue, so the page always
-// matches what the levels show.
-void DrawTileLine(console::Console& console, float row, const TileLine& line) {
-    const play::Tile& tile = play::TileOf(line.kind);
+// The symbol, the colours and the words come from the tile catalogue, so the
+// page always matches what the levels show.
+void DrawTileLine(console::Console& console, float row, const play::Tile& tile) {
+    const play::InfoLine& line = tile.info;
     console.SetCursor(row, 3);
     console.SetTextColour(tile.colour);
     std::size_t pieceCount = 0;
     while (pieceCount < line.pieces.size() && !line.pieces[pieceCount].text.empty()) ++pieceCount;
     console.PrintText(std::string(1, tile.symbol));
     for (std::size_t i = 0; i < pieceCount; ++i) {
-        const Piece& piece = line.pieces[i];
+        const play::InfoPiece& piece = line.pieces[i];
         console.SetTextColour(piece.inTileColour ? tile.colour : TextColour);
         if (i + 1 == pieceCount) {
             console.PrintLine(piece.text);
@@ -70,10 +39,11 @@ void DrawTileLine(console::Console& console, float row, const TileLine& line) {
 
 void DrawInfoPage(console::Console& console, int infoPage) {
     text::ClearRows(console, 15, 21);
-    float row = FirstTileRow;
-    for (const TileLine& line : Pages[static_cast<std::size_t>(infoPage)]) {
-        DrawTileLine(console, row, line);
-        row += 1;
+    for (int line = 0; line < LinesPerInfoPage; ++line) {
+        for (const play::Tile& tile : play::Tiles()) {
+            if (tile.info.page != infoPage || tile.info.line != line) continue;
+            DrawTileLine(console, FirstTileRow + static_cast<float>(line), tile);
+        }
     }
 }
 

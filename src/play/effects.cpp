@@ -16,26 +16,36 @@ struct Tone {
     float lengthTicks = 0;
 };
 
-struct Effect {
-    std::string_view name;
+struct Tones {
     std::array<Tone, 5> tones{};
     std::size_t toneCount = 0;
 };
 
-constexpr std::array<Effect, 9> Effects = {{
-    {"STAR", {{{650, 1}, {1300, 1}}}, 2},
-    {"KEY", {{{500, 1}, {1000, 1}}}, 2},
-    {"DOOR", {{{350, 1}, {700, 1}}}, 2},
-    {"BARRIER", {{{250, 1}, {500, 1}}}, 2},
-    {"BONUSBLOCK", {{{800, 1}, {1400, 1}}}, 2},
-    {"PLAYERHURT", {{{100, 1}, {150, 1}, {120, 1}, {160, 1}}}, 4},
-    {"ENEMYHURT", {{{100, 1}, {600, 1}, {120, 1}, {650, 1}}}, 4},
-    {"BONUS", {{{800, 2}, {1200, 2}, {900, 2}, {1600, 4}}}, 4},
-    {"FAILURE", {{{1200, 4}, {800, 4}, {1100, 4}, {700, 4}, {600, 4}}}, 5},
-}};
-
-// A name the game never plays sounds like a key.
-constexpr Effect UnknownEffect = {"", {{{500, 1}, {1000, 1}}}, 2};
+constexpr Tones TonesOf(SoundEffect effect) {
+    switch (effect) {
+        case SoundEffect::Star:
+            return {{{{650, 1}, {1300, 1}}}, 2};
+        case SoundEffect::Key:
+            return {{{{500, 1}, {1000, 1}}}, 2};
+        case SoundEffect::Door:
+            return {{{{350, 1}, {700, 1}}}, 2};
+        case SoundEffect::Barrier:
+            return {{{{250, 1}, {500, 1}}}, 2};
+        case SoundEffect::BonusBlock:
+            return {{{{800, 1}, {1400, 1}}}, 2};
+        case SoundEffect::PlayerHurt:
+            return {{{{100, 1}, {150, 1}, {120, 1}, {160, 1}}}, 4};
+        case SoundEffect::EnemyHurt:
+            return {{{{100, 1}, {600, 1}, {120, 1}, {650, 1}}}, 4};
+        case SoundEffect::Bonus:
+            return {{{{800, 2}, {1200, 2}, {900, 2}, {1600, 4}}}, 4};
+        case SoundEffect::Failure:
+            return {{{{1200, 4}, {800, 4}, {1100, 4}, {700, 4}, {600, 4}}}, 5};
+        case SoundEffect::LevelDone:
+            break;  // a flash with its tones, below
+    }
+    return {};
+}
 
 // The start of a level: the hero flashes through five colours, one with each tone.
 struct FlashStep {
@@ -50,21 +60,14 @@ constexpr std::array<FlashStep, 5> LevelDoneSteps = {{
     {11, {1000, 4}},
 }};
 
-const Effect& EffectNamed(std::string_view name) {
-    for (const Effect& effect : Effects) {
-        if (effect.name == name) return effect;
-    }
-    return UnknownEffect;
-}
-
 }  // namespace
 
-void PlayEffect(Game& game, std::string_view name) {
+void PlayEffect(Game& game, SoundEffect effect) {
     console::Console& console = game.console;
     console.Trap().Shared([&] {
         const GameState& state = game.state;
         if (state.soundOn != 1) return;
-        if (name == "LEVELDONE") {
+        if (effect == SoundEffect::LevelDone) {
             const char hero[] = {SymbolOf(TileKind::Hero), '\0'};
             for (const FlashStep& step : LevelDoneSteps) {
                 PlaceCursor(console, state.heroRow, state.heroColumn);
@@ -74,8 +77,8 @@ void PlayEffect(Game& game, std::string_view name) {
             }
             return;
         }
-        const Effect& effect = EffectNamed(name);
-        for (const Tone& tone : std::span(effect.tones).first(effect.toneCount)) {
+        const Tones tones = TonesOf(effect);
+        for (const Tone& tone : std::span(tones.tones).first(tones.toneCount)) {
             console.PlayTone(tone.frequencyHz, tone.lengthTicks);
         }
     });

@@ -1,12 +1,23 @@
 #pragma once
-// The game's sound effects: short tone sequences keyed by name.
-
-#include <string_view>
+// The game's sound effects: short tone sequences, one for each named effect.
 
 #include "play/game.h"
 
 namespace play {
 
-void PlayEffect(Game& game, std::string_view name);
+enum class SoundEffect {
+    Star,
+    Key,
+    Door,
+    Barrier,
+    BonusBlock,
+    PlayerHurt,
+    EnemyHurt,
+    Bonus,
+    Failure,
+    LevelDone,  // the hero's flash at a level's start
+};
+
+void PlayEffect(Game& game, SoundEffect effect);
 
 }  // namespace play

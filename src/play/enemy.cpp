@@ -68,23 +68,30 @@ private:
         const float targetRow = state_.enemyRow + hunt.rows;
         const float targetColumn = state_.enemyColumn + hunt.columns;
         const char shown = Shows(targetRow, targetColumn);
-        if (IsBlank(shown)) {
-            StepTo(targetRow, targetColumn);
-        } else if (shown == SymbolOf(TileKind::Barrier)) {
-            BlankCell(console_, targetRow, targetColumn);
-            PlayEffect(game_, "BARRIER");
-        } else if (shown == SymbolOf(TileKind::Trap)) {
-            PlayEffect(game_, "ENEMYHURT");
-            state_.score += state_.enemyPoints;
-            state_.enemyAlive = 0;
-        } else if (shown == SymbolOf(TileKind::Hero)) {
-            // Deliberate: the hero's copy still shown on the cell it has just
-            // left counts as the hero, so an enemy right behind a fleeing hero
-            // catches it.
-            PlayEffect(game_, "PLAYERHURT");
-            HurtHero();
-        } else {
-            SideStep(hunt, dRow, dColumn);
+        const std::optional<SoundEffect> sound = EnemySoundOf(shown);
+        switch (EnemyMeetsShown(shown)) {
+            case EnemyMeets::Floor:
+                StepTo(targetRow, targetColumn);
+                break;
+            case EnemyMeets::Breaks:
+                BlankCell(console_, targetRow, targetColumn);
+                if (sound) PlayEffect(game_, *sound);
+                break;
+            case EnemyMeets::Kills:
+                if (sound) PlayEffect(game_, *sound);
+                state_.score += state_.enemyPoints;
+                state_.enemyAlive = 0;
+                break;
+            case EnemyMeets::Catches:
+                // Deliberate: the hero's copy still shown on the cell it has just
+                // left counts as the hero, so an enemy right behind a fleeing hero
+                // catches it.
+                if (sound) PlayEffect(game_, *sound);
+                HurtHero();
+                break;
+            case EnemyMeets::Blocked:
+                SideStep(hunt, dRow, dColumn);
+                break;
         }
     }
 
@@ -100,11 +107,19 @@ private:
         const float row = state_.enemyRow + side.rows;
         const float column = state_.enemyColumn + side.columns;
         const char shown = Shows(row, column);
-        if (IsBlank(shown)) {
-            StepTo(row, column);
-        } else if (shown == SymbolOf(TileKind::Barrier)) {
-            BlankCell(console_, row, column);
-            PlayEffect(game_, "BARRIER");
+        const std::optional<SoundEffect> sound = EnemySoundOf(shown);
+        switch (EnemyMeetsShown(shown)) {
+            case EnemyMeets::Floor:
+                StepTo(row, column);
+                break;
+            case EnemyMeets::Breaks:
+                BlankCell(console_, row, column);
+                if (sound) PlayEffect(game_, *sound);
+                break;
+            case EnemyMeets::Blocked:
+            case EnemyMeets::Kills:
+            case EnemyMeets::Catches:
+                break;
         }
     }
 
@@ -131,10 +146,19 @@ private:
                 if (state_.enemyDirection == static_cast<float>(ReverseOf[d]) && anotherFree) continue;
                 StepTo(row, column);
                 state_.enemyDirection = static_cast<float>(d);
-            } else if (shown == SymbolOf(TileKind::Hero)) {
-                // Deliberate: a wandering enemy that meets a hero symbol hurts
-                // silently.
-                HurtHero();
+                return;
+            }
+            switch (EnemyMeetsShown(shown)) {
+                case EnemyMeets::Catches:
+                    // Deliberate: a wandering enemy that meets a hero symbol
+                    // hurts silently.
+                    HurtHero();
+                    break;
+                case EnemyMeets::Floor:
+                case EnemyMeets::Blocked:
+                case EnemyMeets::Breaks:
+                case EnemyMeets::Kills:
+                    break;
             }
             return;
         }

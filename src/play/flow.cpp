@@ -34,7 +34,7 @@ void LifeBonus(Game& game) {
     state.lives += 1;
     float stepStart = console.ClockSeconds();
     int n = 1;
-    PlayEffect(game, "BONUS");
+    PlayEffect(game, SoundEffect::Bonus);
     console.SetCursor(21, 1);
     console.PrintLine(FortyBlanks);
     // The text grows by one character every tenth of a second, centred anew,
@@ -52,6 +52,47 @@ void LifeBonus(Game& game) {
     const float holdStart = console.ClockSeconds();
     while (!(SecondsFrom(holdStart, console.ClockSeconds()) > holdStart + 2)) {
     }
+}
+
+// A level's start, with lives left: the wipe, the level file, the map, the title
+// line and the start cells, then the opening flash.
+void PrepareLevel(Game& game, const LevelStartSteps& steps) {
+    console::Console& console = game.console;
+    GameState& state = game.state;
+    // The first level wipes away the title screen too; later levels keep the
+    // title and status lines on rows 23 to 25.
+    text::WipeScreen(console, 0, state.levelNumber == 1 ? 199.0f : 175.0f);
+    console.SetCursor(23, 1);
+    console.PrintLine(FortyBlanks);
+    if (steps.readLevelFile) ReadLevelFile(game, state.levelNumber);
+    DrawLevel(game);
+    std::string title = LevelTitle(state.levelNumber, state.levelName);
+    if (title.size() > LongestTitle) title.resize(LongestTitle);
+    text::PrintCentered(console, 23, 15, title);
+    state.starsCollected = 0;
+    state.keysHeld = 0;
+    state.heroRow = state.heroStartRow;
+    state.heroColumn = state.heroStartColumn;
+    state.heroPrevRow = state.heroStartRow;
+    state.heroPrevColumn = state.heroStartColumn;
+    state.enemyRow = state.enemyStartRow;
+    state.enemyColumn = state.enemyStartColumn;
+    state.enemyPrevRow = state.enemyStartRow;
+    state.enemyPrevColumn = state.enemyStartColumn;
+    state.enemyAlive = 1;
+    // Marks the start of the level, flashing the hero on its start cell.
+    PlayEffect(game, SoundEffect::LevelDone);
+}
+
+}  // namespace
+
+std::string LevelTitle(float levelNumber, const std::string& levelName) {
+    return "Level" + console::Console::NumberText(levelNumber) + ": " + levelName;
+}
+
+void StartLevel(Game& game, LevelEntry entry, const LevelStartSteps& steps) {
+    if (entry == LevelEntry::Entered && std::fmod(game.state.levelNumber, 10.0f) == 0) LifeBonus(game);
+    PrepareLevel(game, steps);
 }
 
 void LevelReward(Game& game) {
@@ -74,50 +115,19 @@ void LevelReward(Game& game) {
     text::Pause(console, 2);
 }
 
-// A level's start, with lives left: the wipe, the level file, the map, the title
-// line and the start cells, then the opening flash.
-void PrepareLevel(Game& game) {
-    console::Console& console = game.console;
-    GameState& state = game.state;
-    // The first level wipes away the title screen too; later levels keep the
-    // title and status lines on rows 23 to 25.
-    text::WipeScreen(console, 0, state.levelNumber == 1 ? 199.0f : 175.0f);
-    console.SetCursor(23, 1);
-    console.PrintLine(FortyBlanks);
-    ReadLevelFile(game, state.levelNumber);
-    DrawLevel(game);
-    std::string title = "Level" + console::Console::NumberText(state.levelNumber) + ": " + state.levelName;
-    if (title.size() > LongestTitle) title.resize(LongestTitle);
-    text::PrintCentered(console, 23, 15, title);
-    state.starsCollected = 0;
-    state.keysHeld = 0;
-    state.heroRow = state.heroStartRow;
-    state.heroColumn = state.heroStartColumn;
-    state.heroPrevRow = state.heroStartRow;
-    state.heroPrevColumn = state.heroStartColumn;
-    state.enemyRow = state.enemyStartRow;
-    state.enemyColumn = state.enemyStartColumn;
-    state.enemyPrevRow = state.enemyStartRow;
-    state.enemyPrevColumn = state.enemyStartColumn;
-    state.enemyAlive = 1;
-    // Marks the start of the level, flashing the hero on its start cell.
-    PlayEffect(game, "LEVELDONE");
-}
-
-}  // namespace
-
 GameEnd RunGame(Game& game) {
     GameState& state = game.state;
     // One pass for every level entered.
     for (;;) {
         state.levelNumber += 1;
         if (state.levelNumber > state.levelCount) return GameEnd::Victory;
-        if (std::fmod(state.levelNumber, 10.0f) == 0) LifeBonus(game);
         // One pass for every start of this level, the retries included.
+        LevelEntry entry = LevelEntry::Entered;
         bool levelComplete = false;
         while (!levelComplete) {
             if (state.lives <= 0) return GameEnd::OutOfLives;
-            PrepareLevel(game);
+            StartLevel(game, entry);
+            entry = LevelEntry::Retried;
             switch (TurnLoop(game)) {
                 case TurnEnd::LevelComplete:
                     LevelReward(game);

@@ -2,11 +2,38 @@
 // One game, from the menu's S key through the levels in order, until the hero
 // is out of lives, the last level is done, or the player gives up with Escape.
 
+#include <string>
+
 #include "play/game.h"
 
 namespace play {
 
 enum class GameEnd { OutOfLives, Victory, Abandoned };
+
+// Whether a level is entered from the level before (or the menu), or started
+// again after a retry.
+enum class LevelEntry { Entered, Retried };
+
+// What a level's start may leave out. The game leaves out nothing; a player of
+// levels away from the screen may leave out what only costs it time.
+struct LevelStartSteps {
+    // False: the level's fields are in the state already, as ReadLevelFile
+    // leaves them, and the file is not read once more.
+    bool readLevelFile = true;
+};
+
+// A level's start, with lives left: on entering, the extra life of every tenth
+// level; then the wipe, the level file, the map, the title line and the start
+// cells, and the opening flash. The turn loop takes over from there.
+void StartLevel(Game& game, LevelEntry entry, const LevelStartSteps& steps = {});
+
+// The title line of a level, before it is cut to fit rows 23 and 24:
+// "Level", the number, ": " and the name.
+std::string LevelTitle(float levelNumber, const std::string& levelName);
+
+// A completed level's reward: the level bonus and the keys held counted into
+// the score and shown for two seconds; the bonus grows for the next level.
+void LevelReward(Game& game);
 
 // Plays a game from NextLevel on, with the state as NewGameReset left it, and
 // says how it ended. The caller runs the ending that belongs to it.

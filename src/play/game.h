@@ -10,6 +10,11 @@ namespace play {
 
 struct Game {
     explicit Game(console::Console& theConsole) : console(theConsole) {}
+    // The same game, state and score table alike, played on another console.
+    Game(console::Console& theConsole, const Game& other)
+        : console(theConsole), state(other.state), scoreTable(other.scoreTable) {}
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
     console::Console& console;
     GameState state;
     scores::ScoreTable scoreTable;

@@ -61,43 +61,55 @@ std::optional<TurnEnd> TryStep(Game& game, Step step) {
     const float targetRow = state.heroRow + step.rows;
     const float targetColumn = state.heroColumn + step.columns;
     const char shown = CellShows(console, targetRow, targetColumn);
-    if (shown == ' ') {
-        MoveHero(state, step);
-    } else if (shown == SymbolOf(TileKind::Trap) || shown == SymbolOf(TileKind::Enemy)) {
-        PlayEffect(game, "PLAYERHURT");
-        state.lives -= 1;
-        if (state.lives <= 0) return TurnEnd::OutOfLives;
-        BlankCell(console, state.heroRow, state.heroColumn);
-        state.heroRow = state.heroStartRow;
-        state.heroColumn = state.heroStartColumn;
-    } else if (shown == SymbolOf(TileKind::Barrier)) {
-        BlankCell(console, targetRow, targetColumn);
-        PlayEffect(game, "BARRIER");
-    } else if (shown == SymbolOf(TileKind::Door)) {
-        if (state.keysHeld > 0) {
+    const std::optional<SoundEffect> sound = HeroSoundOf(shown);
+    // Any character outside the catalogue stops the hero like a wall; the
+    // enemy still moves.
+    switch (HeroMeetsShown(shown)) {
+        case HeroMeets::Floor:
             MoveHero(state, step);
-            state.keysHeld -= 1;
-            PlayEffect(game, "DOOR");
+            break;
+        case HeroMeets::Blocked:
+            break;
+        case HeroMeets::Hurts:
+            if (sound) PlayEffect(game, *sound);
+            state.lives -= 1;
+            if (state.lives <= 0) return TurnEnd::OutOfLives;
+            BlankCell(console, state.heroRow, state.heroColumn);
+            state.heroRow = state.heroStartRow;
+            state.heroColumn = state.heroStartColumn;
+            break;
+        case HeroMeets::Breaks:
+            BlankCell(console, targetRow, targetColumn);
+            if (sound) PlayEffect(game, *sound);
+            break;
+        case HeroMeets::Opens:
+            if (state.keysHeld > 0) {
+                MoveHero(state, step);
+                state.keysHeld -= 1;
+                if (sound) PlayEffect(game, *sound);
+            }
+            break;
+        case HeroMeets::Exits:
+            if (state.starsCollected >= state.starsRequired) return TurnEnd::LevelComplete;
+            break;
+        case HeroMeets::PicksUp: {
+            const Tile& tile = TileOf(*KindOf(shown));
+            MoveHero(state, step);
+            switch (tile.counts) {
+                case Counts::Nothing:
+                    break;
+                case Counts::Stars:
+                    state.starsCollected += 1;
+                    break;
+                case Counts::Keys:
+                    state.keysHeld += 1;
+                    break;
+            }
+            state.score += state.*tile.points;
+            if (sound) PlayEffect(game, *sound);
+            break;
         }
-    } else if (shown == SymbolOf(TileKind::Exit)) {
-        if (state.starsCollected >= state.starsRequired) return TurnEnd::LevelComplete;
-    } else if (shown == SymbolOf(TileKind::Star)) {
-        MoveHero(state, step);
-        state.starsCollected += 1;
-        state.score += state.starPoints;
-        PlayEffect(game, "STAR");
-    } else if (shown == SymbolOf(TileKind::Coin)) {
-        MoveHero(state, step);
-        state.score += state.coinPoints;
-        PlayEffect(game, "BONUSBLOCK");
-    } else if (shown == SymbolOf(TileKind::Key)) {
-        MoveHero(state, step);
-        state.keysHeld += 1;
-        state.score += state.keyPoints;
-        PlayEffect(game, "KEY");
     }
-    // Anything else (a wall, the hero's own glyph, any character outside the
-    // catalogue) stops the hero; the enemy still moves.
     DrawHero(game);
     // While the enemy moves, the cell just left still shows the hero.
     MoveEnemy(game);

@@ -61,15 +61,7 @@ TEST(BundledLevels, AreAllSolvableWithoutAWarning) {
         SCOPED_TRACE("level " + std::to_string(level.number));
         ASSERT_TRUE(reader.ReadLevel(level.path, level.number));
         const play::GameState& state = reader.Game().state;
-        checker::LevelStart start;
-        start.number = level.number;
-        start.rows = state.levelMap;
-        start.name = state.levelName;
-        start.heroStartRow = state.heroStartRow;
-        start.heroStartColumn = state.heroStartColumn;
-        start.enemyStartRow = state.enemyStartRow;
-        start.enemyStartColumn = state.enemyStartColumn;
-        start.starsRequired = state.starsRequired;
+        const checker::LevelStart start{state.Level(), level.number};
         const std::string& keys = keysOfLevel[static_cast<std::size_t>(level.number)];
         checker::LevelPlay play(start, carried);
         const float lives = play.State().lives;

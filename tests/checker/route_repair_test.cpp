@@ -3,6 +3,8 @@
 // does not help, changed to run from a hunting enemy where there is no trap
 // to lead it into, and left as they are, with a note, where nothing is found.
 
+#include "checker/route_repair.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,6 @@
 #include "checker/game_reader.h"
 #include "checker/index_check.h"
 #include "checker/level_play.h"
-#include "checker/route_repair.h"
 #include "checker_test_support.h"
 
 namespace {
@@ -54,15 +55,7 @@ std::vector<checker::LevelStart> StartsOf(const std::string& indexPath) {
     for (const auto& level : checker::CheckIndex(index.str(), indexPath, reader, ignored)) {
         reader.ReadLevel(level.path, level.number);
         const play::GameState& state = reader.Game().state;
-        checker::LevelStart start;
-        start.number = level.number;
-        start.rows = state.levelMap;
-        start.name = state.levelName;
-        start.heroStartRow = state.heroStartRow;
-        start.heroStartColumn = state.heroStartColumn;
-        start.enemyStartRow = state.enemyStartRow;
-        start.enemyStartColumn = state.enemyStartColumn;
-        start.starsRequired = state.starsRequired;
+        const checker::LevelStart start{state.Level(), level.number};
         starts.push_back(start);
     }
     return starts;
@@ -163,17 +156,17 @@ TEST(RouteRepair, RunsFromAHuntingEnemyInTheOpenAndTakesTheRouteAgain) {
 // aside and no trap gets the hero past.
 checker::LevelStart Corridor() {
     checker::LevelStart level;
-    for (std::string& row : level.rows) row = std::string(40, '#');
+    for (std::string& row : level.levelMap) row = std::string(40, '#');
     auto put = [&](int row, int column, const std::string& text) {
-        level.rows[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), text.size(),
-                                                                text);
+        level.levelMap[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1),
+                                                                  text.size(), text);
     };
     for (int row = 2; row <= 4; ++row) put(row, 2, " ");
     put(5, 2, std::string(29, ' ') + "L");
     put(5, 20, "*");
     for (int row = 6; row <= 8; ++row) put(row, 12, " ");
     put(9, 12, "&");
-    level.name = "Corridor";
+    level.levelName = "Corridor";
     level.heroStartRow = 2;
     level.heroStartColumn = 2;
     level.enemyStartRow = 9;
@@ -201,7 +194,7 @@ TEST(RouteRepair, KeepsARouteTheEnemyNeverReaches) {
     // Given the plain level, whose enemy is walled in
     const checkertest::LevelText text = checkertest::PlainLevel();
     checker::LevelStart level;
-    for (std::size_t i = 0; i < level.rows.size(); ++i) level.rows[i] = text.rows[i];
+    for (std::size_t i = 0; i < level.levelMap.size(); ++i) level.levelMap[i] = text.rows[i];
     level.heroStartRow = 2;
     level.heroStartColumn = 2;
     level.enemyStartRow = 20;
@@ -213,7 +206,7 @@ TEST(RouteRepair, KeepsARouteTheEnemyNeverReaches) {
     EXPECT_EQ(outcome.verdict, checker::RepairVerdict::Wins);
     EXPECT_EQ(outcome.keys, "dddddd");
     EXPECT_EQ(outcome.places, 0U);
-    EXPECT_EQ(outcome.after.score, 10 + 50);
+    EXPECT_EQ(outcome.after.state.score, 10 + 50);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "play/draw.h"
+#include "play/flow.h"
 #include "play/game_state.h"
 #include "play/level_files.h"
 #include "play/turn.h"
@@ -21,16 +21,6 @@ namespace {
 constexpr const char* Keys[] = {"d", "d", "d", "s", "s", "s", "a", "a", "a", "w", "w", "w",
                                 "a", "s", "d", "w", "",  "S", "D", "W", "A", "d", "d", "d",
                                 "d", "s", "s", "s", "s", "a", "a", "a", "a", "w", "w", "w"};
-
-void StartLevel(play::GameState& state) {
-    state.starsCollected = 0;
-    state.keysHeld = 0;
-    state.heroRow = state.heroPrevRow = state.heroStartRow;
-    state.heroColumn = state.heroPrevColumn = state.heroStartColumn;
-    state.enemyRow = state.enemyPrevRow = state.enemyStartRow;
-    state.enemyColumn = state.enemyPrevColumn = state.enemyStartColumn;
-    state.enemyAlive = 1;
-}
 
 }  // namespace
 
@@ -71,17 +61,14 @@ int LevelFileInput(const std::uint8_t* data, std::size_t size) {
                state.enemyStartColumn == first.enemyStartColumn);
     FUZZ_CHECK(state.starsRequired == first.starsRequired);
 
-    play::DrawLevel(game);
-    StartLevel(state);
+    play::StartLevel(game, play::LevelEntry::Entered);
     for (const char* key : Keys) {
         const auto end = play::TurnPass(game, key);
         if (!end) continue;
         // The hero lost a life or reached the exit: the level starts again, as
         // the game would start it on a retry or at the next level.
         if (*end == play::TurnEnd::OutOfLives) break;
-        play::ReadLevelFile(game, 1);
-        play::DrawLevel(game);
-        StartLevel(state);
+        play::StartLevel(game, play::LevelEntry::Retried);
     }
     FUZZ_CHECK(console.Mode() == console::ScreenMode::PictureMode);
     FUZZ_CHECK(state.lives <= 3);

@@ -1,4 +1,4 @@
-// The sound effects: each name's tones, the hero's flash at a level's start,
+// The sound effects: each effect's tones, the hero's flash at a level's start,
 // and silence when sound is switched off.
 
 #include "play/effects.h"
@@ -44,29 +44,27 @@ protected:
 
 TEST_F(EffectsTest, EachEffectPlaysItsTonesInOrder) {
     struct Case {
-        std::string name;
+        play::SoundEffect effect;
         std::vector<ExpectedTone> tones;
     };
     const std::vector<Case> cases = {
-        {"STAR", {{650, 1}, {1300, 1}}},
-        {"KEY", {{500, 1}, {1000, 1}}},
-        {"DOOR", {{350, 1}, {700, 1}}},
-        {"BARRIER", {{250, 1}, {500, 1}}},
-        {"BONUSBLOCK", {{800, 1}, {1400, 1}}},
-        {"PLAYERHURT", {{100, 1}, {150, 1}, {120, 1}, {160, 1}}},
-        {"ENEMYHURT", {{100, 1}, {600, 1}, {120, 1}, {650, 1}}},
-        {"LEVELDONE", {{800, 2}, {1200, 2}, {900, 2}, {1600, 2}, {1000, 4}}},
-        {"BONUS", {{800, 2}, {1200, 2}, {900, 2}, {1600, 4}}},
-        {"FAILURE", {{1200, 4}, {800, 4}, {1100, 4}, {700, 4}, {600, 4}}},
-        {"FANFARE", {{500, 1}, {1000, 1}}},
-        {"star", {{500, 1}, {1000, 1}}},
+        {play::SoundEffect::Star, {{650, 1}, {1300, 1}}},
+        {play::SoundEffect::Key, {{500, 1}, {1000, 1}}},
+        {play::SoundEffect::Door, {{350, 1}, {700, 1}}},
+        {play::SoundEffect::Barrier, {{250, 1}, {500, 1}}},
+        {play::SoundEffect::BonusBlock, {{800, 1}, {1400, 1}}},
+        {play::SoundEffect::PlayerHurt, {{100, 1}, {150, 1}, {120, 1}, {160, 1}}},
+        {play::SoundEffect::EnemyHurt, {{100, 1}, {600, 1}, {120, 1}, {650, 1}}},
+        {play::SoundEffect::LevelDone, {{800, 2}, {1200, 2}, {900, 2}, {1600, 2}, {1000, 4}}},
+        {play::SoundEffect::Bonus, {{800, 2}, {1200, 2}, {900, 2}, {1600, 4}}},
+        {play::SoundEffect::Failure, {{1200, 4}, {800, 4}, {1100, 4}, {700, 4}, {600, 4}}},
     };
     game.state.heroRow = 5;
     game.state.heroColumn = 5;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(static_cast<int>(c.effect));
         host.tones.clear();
-        play::PlayEffect(game, c.name);
+        play::PlayEffect(game, c.effect);
         ExpectTones(c.tones);
     }
 }
@@ -79,7 +77,7 @@ TEST_F(EffectsTest, LevelDoneFlashesTheHeroInFiveColoursOneWithEachTone) {
     std::vector<int> coloursAtTones;
     host.onTone = [&](const console::ToneEvent&) { coloursAtTones.push_back(InkColour(4, 7)); };
     // When the level's start is marked
-    play::PlayEffect(game, "LEVELDONE");
+    play::PlayEffect(game, play::SoundEffect::LevelDone);
     // Then each tone starts with the hero shown in its colour
     EXPECT_EQ(coloursAtTones, (std::vector<int>{1, 9, 5, 13, 11}));
     EXPECT_EQ(ToneFrequencies(), (std::vector<int>{800, 1200, 900, 1600, 1000}));
@@ -99,8 +97,8 @@ TEST_F(EffectsTest, DoesNothingAtAllUnlessSoundIsExactlyOn) {
         const auto version = console.ScreenVersion();
         const auto colour = console.TextColour();
         // When effects are played
-        play::PlayEffect(game, "LEVELDONE");
-        play::PlayEffect(game, "STAR");
+        play::PlayEffect(game, play::SoundEffect::LevelDone);
+        play::PlayEffect(game, play::SoundEffect::Star);
         // Then nothing sounds and nothing is printed
         EXPECT_TRUE(host.tones.empty());
         EXPECT_EQ(console.ScreenVersion(), version);
@@ -114,7 +112,7 @@ TEST_F(EffectsTest, LevelDoneWithTheHeroOutsideTheGridIsAbandonedUnderTheTrap) {
     game.state.heroColumn = 0;
     const auto version = console.ScreenVersion();
     // When the level's start is marked
-    play::PlayEffect(game, "LEVELDONE");
+    play::PlayEffect(game, play::SoundEffect::LevelDone);
     // Then the failure is kept and nothing is printed or played
     EXPECT_NE(console.Trap().fileError, 0);
     EXPECT_EQ(console.ScreenVersion(), version);

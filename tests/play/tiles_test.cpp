@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "play/game_state.h"
 
 namespace {
@@ -37,6 +39,79 @@ TEST(TileCatalogue, KnowsNoKindForTheBlankOrCharactersOutsideIt) {
     for (char c : {' ', 'd', 'K', 'l', '0', '.', '\x01'}) {
         SCOPED_TRACE(static_cast<int>(c));
         EXPECT_FALSE(play::KindOf(c).has_value());
+    }
+}
+
+TEST(TileCatalogue, SaysWhatEachCellDoesToTheHeroAndTheEnemy) {
+    using play::EnemyMeets;
+    using play::HeroMeets;
+    using play::SoundEffect;
+    struct Case {
+        char shown;
+        HeroMeets hero;
+        EnemyMeets enemy;
+        std::optional<SoundEffect> heroSound;
+        std::optional<SoundEffect> enemySound;
+    };
+    const Case cases[] = {
+        {' ', HeroMeets::Floor, EnemyMeets::Floor, std::nullopt, std::nullopt},
+        {'#', HeroMeets::Blocked, EnemyMeets::Blocked, std::nullopt, std::nullopt},
+        {'~', HeroMeets::Breaks, EnemyMeets::Breaks, SoundEffect::Barrier, SoundEffect::Barrier},
+        {'D', HeroMeets::Opens, EnemyMeets::Blocked, SoundEffect::Door, std::nullopt},
+        {'%', HeroMeets::Hurts, EnemyMeets::Kills, SoundEffect::PlayerHurt, SoundEffect::EnemyHurt},
+        {'L', HeroMeets::Exits, EnemyMeets::Blocked, std::nullopt, std::nullopt},
+        {'k', HeroMeets::PicksUp, EnemyMeets::Blocked, SoundEffect::Key, std::nullopt},
+        {'*', HeroMeets::PicksUp, EnemyMeets::Blocked, SoundEffect::Star, std::nullopt},
+        {'$', HeroMeets::PicksUp, EnemyMeets::Blocked, SoundEffect::BonusBlock, std::nullopt},
+        {'@', HeroMeets::Blocked, EnemyMeets::Catches, std::nullopt, SoundEffect::PlayerHurt},
+        {'&', HeroMeets::Hurts, EnemyMeets::Blocked, SoundEffect::PlayerHurt, std::nullopt},
+        {'d', HeroMeets::Blocked, EnemyMeets::Blocked, std::nullopt, std::nullopt},
+        {'\x01', HeroMeets::Blocked, EnemyMeets::Blocked, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shown));
+        EXPECT_EQ(play::HeroMeetsShown(c.shown), c.hero);
+        EXPECT_EQ(play::EnemyMeetsShown(c.shown), c.enemy);
+        EXPECT_EQ(play::HeroSoundOf(c.shown), c.heroSound);
+        EXPECT_EQ(play::EnemySoundOf(c.shown), c.enemySound);
+    }
+}
+
+TEST(TileCatalogue, EachPickUpCountsItsOwnPoints) {
+    struct Case {
+        TileKind kind;
+        play::Counts counts;
+        float points;
+    };
+    const Case cases[] = {
+        {TileKind::Key, play::Counts::Keys, 15},
+        {TileKind::Star, play::Counts::Stars, 10},
+        {TileKind::Coin, play::Counts::Nothing, 15},
+    };
+    play::GameState state;
+    play::SetUpPointValues(state);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(play::SymbolOf(c.kind));
+        const play::Tile& tile = play::TileOf(c.kind);
+        EXPECT_EQ(tile.counts, c.counts);
+        ASSERT_NE(tile.points, nullptr);
+        EXPECT_EQ(state.*tile.points, c.points);
+    }
+}
+
+TEST(TileCatalogue, FillsBothInformationPagesLineByLine) {
+    // Every line of the two pages is given to exactly one tile.
+    int lines[2][5] = {};
+    for (const play::Tile& tile : play::Tiles()) {
+        ASSERT_GE(tile.info.page, 0);
+        ASSERT_LT(tile.info.page, 2);
+        ASSERT_GE(tile.info.line, 0);
+        ASSERT_LT(tile.info.line, 5);
+        ++lines[tile.info.page][tile.info.line];
+        EXPECT_FALSE(tile.words.empty());
+    }
+    for (const auto& page : lines) {
+        for (const int count : page) EXPECT_EQ(count, 1);
     }
 }
 

@@ -1,7 +1,7 @@
-// The turn loop's speed, without the program around it: a bundled level read
-// and drawn as a level start draws it, then the hero's turn pass run in a loop
-// with movement keys (right, left, right, ...), on a host whose clock moves on
-// 1 ms at every call, as the headless host's does, and that never waits.
+// The turn loop's speed, without the program around it: a bundled level
+// started as the game starts its first level, then the hero's turn pass run in
+// a loop with movement keys (right, left, right, ...), on the virtual clock
+// (1 ms at every call, as the headless host's, and no waiting).
 // Prints the turns a second; ./bench runs it, also under callgrind for the
 // instructions a turn costs.
 //
@@ -13,30 +13,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "play/draw.h"
+#include "console/virtual_clock_host.h"
+#include "play/flow.h"
 #include "play/game.h"
 #include "play/game_state.h"
-#include "play/level_files.h"
 #include "play/turn.h"
-
-namespace {
-
-class BenchHost : public console::Host {
-public:
-    std::int64_t NowNs() override { return nowNs_; }
-    std::int32_t StartHundredths() override { return 12 * 360000; }
-    void AfterCall(console::Console&, console::HostCall, bool) override { nowNs_ += 1000000; }
-    void WaitUntil(console::Console&, std::int64_t ns, console::WaitEnd) override {
-        if (ns > nowNs_) nowNs_ = ns;
-    }
-    void QueueTone(const console::ToneEvent&) override {}
-    void StopTones(std::int64_t) override {}
-
-private:
-    std::int64_t nowNs_ = 0;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -44,7 +25,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long turns = std::atol(argv[2]);
-    BenchHost host;
+    console::VirtualClockHost host;
     console::Console console(host);
     play::Game game(console);
     play::GameState& state = game.state;
@@ -58,17 +39,11 @@ int main(int argc, char** argv) {
     state.levelNumber = 1;
     console.SetScreenMode(console::ScreenMode::PictureMode);
     console.ClearScreen();
-    play::ReadLevelFile(game, 1);
+    play::StartLevel(game, play::LevelEntry::Entered);
     if (console.Trap().fileError != 0) {
         std::fprintf(stderr, "turn_bench: cannot read %s\n", argv[1]);
         return 1;
     }
-    play::DrawLevel(game);
-    state.heroRow = state.heroPrevRow = state.heroStartRow;
-    state.heroColumn = state.heroPrevColumn = state.heroStartColumn;
-    state.enemyRow = state.enemyPrevRow = state.enemyStartRow;
-    state.enemyColumn = state.enemyPrevColumn = state.enemyStartColumn;
-    state.enemyAlive = 1;
 
     const std::string keys[] = {"d", "a"};
     long ended = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// A host for unit tests: a virtual clock that moves on 1 ms at every clock
-// reading and keyboard poll (as the headless host does), keys typed at chosen
-// moments, and a record of every tone. A test that would run for more than
-// `limitNs` of virtual time ends with ProgramEnd{99} instead of hanging.
+// A host for unit tests: the game's virtual clock (console/virtual_clock_host.h),
+// with keys typed at chosen moments and a record of every tone added. A test
+// that would run for more than `limitNs` of virtual time ends with
+// ProgramEnd{99} instead of hanging.
 
 #include <cstdint>
 #include <deque>
@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/virtual_clock_host.h"
 
 namespace testsupport {
 
-class TestHost : public console::Host {
+class TestHost : public console::VirtualClockHost {
 public:
     struct ScheduledKey {
         std::int64_t atNs = 0;
         std::string key;   // empty: a press that gives no character
     };
 
-    std::int64_t nowNs = 0;
-    std::int32_t startHundredths = 12 * 360000;
     std::int64_t limitNs = 3600LL * 1000000000LL;
     std::vector<console::ToneEvent> tones;
     std::vector<std::int64_t> stops;
@@ -37,12 +36,9 @@ public:
         for (const auto& k : list) TypeAt(seconds, k);
     }
 
-    std::int64_t NowNs() override { return nowNs; }
-    std::int32_t StartHundredths() override { return startHundredths; }
-
     void AfterCall(console::Console& console, console::HostCall, bool) override {
         ++afterCalls;
-        Advance(console, nowNs + 1000000);
+        Advance(console, nowNs + NsPerCall);
     }
 
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override {

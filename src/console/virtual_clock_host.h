@@ -1,0 +1,34 @@
+#pragma once
+// A host on a virtual clock, for running the game away from any screen: each
+// clock reading and keyboard poll moves the clock on 1 ms, a wait jumps to its
+// end, no key is ever typed, and nothing is shown or sounded. The clock and the
+// time of day at which the run starts are plain values, to be set or read.
+// It touches nothing but the console's Host interface.
+
+#include <cstdint>
+
+#include "console/host.h"
+
+namespace console {
+
+class VirtualClockHost : public Host {
+public:
+    // How far the clock moves on at every clock reading and keyboard poll.
+    static constexpr std::int64_t NsPerCall = 1000000;
+    // 12:00:00.00, the start of a run whose time of day is not given.
+    static constexpr std::int32_t NoonHundredths = 12 * 360000;
+
+    std::int64_t nowNs = 0;
+    std::int32_t startHundredths = NoonHundredths;
+
+    std::int64_t NowNs() override { return nowNs; }
+    std::int32_t StartHundredths() override { return startHundredths; }
+    void AfterCall(Console&, HostCall, bool) override { nowNs += NsPerCall; }
+    void WaitUntil(Console&, std::int64_t ns, WaitEnd) override {
+        if (ns > nowNs) nowNs = ns;
+    }
+    void QueueTone(const ToneEvent&) override {}
+    void StopTones(std::int64_t) override {}
+};
+
+}  // namespace console

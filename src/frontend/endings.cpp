@@ -11,6 +11,7 @@
 #include "text/text_helpers.h"
 #include "play/draw.h"
 #include "play/effects.h"
+#include "play/flow.h"
 
 namespace frontend {
 
@@ -54,14 +55,17 @@ CirclePoint RandomCirclePoint(play::Game& game, float cx, float cy, float r) {
     console::Console& console = game.console;
     return console.Trap()
         .Shared([&] {
-            // The game's own pi of 3.14159, and single precision throughout.
-            const float angle = console.RandomUnit() * game.state.pi * 2.0f;
-            const float distance = console.RandomUnit() * r;
+            // The game's own pi of 3.14159. The angle and the distance are kept,
+            // so each is rounded to single precision; the point is worked out
+            // from them exactly and only its whole part is kept.
+            const auto angle =
+                static_cast<float>(static_cast<double>(console.RandomUnit()) * game.state.pi * 2);
+            const auto distance = static_cast<float>(static_cast<double>(console.RandomUnit()) * r);
             // A uniform distance crowds the points toward the centre. Deliberate:
             // the bursts have always looked like that.
             CirclePoint point;
-            point.x = std::floor(std::cos(angle) * distance + cx);
-            point.y = std::floor(std::sin(angle) * distance + cy);
+            point.x = static_cast<float>(std::floor(std::cos(static_cast<double>(angle)) * distance + cx));
+            point.y = static_cast<float>(std::floor(std::sin(static_cast<double>(angle)) * distance + cy));
             return point;
         })
         .value_or(CirclePoint{});
@@ -73,6 +77,7 @@ void GameOverSequence(play::Game& game) {
     play::DrawStatusLine(game);
     play::PlayEffect(game, play::SoundEffect::Failure);
     for (int i = 0; i < FailureMessageCount; ++i) {
+        // The three values are kept, so each is rounded to single precision.
         const float colour = console.RandomUnit() * 16 + 32;
         const float row = console.RandomUnit() * 20 + 1;
         const float column = console.RandomUnit() * 20 + 1;
@@ -97,8 +102,7 @@ void VictorySequence(play::Game& game) {
     for (const Burst& burst : Bursts) {
         for (int i = 0; i < burst.points; ++i) {
             const CirclePoint point = RandomCirclePoint(game, burst.centreX, burst.centreY, burst.radius);
-            const float colour = std::floor(console.RandomUnit() * 16 + 32);
-            console.PlotPixel(point.x, point.y, colour);
+            console.PlotPixel(point.x, point.y, play::RandomBrightColour(console));
         }
     }
 

@@ -22,11 +22,21 @@ constexpr float SecondsPerDay = 86400;
 constexpr std::size_t LongestTitle = 80;
 
 // The clock reading, counted on from `start`: a reading taken after midnight
-// (when the clock starts again at 0) is taken as the day going on.
-float SecondsFrom(float start, float reading) { return reading < start ? reading + SecondsPerDay : reading; }
+// (when the clock starts again at 0) is taken as the day going on. The sum is
+// never kept, so it is not rounded to single precision.
+double SecondsFrom(float start, float reading) {
+    return reading < start ? static_cast<double>(reading) + SecondsPerDay : reading;
+}
 
-// A colour of the bright colour wheel, 32 to 47.
-float RandomBrightColour(console::Console& console) { return std::floor(console.RandomUnit() * 16 + 32); }
+}  // namespace
+
+float RandomBrightColour(console::Console& console) {
+    // Worked out exactly: rounded to single precision, the sum for the draw
+    // just below 1 would be 48.
+    return static_cast<float>(std::floor(static_cast<double>(console.RandomUnit()) * 16 + 32));
+}
+
+namespace {
 
 void LifeBonus(Game& game) {
     console::Console& console = game.console;
@@ -38,19 +48,22 @@ void LifeBonus(Game& game) {
     console.SetCursor(21, 1);
     console.PrintLine(FortyBlanks);
     // The text grows by one character every tenth of a second, centred anew,
-    // ending with the whole text printed once more in another colour.
+    // ending with the whole text printed once more in another colour. The due
+    // times are worked out in each test and never kept, so they are exact.
     do {
         float reading = console.ClockSeconds();
-        while (SecondsFrom(stepStart, reading) < stepStart + 0.1f) reading = console.ClockSeconds();
+        while (SecondsFrom(stepStart, reading) < static_cast<double>(stepStart) + 0.1f) {
+            reading = console.ClockSeconds();
+        }
         n += 1;
         stepStart = reading;
         text::PrintCentered(console, 23, RandomBrightColour(console),
-                                LifeBonusText.substr(0, static_cast<std::size_t>(n)));
+                            LifeBonusText.substr(0, static_cast<std::size_t>(n)));
     } while (n <= static_cast<int>(LifeBonusText.size()));
     text::PrintCentered(console, 21, 14, LifeBonusText);
     // No key shortens the hold.
     const float holdStart = console.ClockSeconds();
-    while (!(SecondsFrom(holdStart, console.ClockSeconds()) > holdStart + 2)) {
+    while (!(SecondsFrom(holdStart, console.ClockSeconds()) > static_cast<double>(holdStart) + 2)) {
     }
 }
 

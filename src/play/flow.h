@@ -39,4 +39,8 @@ void LevelReward(Game& game);
 // says how it ended. The caller runs the ending that belongs to it.
 GameEnd RunGame(Game& game);
 
+// A colour of the bright colour wheel, 32 to 47, from one RandomUnit draw: the
+// life bonus text and the victory's fireworks.
+float RandomBrightColour(console::Console& console);
+
 }  // namespace play

@@ -38,9 +38,10 @@ void Pause(console::Console& console, float seconds) {
         const float start = console.ClockSeconds();
         const float target = start + seconds;
         for (;;) {
-            float now = console.ClockSeconds();
+            double now = console.ClockSeconds();
             // A pause that runs past midnight, when the reading starts again
-            // at 0, still ends after its length.
+            // at 0, still ends after its length; the reading counted on is
+            // never kept, so it is not rounded to single precision.
             if (now < start) now += SecondsPerDay;
             if (!(now < target)) return;
             if (console.PollKey() == " ") return;

@@ -1,8 +1,9 @@
 // The twelve bundled arenas: each one played to its exit by the real program,
 // headless, as the only level of its own index, with a key script that wins it
-// and the screen expected while the reward box shows; one whole game through
-// all of them; and the files themselves, held to the strict line format the
-// bundled levels are written in.
+// and the screen expected while the reward box shows; the hero and the enemy
+// in sight before the first move; one whole game through all of them; and the
+// files themselves, held to the strict line format the bundled levels are
+// written in.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -177,7 +178,7 @@ TEST_P(BundledLevel, KeyScriptWinsItAndShowsTheRewardBox) {
     EXPECT_EQ(actual, expected) << CaptureDifferences(expected, actual);
 }
 
-TEST_P(BundledLevel, FileIsAClosedMapWithBlankStartsAndEnoughStars) {
+TEST_P(BundledLevel, FileIsAClosedMapWithTheEnemyOnItsStartAndEnoughStars) {
     const std::string levelFile = LevelFileName(GetParam());
     // Given the bundled level file
     const std::string text = ReadFile(DataDir / levelFile);
@@ -188,10 +189,12 @@ TEST_P(BundledLevel, FileIsAClosedMapWithBlankStartsAndEnoughStars) {
 
     // Then every line ends in CR LF and the file holds exactly its fields
     ASSERT_EQ(lines.size(), LevelFileLines) << levelFile << ": CR LF lines, one field each";
-    // And the map is 22 rows of 40 tiles or blanks, walled all round, without
-    // the hero or enemy glyphs (their start cells place them)
-    const std::string tiles = "#~D%Lk*$ ";
+    // And the map is 22 rows of 40 tiles or blanks, walled all round, with the
+    // enemy's glyph on its start cell (the enemy is drawn only when it moves)
+    // and no hero glyph (the turn loop draws the hero on its first pass)
+    const std::string tiles = "#~D%Lk*$& ";
     int stars = 0;
+    int enemyGlyphs = 0;
     for (int row = 1; row <= MapRows; ++row) {
         const std::string& line = lines[static_cast<std::size_t>(row - 1)];
         ASSERT_EQ(line.size(), MapColumns) << levelFile << " row " << row;
@@ -204,27 +207,55 @@ TEST_P(BundledLevel, FileIsAClosedMapWithBlankStartsAndEnoughStars) {
                 EXPECT_EQ(tile, '#') << levelFile << " row " << row << " column " << column + 1;
             }
             if (tile == '*') ++stars;
+            if (tile == '&') ++enemyGlyphs;
         }
     }
+    EXPECT_EQ(enemyGlyphs, 1) << levelFile << ": one enemy glyph";
     // And the name is a plain text the field reader keeps whole
     const std::string& name = lines[MapRows];
     EXPECT_FALSE(name.empty()) << levelFile;
     EXPECT_EQ(name.find_first_of(",\""), std::string::npos) << levelFile << ": " << name;
     EXPECT_NE(name.front(), ' ') << levelFile;
     EXPECT_NE(name.back(), ' ') << levelFile;
-    // And both start cells lie on blank floor of the map
+    // And the hero starts on blank floor, the enemy on its glyph
     const std::array<const char*, 2> who = {"hero", "enemy"};
+    const std::array<char, 2> shown = {' ', '&'};
     for (std::size_t i = 0; i < who.size(); ++i) {
         Cell start;
         ASSERT_TRUE(ParseCell(lines[MapRows + 1 + i], start)) << levelFile << " " << who[i] << " start";
         ASSERT_TRUE(OnMap(start)) << levelFile << " " << who[i] << " start";
-        EXPECT_EQ(MapAt(lines, start), ' ') << levelFile << " " << who[i] << " start";
+        EXPECT_EQ(MapAt(lines, start), shown[i]) << levelFile << " " << who[i] << " start";
     }
     // And the exit can open: the map holds at least the stars it asks for
     int required = -1;
     ASSERT_TRUE(ParseCount(lines[MapRows + 3], required)) << levelFile;
     EXPECT_GT(required, 0) << levelFile;
     EXPECT_GE(stars, required) << levelFile;
+}
+
+TEST_P(BundledLevel, HeroAndEnemyAreInSightBeforeTheFirstMove) {
+    const std::string levelFile = LevelFileName(GetParam());
+    // Given a game directory whose level index names only this arena
+    WriteFile(dir_ / "NVLEVELS.LI", "1\r\n" + levelFile + "\r\n");
+    fs::copy_file(DataDir / levelFile, dir_ / levelFile);
+    const std::vector<std::string> lines = CrLfLines(ReadFile(DataDir / levelFile));
+    ASSERT_EQ(lines.size(), LevelFileLines) << levelFile;
+    Cell hero;
+    Cell enemy;
+    ASSERT_TRUE(ParseCell(lines[MapRows + 1], hero)) << levelFile;
+    ASSERT_TRUE(ParseCell(lines[MapRows + 2], enemy)) << levelFile;
+
+    // When the game starts it and the screen is captured before any move
+    WriteFile(dir_ / "start.script", "wait 12\nkey S\nwait 10\ncells start.cells\n");
+    const testsupport::ProcessResult result = RunScript(dir_, dir_ / "start.script");
+
+    // Then the hero and the enemy both show on their start cells
+    ASSERT_FALSE(result.timedOut) << result.Describe();
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    const std::vector<std::string> screen = SplitAtLineFeeds(ReadFile(dir_ / "start.cells"));
+    ASSERT_GE(screen.size(), static_cast<std::size_t>(MapRows)) << result.Describe();
+    EXPECT_EQ(MapAt(screen, hero), '@') << levelFile << "\n" << ReadFile(dir_ / "start.cells");
+    EXPECT_EQ(MapAt(screen, enemy), '&') << levelFile << "\n" << ReadFile(dir_ / "start.cells");
 }
 
 std::string LevelTestName(const ::testing::TestParamInfo<int>& info) { return LevelStem(info.param); }

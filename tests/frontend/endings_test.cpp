@@ -13,6 +13,7 @@
 
 #include "ending_test_support.h"
 #include "scores/score_table.h"
+#include "support/random_state.h"
 
 namespace {
 
@@ -78,7 +79,41 @@ TEST_F(RandomCirclePointTest, DrawsTheAngleFirstAndTheDistanceSecondWithTheGames
         twin.RandomUnit();
         const float distance = twin.RandomUnit() * 20.0f;
         EXPECT_EQ(p.y, 60);
-        EXPECT_EQ(p.x, std::floor(distance + 100.0f));
+        EXPECT_EQ(p.x, std::floor(static_cast<double>(distance) + 100));
+    }
+}
+
+TEST_F(RandomCirclePointTest, ThePointIsWorkedOutExactlyFromTheKeptAngleAndDistance) {
+    // The angle and the distance are kept in single precision; the sums that
+    // give x and y are not kept, and in these draws rounding them to single
+    // precision would carry them up to the next whole number.
+    struct Case {
+        std::uint32_t state;  // the generator before the angle's draw
+        float x, y;           // the point worked out exactly
+        float roundedX, roundedY;
+    };
+    constexpr Case Cases[] = {
+        {285661, 110, 78, 111, 78},   // x = 110.9999964...
+        {1089730, 129, 79, 130, 79},  // x = 129.9999994...
+        {436971, 116, 86, 116, 87},   // y = 86.9999975...
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.state);
+        // Given the generator just before the angle's draw
+        testsupport::SetRandomState(console, c.state);
+        const float angleUnit = static_cast<float>(testsupport::NextRandomState(c.state)) / 16777216.0f;
+        const float distanceUnit =
+            static_cast<float>(testsupport::NextRandomState(testsupport::NextRandomState(c.state))) /
+            16777216.0f;
+        // When a point of the first burst is drawn
+        const frontend::CirclePoint p = frontend::RandomCirclePoint(game, 120, 80, 20);
+        // Then it is the exact reading, not the one rounded on the way
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        const float angle = angleUnit * game.state.pi * 2.0f;
+        const float distance = distanceUnit * 20.0f;
+        EXPECT_EQ(std::floor(std::cos(angle) * distance + 120.0f), c.roundedX);
+        EXPECT_EQ(std::floor(std::sin(angle) * distance + 80.0f), c.roundedY);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "play_test_support.h"
+#include "support/random_state.h"
 
 namespace {
 
@@ -305,6 +306,28 @@ double LifeBonusSeconds(std::int32_t startHundredths, double* bonusStartSeconds)
     EXPECT_EQ(play::RunGame(run.game), GameEnd::Victory);
     if (bonusStartSeconds) *bonusStartSeconds = started;
     return ended - started;
+}
+
+TEST_F(FlowTest, ARandomBrightColourLiesInThirtyTwoToFortySevenForEveryDraw) {
+    struct Case {
+        std::uint32_t units;  // the draw, in 2^-24
+        float colour;
+    };
+    constexpr Case Cases[] = {
+        {0, 32}, {0x0FFFFF, 32}, {0x100000, 33}, {0x800000, 40}, {0xFFFFFF, 47},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.units);
+        // Given a generator whose next draw is this one
+        testsupport::SetNextDraw(console, c.units);
+        // When a bright colour is drawn
+        const float colour = play::RandomBrightColour(console);
+        // Then it is floor(draw x 16 + 32), worked out exactly
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(console.RandomState(), c.units);
+    }
+    // The last draw, 1 - 2^-24, would give 48 with the sum rounded to single precision.
+    EXPECT_EQ(std::floor(16777215.0f / 16777216.0f * 16.0f + 32.0f), 48.0f);
 }
 
 TEST(FlowAtMidnight, TheExtraLifeEndsAfterItsLengthWhenMidnightFallsInIt) {

@@ -30,7 +30,7 @@ namespace {
 constexpr int UsageStatus = 2;
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "vormlin: %s\n%s", message.c_str(), host::UsageText().c_str());
+    std::fprintf(stderr, "vormlin: %s\n%s", message.c_str(), host::common::UsageText().c_str());
     return UsageStatus;
 }
 
@@ -69,12 +69,12 @@ bool CanCreate(const std::string& path) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const host::CommandLineResult parsed = host::ParseCommandLine(args);
+    const host::common::CommandLineResult parsed = host::common::ParseCommandLine(args);
     if (!parsed.options) return UsageError(parsed.error);
-    const host::CommandLine& options = *parsed.options;
+    const host::common::CommandLine& options = *parsed.options;
 
     if (options.help) {
-        std::fputs(host::UsageText().c_str(), stdout);
+        std::fputs(host::common::UsageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
     const std::string wavPath = FromStartDir(startDir, options.wavPath);
 
     // The whole script is read and checked before anything else happens.
-    host::ScriptResult script;
+    host::headless::ScriptResult script;
     if (options.headless) {
-        script = host::LoadScript(scriptPath);
+        script = host::headless::LoadScript(scriptPath);
         if (!script.ok) {
             if (script.errorLine > 0) {
                 std::fprintf(stderr, "vormlin: %s:%d: error: %s\n", options.scriptPath.c_str(),
@@ -109,18 +109,18 @@ int main(int argc, char** argv) {
     }
 
     if (!options.gameDir.empty()) {
-        const host::DirResult entered = host::EnterGameDir(options.gameDir);
+        const host::common::DirResult entered = host::common::EnterGameDir(options.gameDir);
         if (!entered.ok) return Failure(entered.error);
     } else if (options.userDir) {
-        const host::DirResult where =
-            host::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        const host::common::DirResult where =
+            host::common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         if (!where.ok) return Failure(where.error);
-        const std::string bundled = host::BundledDataDir(ExecutablePath(argv[0]), VORMLIN_INSTALL_PREFIX,
+        const std::string bundled = host::common::BundledDataDir(ExecutablePath(argv[0]), VORMLIN_INSTALL_PREFIX,
                                                          VORMLIN_INSTALL_DATA_DIR, VORMLIN_SOURCE_DATA_DIR);
-        const host::DirResult prepared = host::PrepareUserGameDir(where.path, bundled);
+        const host::common::DirResult prepared = host::common::PrepareUserGameDir(where.path, bundled);
         if (!prepared.warnings.empty()) std::fprintf(stderr, "%s", prepared.warnings.c_str());
         if (!prepared.ok) return Failure(prepared.error);
-        const host::DirResult entered = host::EnterGameDir(where.path);
+        const host::common::DirResult entered = host::common::EnterGameDir(where.path);
         if (!entered.ok) return Failure(entered.error);
     }
 
@@ -129,23 +129,23 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<console::Host> hostInterface;
-    host::HeadlessHost* headless = nullptr;
+    host::headless::HeadlessHost* headless = nullptr;
     if (options.headless) {
-        host::HeadlessOptions headlessOptions;
+        host::headless::HeadlessOptions headlessOptions;
         headlessOptions.startHundredths = options.startHundredths;
         headlessOptions.scriptName = options.scriptPath;
         headlessOptions.captureDir = startDir.string();
         headlessOptions.wavPath = wavPath;
-        auto made = std::make_unique<host::HeadlessHost>(std::move(script), headlessOptions);
+        auto made = std::make_unique<host::headless::HeadlessHost>(std::move(script), headlessOptions);
         headless = made.get();
         hostInterface = std::move(made);
     } else {
-        host::SdlOptions windowOptions;
+        host::sdl::SdlOptions windowOptions;
         windowOptions.scale = options.scale;
         windowOptions.fullscreen = options.fullscreen;
         windowOptions.squarePixels = options.squarePixels;
         windowOptions.wavPath = wavPath;
-        auto made = std::make_unique<host::SdlHost>(windowOptions);
+        auto made = std::make_unique<host::sdl::SdlHost>(windowOptions);
         if (!made->Ready()) return 1;
         hostInterface = std::move(made);
     }
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         }
         if (headless != nullptr) headless->FinishRecording();
         if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
-            host::WriteTextMirror(console, stdout);
+            host::common::WriteTextMirror(console, stdout);
         }
     }
     // The window closes and its recording ends here, after the console is gone.

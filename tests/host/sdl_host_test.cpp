@@ -36,9 +36,9 @@ protected:
 
 TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
     // Given a game that does nothing but read its clock for a second
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     std::vector<float> readings;
@@ -68,9 +68,9 @@ TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
 
 TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
     // Given a game that polls for a key that never comes, for half a second
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     const double cpuBefore = ThreadCpuSeconds();
@@ -90,9 +90,9 @@ TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
 
 TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
     // Given a game that changes the picture between its clock readings
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     console.SetScreenMode(console::ScreenMode::PictureMode);
@@ -113,9 +113,9 @@ TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
 
 TEST_F(SdlHostClock, WaitsUntilTheMomentAskedFor) {
     // Given a window host
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     sdl.WaitUntil(console, sdl.NowNs() + 20 * Ms, console::WaitEnd::AtTime);  // the first frame is shown
@@ -141,9 +141,9 @@ TEST_F(SdlHostClock, StartsAtTheLocalTimeOfDay) {
     const long nowHundredths = ((local.tm_hour * 60L + local.tm_min) * 60 + local.tm_sec) * 100;
 
     // When a window host starts
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options);
 
     // Then its run starts at that time (allowing for a second turning over, and midnight)
     const long difference = (sdl.StartHundredths() - nowHundredths + 8640000) % 8640000;

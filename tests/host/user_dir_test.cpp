@@ -60,19 +60,19 @@ TEST_F(UserDir, PathFollowsTheBaseDirectoryRules) {
         {"relative/dir", "/home/ann", "/home/ann/.local/share/vormlin"},
     };
     for (const Case& c : cases) {
-        const host::DirResult result = host::UserGameDirPath(c.xdg, c.home);
+        const host::common::DirResult result = host::common::UserGameDirPath(c.xdg, c.home);
         EXPECT_TRUE(result.ok);
         EXPECT_EQ(result.path, c.path);
     }
-    EXPECT_FALSE(host::UserGameDirPath(nullptr, nullptr).ok);
-    EXPECT_FALSE(host::UserGameDirPath("", "").ok);
+    EXPECT_FALSE(host::common::UserGameDirPath(nullptr, nullptr).ok);
+    EXPECT_FALSE(host::common::UserGameDirPath("", "").ok);
 }
 
 TEST_F(UserDir, FirstUseCreatesTheDirectoryAndCopiesTheBundledFiles) {
     // Given no game directory yet
     const fs::path dir = root_ / "data" / "vormlin";
     // When it is prepared
-    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    const host::common::DirResult result = host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
     // Then it exists, with its parents, and holds every bundled regular file
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.warnings.empty()) << result.warnings;
@@ -89,7 +89,7 @@ TEST_F(UserDir, NeverReplacesThePlayersFiles) {
     WriteFile(dir / "TOPSCORE.ASC", "scores");
     WriteFile(dir / "level1.txt", "my level");
     // When it is prepared
-    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    const host::common::DirResult result = host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
     // Then the missing files come in and the player's stay as they were
     ASSERT_TRUE(result.ok);
     EXPECT_TRUE(fs::exists(dir / "NVLEVELS.LI"));
@@ -102,7 +102,7 @@ TEST_F(UserDir, ALevelIndexInAnyCaseMeansItIsSetUp) {
     const fs::path dir = root_ / "ready";
     fs::create_directories(dir);
     WriteFile(dir / "nvLevels.li", "0\r\n");
-    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    const host::common::DirResult result = host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
     ASSERT_TRUE(result.ok);
     EXPECT_FALSE(fs::exists(dir / "LEVEL1.TXT"));
     EXPECT_FALSE(fs::exists(dir / "kru-lr.bmp"));
@@ -110,23 +110,23 @@ TEST_F(UserDir, ALevelIndexInAnyCaseMeansItIsSetUp) {
 
 TEST_F(UserDir, ADirectoryThatCannotBeMadeIsAnError) {
     WriteFile(root_ / "plainfile", "x");
-    const host::DirResult result =
-        host::PrepareUserGameDir((root_ / "plainfile" / "vormlin").string(), (root_ / "bundled").string());
+    const host::common::DirResult result =
+        host::common::PrepareUserGameDir((root_ / "plainfile" / "vormlin").string(), (root_ / "bundled").string());
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("cannot create the game directory"), std::string::npos);
 }
 
 TEST_F(UserDir, MissingBundledDataIsAWarningOnly) {
-    const host::DirResult result =
-        host::PrepareUserGameDir((root_ / "fresh").string(), (root_ / "no-bundle").string());
+    const host::common::DirResult result =
+        host::common::PrepareUserGameDir((root_ / "fresh").string(), (root_ / "no-bundle").string());
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.warnings.empty());
 }
 
 TEST_F(UserDir, EnterGameDirChangesTheWorkingDirectory) {
-    ASSERT_TRUE(host::EnterGameDir(root_.string()).ok);
+    ASSERT_TRUE(host::common::EnterGameDir(root_.string()).ok);
     EXPECT_EQ(fs::current_path(), fs::canonical(root_));
-    const host::DirResult missing = host::EnterGameDir((root_ / "missing").string());
+    const host::common::DirResult missing = host::common::EnterGameDir((root_ / "missing").string());
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("missing"), std::string::npos);
 }
@@ -140,13 +140,13 @@ TEST_F(UserDir, BundledDataIsTheInstalledOneOnlyForAnInstalledProgram) {
     const std::string installed = (prefix / "share" / "vormlin").string();
     const std::string installedProgram = (prefix / "bin" / "vormlin").string();
     // Then the installed program uses the installed data
-    EXPECT_EQ(host::BundledDataDir(installedProgram, prefix.string(), installed, "/src/data"), installed);
+    EXPECT_EQ(host::common::BundledDataDir(installedProgram, prefix.string(), installed, "/src/data"), installed);
     // And a program elsewhere (a build directory) the source tree's
     EXPECT_EQ(
-        host::BundledDataDir((root_ / "build" / "vormlin").string(), prefix.string(), installed, "/src/data"),
+        host::common::BundledDataDir((root_ / "build" / "vormlin").string(), prefix.string(), installed, "/src/data"),
         "/src/data");
     // And so does the installed program when its data directory is missing
-    EXPECT_EQ(host::BundledDataDir(installedProgram, prefix.string(), (root_ / "gone").string(), "/src/data"),
+    EXPECT_EQ(host::common::BundledDataDir(installedProgram, prefix.string(), (root_ / "gone").string(), "/src/data"),
               "/src/data");
 }
 

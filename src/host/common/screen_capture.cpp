@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace host {
+namespace host::common {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::string ScreenCellsText(const console::Console& console) {
     return text;
 }
 
-}  // namespace host
+}  // namespace host::common

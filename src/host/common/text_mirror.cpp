@@ -4,7 +4,7 @@
 
 #include "host/common/screen_capture.h"
 
-namespace host {
+namespace host::common {
 
 namespace {
 
@@ -65,4 +65,4 @@ void WriteTextMirror(const console::Console& console, std::FILE* out) {
     std::fflush(out);
 }
 
-}  // namespace host
+}  // namespace host::common

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace host {
+namespace host::common {
 
 namespace fs = std::filesystem;
 
@@ -136,4 +136,4 @@ DirResult PrepareUserGameDir(const std::string& dir, const std::string& bundledD
     return result;
 }
 
-}  // namespace host
+}  // namespace host::common

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace host {
+namespace host::common {
 
 // The level index's default name; the player's directory counts as set up once
 // a file of this name (in any letter case) is there.
@@ -42,4 +42,4 @@ DirResult PrepareUserGameDir(const std::string& dir, const std::string& bundledD
 // True when `dir` holds a file named `name` in any letter case.
 bool HoldsFileIgnoringCase(const std::string& dir, const std::string& name);
 
-}  // namespace host
+}  // namespace host::common

@@ -6,12 +6,12 @@
 
 #include "host/common/screen_capture.h"
 
-namespace host {
+namespace host::headless {
 
 HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options)
     : script_(std::move(script)), options_(std::move(options)) {
     if (!options_.wavPath.empty()) {
-        recorder_ = std::make_unique<WavRecorder>(options_.wavPath);
+        recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
         if (!recorder_->Ok()) {
             std::fprintf(stderr, "vormlin: cannot write the sound recording '%s'\n",
                          options_.wavPath.c_str());
@@ -85,11 +85,11 @@ void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& comm
             }
             break;
         case ScriptAction::Shot:
-            if (!WriteScreenPng(console, CapturePath(command.path)))
+            if (!common::WriteScreenPng(console, CapturePath(command.path)))
                 Warn(command, "cannot write '" + command.path + "'");
             break;
         case ScriptAction::Cells: {
-            const std::string text = ScreenCellsText(console);
+            const std::string text = common::ScreenCellsText(console);
             std::FILE* file = std::fopen(CapturePath(command.path).c_str(), "wb");
             bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
             if (file != nullptr) written = std::fclose(file) == 0 && written;
@@ -117,4 +117,4 @@ void HeadlessHost::Warn(const ScriptCommand& command, const std::string& message
                  message.c_str());
 }
 
-}  // namespace host
+}  // namespace host::headless

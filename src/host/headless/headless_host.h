@@ -20,12 +20,12 @@
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"
 
-namespace host {
+namespace host::headless {
 
 constexpr std::int64_t HeadlessCallNs = 1000000;  // 1 ms per clock reading or key poll
 
 struct HeadlessOptions {
-    std::int32_t startHundredths = DefaultStartHundredths;
+    std::int32_t startHundredths = common::DefaultStartHundredths;
     // The script's name for messages ("vormlin: NAME:LINE: ...").
     std::string scriptName;
     // Relative capture paths of the script are taken from here (empty: the
@@ -62,7 +62,7 @@ private:
     std::size_t nextCommand_ = 0;
     std::int64_t nowNs_ = 0;
     bool capturesOk_ = true;
-    std::unique_ptr<WavRecorder> recorder_;
+    std::unique_ptr<common::WavRecorder> recorder_;
 };
 
-}  // namespace host
+}  // namespace host::headless

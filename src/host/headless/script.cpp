@@ -8,7 +8,7 @@
 
 #include "host/common/screen_capture.h"
 
-namespace host {
+namespace host::headless {
 
 namespace {
 
@@ -56,7 +56,7 @@ std::optional<int> TypedCode(char32_t character) {
     static const std::map<char32_t, int> upperHalf = [] {
         std::map<char32_t, int> map;
         for (int code = 128; code <= 254; ++code) {
-            const std::string utf8 = Cp437ToUtf8(static_cast<unsigned char>(code));
+            const std::string utf8 = common::Cp437ToUtf8(static_cast<unsigned char>(code));
             // Every entry of the upper half is one character of two or three bytes.
             char32_t value = 0;
             if (utf8.size() == 2) {
@@ -288,4 +288,4 @@ ScriptResult LoadScript(const std::string& path) {
     return ParseScript(text);
 }
 
-}  // namespace host
+}  // namespace host::headless

@@ -29,7 +29,7 @@
 #include "host/common/wav_writer.h"
 #include "host/sdl/typed_text.h"
 
-namespace host {
+namespace host::sdl {
 
 namespace {
 
@@ -215,11 +215,11 @@ struct SdlHost::Impl {
     // Sound. The synthesiser belongs to the audio callback once the device runs.
     SDL_AudioDeviceID audioDevice = 0;
     std::mutex audioMutex;
-    std::unique_ptr<ToneSynth> synth;
+    std::unique_ptr<common::ToneSynth> synth;
     std::int64_t audioLagSamples = 0;
     std::int64_t audioBufferSamples = AudioBufferSamples;
 
-    std::unique_ptr<WavRecorder> recorder;
+    std::unique_ptr<common::WavRecorder> recorder;
     bool recordingFinished = false;
     std::int64_t recordedToNs = 0;
 
@@ -320,7 +320,7 @@ struct SdlHost::Impl {
         if (audioDevice == 0) return;
         {
             std::lock_guard<std::mutex> lock(audioMutex);
-            synth = std::make_unique<ToneSynth>(obtained.freq);
+            synth = std::make_unique<common::ToneSynth>(obtained.freq);
             audioBufferSamples = std::max<std::int64_t>(obtained.samples, 64);
             // The synthesiser runs one buffer and a little behind the game's
             // clock, so a tone queued now has not yet been passed by when its
@@ -498,7 +498,7 @@ struct SdlHost::Impl {
             std::snprintf(name, sizeof name, "vormlin-%04d.png", number);
             std::error_code error;
             if (std::filesystem::exists(name, error) || error) continue;
-            if (!WriteScreenPng(console, name)) std::fprintf(stderr, "vormlin: cannot write %s\n", name);
+            if (!common::WriteScreenPng(console, name)) std::fprintf(stderr, "vormlin: cannot write %s\n", name);
             return;
         }
         std::fprintf(stderr, "vormlin: no free name for a screenshot\n");
@@ -713,7 +713,7 @@ struct SdlHost::Impl {
 
 SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(options)) {
     if (!options.wavPath.empty()) {
-        impl_->recorder = std::make_unique<WavRecorder>(options.wavPath);
+        impl_->recorder = std::make_unique<common::WavRecorder>(options.wavPath);
         if (!impl_->recorder->Ok())
             std::fprintf(stderr, "vormlin: cannot write %s\n", options.wavPath.c_str());
     }
@@ -740,4 +740,4 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
 void SdlHost::QueueTone(const console::ToneEvent& tone) { impl_->QueueTone(tone); }
 void SdlHost::StopTones(std::int64_t atNs) { impl_->StopTones(atNs); }
 
-}  // namespace host
+}  // namespace host::sdl

@@ -13,7 +13,7 @@
 
 #include "console/host.h"
 
-namespace host {
+namespace host::sdl {
 
 struct SdlOptions {
     int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
@@ -54,4 +54,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace host
+}  // namespace host::sdl

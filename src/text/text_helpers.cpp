@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace text {
 
 namespace {
@@ -43,7 +45,7 @@ void Pause(console::Console& console, float seconds) {
             // at 0, still ends after its length.
             if (now < start) now += SecondsPerDay;
             if (!(now < target)) return;
-            if (console.PollKey() == " ") return;
+            if (console.PollKey() == console::SpaceKey) return;
         }
     });
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "host/common/screen_capture.h"
 #include "host/common/tone_synth.h"
 #include "host/common/wav_writer.h"
@@ -81,78 +82,102 @@ std::int32_t LocalHundredthsNow() {
     return static_cast<std::int32_t>(total % console::HundredthsPerDay);
 }
 
-// A key without a character: code 0, then the PC's scan code.
-std::string ExtendedKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
 // The text a key gives that typing text does not deliver; empty for others.
 std::string SpecialKeyText(const SDL_Keysym& key) {
     const bool numLock = (key.mod & KMOD_NUM) != 0;
+    std::string_view text;
     switch (key.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return "\r";
+            text = console::EnterKey;
+            break;
         case SDLK_ESCAPE:
-            return "\x1b";
+            text = console::EscapeKey;
+            break;
         case SDLK_BACKSPACE:
-            return "\b";
+            text = console::BackspaceKey;
+            break;
         case SDLK_TAB:
-            return "\t";
+            text = console::TabKey;
+            break;
         case SDLK_UP:
-            return ExtendedKey(72);
+            text = console::UpKey;
+            break;
         case SDLK_DOWN:
-            return ExtendedKey(80);
+            text = console::DownKey;
+            break;
         case SDLK_LEFT:
-            return ExtendedKey(75);
+            text = console::LeftKey;
+            break;
         case SDLK_RIGHT:
-            return ExtendedKey(77);
+            text = console::RightKey;
+            break;
         case SDLK_HOME:
-            return ExtendedKey(71);
+            text = console::HomeKey;
+            break;
         case SDLK_END:
-            return ExtendedKey(79);
+            text = console::EndKey;
+            break;
         case SDLK_PAGEUP:
-            return ExtendedKey(73);
+            text = console::PageUpKey;
+            break;
         case SDLK_PAGEDOWN:
-            return ExtendedKey(81);
+            text = console::PageDownKey;
+            break;
         case SDLK_INSERT:
-            return ExtendedKey(82);
+            text = console::InsertKey;
+            break;
         case SDLK_DELETE:
-            return ExtendedKey(83);
+            text = console::DeleteKey;
+            break;
         case SDLK_F11:
-            return ExtendedKey(133);
+            text = console::FunctionKeys[10];
+            break;
         case SDLK_F12:
-            return ExtendedKey(134);
+            text = console::FunctionKeys[11];
+            break;
         default:
             break;
     }
-    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) return ExtendedKey(59 + (key.sym - SDLK_F1));
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) text = console::FunctionKeys[key.sym - SDLK_F1];
     // Without Num Lock the keypad is the PC's second set of cursor keys.
     if (!numLock) {
         switch (key.sym) {
             case SDLK_KP_8:
-                return ExtendedKey(72);
+                text = console::UpKey;
+                break;
             case SDLK_KP_2:
-                return ExtendedKey(80);
+                text = console::DownKey;
+                break;
             case SDLK_KP_4:
-                return ExtendedKey(75);
+                text = console::LeftKey;
+                break;
             case SDLK_KP_6:
-                return ExtendedKey(77);
+                text = console::RightKey;
+                break;
             case SDLK_KP_7:
-                return ExtendedKey(71);
+                text = console::HomeKey;
+                break;
             case SDLK_KP_1:
-                return ExtendedKey(79);
+                text = console::EndKey;
+                break;
             case SDLK_KP_9:
-                return ExtendedKey(73);
+                text = console::PageUpKey;
+                break;
             case SDLK_KP_3:
-                return ExtendedKey(81);
+                text = console::PageDownKey;
+                break;
             case SDLK_KP_0:
-                return ExtendedKey(82);
+                text = console::InsertKey;
+                break;
             case SDLK_KP_PERIOD:
-                return ExtendedKey(83);
+                text = console::DeleteKey;
+                break;
             default:
                 break;
         }
     }
-    return {};
+    return std::string(text);
 }
 
 // Keys that are pressed but type nothing: Shift, Ctrl, Alt and the lock keys.
@@ -498,7 +523,8 @@ struct SdlHost::Impl {
             std::snprintf(name, sizeof name, "vormlin-%04d.png", number);
             std::error_code error;
             if (std::filesystem::exists(name, error) || error) continue;
-            if (!common::WriteScreenPng(console, name)) std::fprintf(stderr, "vormlin: cannot write %s\n", name);
+            if (!common::WriteScreenPng(console, name))
+                std::fprintf(stderr, "vormlin: cannot write %s\n", name);
             return;
         }
         std::fprintf(stderr, "vormlin: no free name for a screenshot\n");

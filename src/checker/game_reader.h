@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/game_files.h"
 #include "console/host.h"
 #include "play/game.h"
 
@@ -16,21 +17,27 @@ namespace checker {
 
 class QuietHost : public console::Host {
 public:
+    explicit QuietHost(console::GameFiles& files) : files_(files) {}
     std::int64_t NowNs() override { return 0; }
     std::int32_t StartHundredths() override { return 0; }
     void AfterCall(console::Console&, console::HostCall, bool) override {}
     void WaitUntil(console::Console&, std::int64_t, console::WaitEnd) override {}
     void QueueTone(const console::ToneEvent&) override {}
     void StopTones(std::int64_t) override {}
+    console::GameFiles& Files() override { return files_; }
+
+private:
+    console::GameFiles& files_;
 };
 
 class GameReader {
 public:
-    GameReader() : console_(host_), game_(console_) {}
+    explicit GameReader(console::GameFiles& files) : host_(files), console_(host_), game_(console_) {}
     GameReader(const GameReader&) = delete;
     GameReader& operator=(const GameReader&) = delete;
 
     play::Game& Game() { return game_; }
+    console::GameFiles& Files() { return host_.Files(); }
 
     // Reads the level file at `path` as the game reads level `levelNumber`;
     // false when the file did not open (the state then keeps the level before).

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/game_files.h"
 #include "console/host.h"
 #include "play/game.h"
 #include "play/turn.h"
@@ -61,9 +62,12 @@ public:
     }
     void QueueTone(const console::ToneEvent&) override {}
     void StopTones(std::int64_t) override {}
+    // A level played here never reads a file.
+    console::GameFiles& Files() override { return noFiles_; }
 
 private:
     std::int64_t nowNs_ = 0;
+    console::NoGameFiles noFiles_;
 };
 
 // The cells of the whole 40x25 grid, row by row, as the game reads them back.

@@ -19,6 +19,7 @@
 #include "console/host.h"
 #include "frontend/program.h"
 #include "host/common/command_line.h"
+#include "host/common/posix_game_files.h"
 #include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
@@ -81,9 +82,10 @@ int main(int argc, char** argv) {
         std::printf("vormlin %s\n", VORMLIN_VERSION);
         return 0;
     }
+    host::common::PosixGameFiles gameFiles;
     if (options.check) {
         // The level checker reads and reports; it never starts the game.
-        return checker::RunCheck(options.checkFiles, options.solutionPath, std::cout, std::cerr);
+        return checker::RunCheck(gameFiles, options.checkFiles, options.solutionPath, std::cout, std::cerr);
     }
 
     std::error_code cwdError;
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
         headlessOptions.scriptName = options.scriptPath;
         headlessOptions.captureDir = startDir.string();
         headlessOptions.wavPath = wavPath;
-        auto made = std::make_unique<host::headless::HeadlessHost>(std::move(script), headlessOptions);
+        auto made = std::make_unique<host::headless::HeadlessHost>(std::move(script), headlessOptions, gameFiles);
         headless = made.get();
         hostInterface = std::move(made);
     } else {
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
         windowOptions.fullscreen = options.fullscreen;
         windowOptions.squarePixels = options.squarePixels;
         windowOptions.wavPath = wavPath;
-        auto made = std::make_unique<host::sdl::SdlHost>(windowOptions);
+        auto made = std::make_unique<host::sdl::SdlHost>(windowOptions, gameFiles);
         if (!made->Ready()) return 1;
         hostInterface = std::move(made);
     }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 
 namespace {
@@ -17,6 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t Ms = 1000000;
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 host::headless::HeadlessHost MakeHost(const std::string& scriptText, std::int32_t startHundredths = 12 * 360000,
                             const std::string& captureDir = "") {
@@ -26,7 +30,7 @@ host::headless::HeadlessHost MakeHost(const std::string& scriptText, std::int32_
     options.startHundredths = startHundredths;
     options.scriptName = "test.script";
     options.captureDir = captureDir;
-    return host::headless::HeadlessHost(std::move(script), options);
+    return host::headless::HeadlessHost(std::move(script), options, gameFiles);
 }
 
 // Runs `body` and gives the status of the ProgramEnd it ends with, or -1.

@@ -14,9 +14,13 @@
 #include <ctime>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 
 namespace {
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 constexpr std::int64_t Ms = 1000000;
 
@@ -38,7 +42,7 @@ TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
     // Given a game that does nothing but read its clock for a second
     host::sdl::SdlOptions options;
     options.scale = 1;
-    host::sdl::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     std::vector<float> readings;
@@ -70,7 +74,7 @@ TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
     // Given a game that polls for a key that never comes, for half a second
     host::sdl::SdlOptions options;
     options.scale = 1;
-    host::sdl::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     const double cpuBefore = ThreadCpuSeconds();
@@ -92,7 +96,7 @@ TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
     // Given a game that changes the picture between its clock readings
     host::sdl::SdlOptions options;
     options.scale = 1;
-    host::sdl::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     console.SetScreenMode(console::ScreenMode::PictureMode);
@@ -115,7 +119,7 @@ TEST_F(SdlHostClock, WaitsUntilTheMomentAskedFor) {
     // Given a window host
     host::sdl::SdlOptions options;
     options.scale = 1;
-    host::sdl::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     sdl.WaitUntil(console, sdl.NowNs() + 20 * Ms, console::WaitEnd::AtTime);  // the first frame is shown
@@ -143,7 +147,7 @@ TEST_F(SdlHostClock, StartsAtTheLocalTimeOfDay) {
     // When a window host starts
     host::sdl::SdlOptions options;
     options.scale = 1;
-    host::sdl::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
 
     // Then its run starts at that time (allowing for a second turning over, and midnight)
     const long difference = (sdl.StartHundredths() - nowHundredths + 8640000) % 8640000;

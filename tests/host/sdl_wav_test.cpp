@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "host/sdl/sdl_host.h"
 
 namespace {
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 constexpr std::int64_t Ms = 1000000;
 constexpr double RateHz = 44100;
@@ -161,7 +165,7 @@ TEST_F(SdlHostSound, RecordsTwoTonesBackToBackOnTheRealClock) {
         host::sdl::SdlOptions options;
         options.scale = 1;
         options.wavPath = wavPath.string();
-        host::sdl::SdlHost sdl(options);
+        host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
         console::Console console(sdl);
 
@@ -215,7 +219,7 @@ TEST_F(SdlHostSound, PlaysOnTheAudioDeviceWhatItRecords) {
         host::sdl::SdlOptions options;
         options.scale = 1;
         options.wavPath = wavPath.string();
-        host::sdl::SdlHost sdl(options);
+        host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
         if (!sdl.HasAudio()) GTEST_SKIP() << "SDL has no file-writing audio driver here";
         console::Console console(sdl);

@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "host/headless/headless_host.h"
 
 namespace {
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 namespace fs = std::filesystem;
 
@@ -101,7 +105,7 @@ TEST_F(WavRecording, TwoTonesOnTheVirtualClockSoundBackToBack) {
     // Given a headless run recording its sound
     host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options);
+    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     // When the game plays 800 Hz and then 1200 Hz for two ticks each
     console.PlayTone(800, 2);
@@ -146,7 +150,7 @@ TEST_F(WavRecording, SilenceBetweenTonesKeepsTheirTiming) {
     // Given a tone at the start and one after half a second of the game's own time
     host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options);
+    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     console.PlayTone(400, 1);
     headless.WaitUntil(console, 500 * Ms, console::WaitEnd::AtTime);

@@ -18,6 +18,7 @@
 #include "play/game_state.h"
 #include "play/level_files.h"
 #include "play/turn.h"
+#include "host/common/posix_game_files.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ public:
     }
     void QueueTone(const console::ToneEvent&) override {}
     void StopTones(std::int64_t) override {}
+    console::GameFiles& Files() override { return files_; }
 
 private:
     std::int64_t nowNs_ = 0;
+    host::common::PosixGameFiles files_;
 };
 
 }  // namespace

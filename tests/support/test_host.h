@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/posix_game_files.h"
 
 namespace testsupport {
 
@@ -27,6 +28,7 @@ public:
     std::vector<std::int64_t> stops;
     std::deque<ScheduledKey> keys;  // in time order
     std::uint64_t afterCalls = 0;
+    host::common::PosixGameFiles files;
 
     // Types `key` once the virtual clock reaches `seconds` after the start.
     void TypeAt(double seconds, std::string key) {
@@ -59,6 +61,7 @@ public:
 
     void QueueTone(const console::ToneEvent& tone) override { tones.push_back(tone); }
     void StopTones(std::int64_t atNs) override { stops.push_back(atNs); }
+    console::GameFiles& Files() override { return files; }
 
 private:
     void Advance(console::Console& console, std::int64_t toNs) {

@@ -8,8 +8,8 @@
 
 namespace host::headless {
 
-HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options)
-    : script_(std::move(script)), options_(std::move(options)) {
+HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options, console::GameFiles& files)
+    : script_(std::move(script)), options_(std::move(options)), files_(files) {
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
         if (!recorder_->Ok()) {

@@ -737,7 +737,8 @@ struct SdlHost::Impl {
     }
 };
 
-SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(options)) {
+SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
+    : impl_(std::make_unique<Impl>(options)), files_(files) {
     if (!options.wavPath.empty()) {
         impl_->recorder = std::make_unique<common::WavRecorder>(options.wavPath);
         if (!impl_->recorder->Ok())

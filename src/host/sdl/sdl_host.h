@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "console/game_files.h"
 #include "console/host.h"
 
 namespace host::sdl {
@@ -28,7 +29,8 @@ public:
     // reason goes to standard error, Ready() is false, and the first call from
     // the console ends the program with status 1. A missing audio device only
     // means silence.
-    explicit SdlHost(const SdlOptions& options);
+    // The game's files are `files`, which must outlive the host.
+    SdlHost(const SdlOptions& options, console::GameFiles& files);
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
     // Finishes the WAV recording, closes the audio device and the window.
@@ -48,10 +50,12 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    console::GameFiles& Files() override { return files_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    console::GameFiles& files_;
 };
 
 }  // namespace host::sdl

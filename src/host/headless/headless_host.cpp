@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/common/report.h"
 #include "host/common/screen_capture.h"
 
 namespace host::headless {
@@ -12,10 +13,7 @@ HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options, console
     : script_(std::move(script)), options_(std::move(options)), files_(files) {
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
-        if (!recorder_->Ok()) {
-            std::fprintf(stderr, "vormlin: cannot write the sound recording '%s'\n",
-                         options_.wavPath.c_str());
-        }
+        if (!recorder_->Ok()) common::Report("cannot write the sound recording '" + options_.wavPath + "'");
     }
 }
 
@@ -113,8 +111,7 @@ std::string HeadlessHost::CapturePath(const std::string& path) const {
 
 void HeadlessHost::Warn(const ScriptCommand& command, const std::string& message) {
     capturesOk_ = false;
-    std::fprintf(stderr, "vormlin: %s:%d: warning: %s\n", options_.scriptName.c_str(), command.line,
-                 message.c_str());
+    common::Report(options_.scriptName + ":" + std::to_string(command.line) + ": warning: " + message);
 }
 
 }  // namespace host::headless

@@ -1,6 +1,7 @@
 #include "checker/game_reader.h"
 
-#include <fstream>
+#include <istream>
+#include <memory>
 
 #include "console/game_files.h"
 #include "play/level_files.h"
@@ -14,9 +15,9 @@ bool GameReader::ReadLevel(const std::string& path, int levelNumber) {
     const auto entry = static_cast<std::size_t>(levelNumber);
     if (state.levelIndex.size() < entry) state.levelIndex.resize(entry);
     state.levelIndex[entry - 1] = path;
-    std::ifstream probe;
-    const bool opens = console::OpenGameFile(path, probe) == 0;
-    probe.close();
+    std::unique_ptr<std::istream> probe;
+    const bool opens = console::OpenGameFile(host_.Files(), path, probe) == 0;
+    probe.reset();
     play::ReadLevelFile(game_, static_cast<float>(levelNumber));
     return opens;
 }

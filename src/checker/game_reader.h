@@ -10,17 +10,19 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
+#include "console/game_files.h"
 #include "play/game.h"
 
 namespace checker {
 
 class GameReader {
 public:
-    GameReader() : console_(host_), game_(console_) {}
+    explicit GameReader(console::GameFiles& files) : host_(files), console_(host_), game_(console_) {}
     GameReader(const GameReader&) = delete;
     GameReader& operator=(const GameReader&) = delete;
 
     play::Game& Game() { return game_; }
+    console::GameFiles& Files() { return host_.Files(); }
 
     // Reads the level file at `path` as the game reads level `levelNumber`;
     // false when the file did not open (the state then keeps the level before).

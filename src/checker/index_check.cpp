@@ -1,8 +1,8 @@
 #include "checker/index_check.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <sstream>
 
 #include "checker/field_places.h"
@@ -17,9 +17,22 @@ std::string LevelLabel(std::size_t number) { return "the file name of level " + 
 
 }  // namespace
 
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t end = path.rfind('/');
+    if (end == std::string::npos) return "";
+    while (end > 0 && path[end - 1] == '/') --end;
+    if (end == 0) return "/";
+    return path.substr(0, end);
+}
+
 std::string BesideIndex(const std::string& indexPath, const std::string& name) {
     if (name.empty() || name[0] == '/' || name[0] == '\\') return name;
-    const std::string directory = std::filesystem::path(indexPath).parent_path().string();
+    const std::string directory = DirectoryOf(indexPath);
     if (directory.empty()) return name;
     return directory + "/" + name;
 }
@@ -46,7 +59,7 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
         names.push_back(std::move(*name));
     }
 
-    const std::string filename = std::filesystem::path(indexPath).filename().string();
+    const std::string filename = FileNameOf(indexPath);
     if (filename.size() > LongestFileName) {
         report.Warn({}, "the index's name \"" + Shown(filename) +
                             "\" is longer than 12 characters: the /LI: switch "
@@ -132,8 +145,9 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
                             "\" is longer than 12 characters: the game's own system knows only names of 8 "
                             "characters, a point and 3 more");
         }
-        std::ifstream file;
-        const int failure = console::OpenGameFile(level.path, file);
+        std::unique_ptr<std::istream> file;
+        const int failure = console::OpenGameFile(reader.Files(), level.path, file);
+        file.reset();
         if (failure == console::FileNotFound) {
             const std::string lookedFor = level.path == level.name
                                               ? "also ignoring case"
@@ -146,7 +160,7 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
                                  "\" cannot be opened as a plain file: the game replays the level before it");
         } else {
             level.opens = true;
-            const std::string found = console::ResolveGameFile(level.path);
+            const std::string found = reader.Files().Find(level.path);
             if (found != level.path) {
                 report.Note(at, "level " + std::to_string(level.number) + " is the file " + found +
                                     " (found ignoring case)");

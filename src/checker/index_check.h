@@ -33,4 +33,9 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
 // unless the name is absolute.
 std::string BesideIndex(const std::string& indexPath, const std::string& name);
 
+// The last part of a path, and the directory before it ("" when none; "/" for
+// the root), as paths are split everywhere else.
+std::string FileNameOf(const std::string& path);
+std::string DirectoryOf(const std::string& path);
+
 }  // namespace checker

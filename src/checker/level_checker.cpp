@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -47,32 +45,23 @@ struct Totals {
 
 enum class ReadResult { Read, Missing, TooLarge };
 
-ReadResult ReadWholeFile(const std::string& path, std::string& content, std::string& why) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        why = "no such file";
-        return ReadResult::Missing;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        why = "not a plain file";
-        return ReadResult::Missing;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "it cannot be opened";
-        return ReadResult::Missing;
-    }
-    content.clear();
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        content.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (content.size() > MaxFileBytes) {
-            content.clear();
+ReadResult ReadWholeFile(console::GameFiles& files, const std::string& path, std::string& content,
+                         std::string& why) {
+    switch (files.ReadAll(path, MaxFileBytes, content)) {
+        case console::FileResult::Done:
+            return ReadResult::Read;
+        case console::FileResult::TooLarge:
             return ReadResult::TooLarge;
-        }
+        case console::FileResult::NotFound:
+            why = "no such file";
+            return ReadResult::Missing;
+        case console::FileResult::NotPlainFile:
+            why = "not a plain file";
+            return ReadResult::Missing;
+        default:
+            why = "it cannot be opened";
+            return ReadResult::Missing;
     }
-    return ReadResult::Read;
 }
 
 // An index begins with its level count; a level file with a map row.
@@ -104,8 +93,9 @@ std::string RouteSummary(const PlayField& field, const SearchOutcome& outcome) {
 
 class Checker {
 public:
-    Checker(std::ostream& out, std::ostream& err, bool playingThrough)
-        : out_(out),
+    Checker(console::GameFiles& files, std::ostream& out, std::ostream& err, bool playingThrough)
+        : files_(files),
+          out_(out),
           err_(err),
           playingThrough_(playingThrough),
           searchDeadline_(std::chrono::steady_clock::now() +
@@ -117,7 +107,7 @@ public:
     bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {
         std::string content;
         std::string why;
-        const ReadResult read = ReadWholeFile(path, content, why);
+        const ReadResult read = ReadWholeFile(files_, path, content, why);
         if (read == ReadResult::Missing) {
             err_ << "vormlin --check: cannot read " << path << ": " << why << "\n";
             return false;
@@ -138,12 +128,12 @@ public:
         } else {
             report.Note({}, first ? "read as a level file: its first field is no number but a map row"
                                   : "read as a level file: it holds no field at all");
-            GameReader reader;
+            GameReader reader(files_);
             reader.ReadLevel(path, 1);
             if (!plan) StartPlayingThrough();
             ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(), report);
             carried_.reset();
-            level.fileName = std::filesystem::path(path).filename().string();
+            level.fileName = FileNameOf(path);
             if (!plan) {
                 plan.emplace();
                 plan->checkedPath = path;
@@ -175,7 +165,7 @@ private:
 
     void CheckIndexFile(const std::string& path, const std::string& content, FileReport& report,
                         std::optional<ScriptPlan>& plan) {
-        GameReader reader;
+        GameReader reader(files_);
         const std::vector<IndexedLevel> levels = CheckIndex(content, path, reader, report);
         Finish(report);
         const bool planning = !plan;
@@ -197,7 +187,7 @@ private:
             } else {
                 std::string levelContent;
                 std::string why;
-                const ReadResult read = ReadWholeFile(level.path, levelContent, why);
+                const ReadResult read = ReadWholeFile(files_, level.path, levelContent, why);
                 reader.ReadLevel(level.path, level.number);
                 FileReport levelReport(level.path);
                 ++totals_.files;
@@ -355,6 +345,7 @@ private:
         return level;
     }
 
+    console::GameFiles& files_;
     std::ostream& out_;
     std::ostream& err_;
     bool playingThrough_ = false;
@@ -369,13 +360,13 @@ private:
 
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& files, const std::string& solutionPath, std::ostream& out,
-             std::ostream& err) {
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
+             const std::string& solutionPath, std::ostream& out, std::ostream& err) {
     if (files.empty()) {
         err << "vormlin --check: no file given: name a level index or level files\n";
         return CheckUnusable;
     }
-    Checker checker(out, err, !solutionPath.empty());
+    Checker checker(gameFiles, out, err, !solutionPath.empty());
     bool unusable = false;
     std::optional<ScriptPlan> plan;
     for (const std::string& path : files) {
@@ -384,8 +375,7 @@ int RunCheck(const std::vector<std::string>& files, const std::string& solutionP
     checker.WriteSummary();
     if (!solutionPath.empty()) {
         for (const std::string& path : files) {
-            std::error_code error;
-            if (std::filesystem::equivalent(solutionPath, path, error)) {
+            if (gameFiles.SameFile(solutionPath, path)) {
                 err << "vormlin --check: the solution script would overwrite " << path << "\n";
                 return CheckUnusable;
             }
@@ -394,10 +384,7 @@ int RunCheck(const std::vector<std::string>& files, const std::string& solutionP
             err << "vormlin --check: no level to write a solution for\n";
             return CheckUnusable;
         }
-        std::ofstream script(solutionPath, std::ios::binary | std::ios::trunc);
-        script << SolutionScriptText(*plan, solutionPath);
-        script.close();
-        if (!script) {
+        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
             err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
             return CheckUnusable;
         }

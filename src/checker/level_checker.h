@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace console {
+class GameFiles;
+}  // namespace console
+
 namespace checker {
 
 // Exit statuses of a check.
@@ -22,7 +26,8 @@ constexpr int CheckUnusable =
 // level file), writes the findings and a summary line to `out` and problems with
 // the command itself to `err`. With a `solutionPath`, also writes a headless
 // script there that plays the routes found. Returns one of the statuses above.
-int RunCheck(const std::vector<std::string>& files, const std::string& solutionPath, std::ostream& out,
-             std::ostream& err);
+// The files are read, and the script written, through `gameFiles`.
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
+             const std::string& solutionPath, std::ostream& out, std::ostream& err);
 
 }  // namespace checker

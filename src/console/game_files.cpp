@@ -2,77 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <optional>
-#include <system_error>
 
 #include "console/error_trap.h"
 
 namespace console {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A link counts as the file it names even when it leads nowhere, so that a
-// save replaces the link rather than creating a second file beside it.
-bool Exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
-// Letter case as the game's own system knew it: A-Z against a-z, nothing else.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// The entry of `directory` whose name is `part` ignoring case; the first in
-// byte order when there are several, so the choice never depends on the order
-// in which the file system lists them.
-std::optional<std::string> FindIgnoringCase(const std::string& directory, const std::string& part) {
-    std::error_code error;
-    fs::directory_iterator it(directory.empty() ? std::string(".") : directory, error);
-    std::optional<std::string> best;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::string entry = it->path().filename().string();
-        if (SameIgnoringCase(entry, part) && (!best || entry < *best)) best = std::move(entry);
-    }
-    return best;
-}
-
-// Walks the name part by part, taking each part as given when it exists and
-// else its case-differing match. From the first part that has no match on, the
-// rest is kept as given.
-std::string MatchParts(const std::string& name) {
-    std::string built;
-    std::size_t i = 0;
-    if (!name.empty() && name[0] == '/') {
-        built = "/";
-        i = 1;
-    }
-    for (;;) {
-        std::size_t j = name.find('/', i);
-        if (j == std::string::npos) j = name.size();
-        const std::string part = name.substr(i, j - i);
-        const std::string candidate = built + part;
-        if (part.empty() || part == "." || part == ".." || Exists(candidate)) {
-            built = candidate;
-        } else if (auto match = FindIgnoringCase(built, part)) {
-            built += *match;
-        } else {
-            return built + name.substr(i);
-        }
-        if (j == name.size()) return built;
-        built += '/';
-        i = j + 1;
-    }
-}
 
 // Significant digits kept for the value; more can never change a single.
 constexpr std::size_t SignificantDigits = 40;
@@ -83,32 +18,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string ResolveGameFile(const std::string& name) {
-    if (name.empty() || Exists(name)) return name;
-    const std::string matched = MatchParts(name);
-    if (Exists(matched)) return matched;
-    if (name.find('\\') != std::string::npos) {
-        std::string slashed = name;
-        for (char& c : slashed) {
-            if (c == '\\') c = '/';
-        }
-        if (Exists(slashed)) return slashed;
-        const std::string slashedMatch = MatchParts(slashed);
-        if (Exists(slashedMatch)) return slashedMatch;
+int FailureCode(FileResult result) {
+    switch (result) {
+        case FileResult::Done:
+            return 0;
+        case FileResult::NotFound:
+            return FileNotFound;
+        default:
+            return PathFileAccessError;
     }
-    return matched;
 }
 
-int OpenGameFile(const std::string& name, std::ifstream& file) {
+int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<std::istream>& file) {
+    file.reset();
     if (name.empty()) return FileNotFound;
-    const std::string path = ResolveGameFile(name);
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status)) return FileNotFound;
-    if (!fs::is_regular_file(status)) return PathFileAccessError;
-    file.open(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) return PathFileAccessError;
-    return 0;
+    return FailureCode(files.Open(files.Find(name), file));
 }
 
 DecimalNumber ReadDecimalNumber(std::string_view text) {

@@ -1,30 +1,90 @@
 #pragma once
-// Finding the game's files. The game names its files in upper case, as players
-// type them on the system it was made for, where names do not tell case apart.
-// Here a name is looked up as given first and, when no file has exactly that
-// name, matched without regard to letter case among the files of its directory.
-// Also here: opening a found file for reading, and the decimal numbers that the
+// The game's files. The game names its files in upper case, as players type
+// them on the system it was made for, where names do not tell case apart; it
+// reads its level index, its levels, its logo and its score table, and writes
+// only the score table. All of that goes through GameFiles, which a host hands
+// over (Host::Files): the game itself calls no operating-system function. Also
+// here: a GameFiles in which no file exists, and the decimal numbers that the
 // level files and the score file hold, read as the game has always read them.
 
 #include <cstddef>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace console {
 
-// The path to open for `name`: the existing file whose name matches (exactly,
-// else ignoring case), or `name` itself when none does, so that a new file is
-// created under the name as given. Each directory on the way is found the same
-// way, and a name written with DOS backslashes is also tried with slashes.
-// When several names differ only in case, the first in byte order is taken.
-std::string ResolveGameFile(const std::string& name);
+// What became of a file operation.
+enum class FileResult {
+    Done,
+    NotFound,      // nothing of that name (or the way to it cannot be looked into)
+    NotPlainFile,  // a directory, a device or a pipe
+    CannotOpen,    // there, but it cannot be opened or read
+    TooLarge,      // larger than the caller allows
+    CannotWrite,   // the new contents could not be put in place; the old file is as it was
+};
 
-// Opens the file found for `name` (as ResolveGameFile finds it) for reading as
-// bytes. Only a plain file is opened: a directory, a device or a pipe could
-// give an endless or a blocking read. Returns 0, or the failure code for the
-// trap (FileNotFound, PathFileAccessError).
-int OpenGameFile(const std::string& name, std::ifstream& file);
+// The failure code the failure trap keeps for a result: 0 for Done,
+// FileNotFound for NotFound, PathFileAccessError for every other one.
+int FailureCode(FileResult result);
+
+class GameFiles {
+public:
+    virtual ~GameFiles() = default;
+
+    // The path to use for `name`: the existing file whose name matches
+    // (exactly, else ignoring case), or `name` itself when none does, so that
+    // a new file is created under the name as given. Each directory on the way
+    // is found the same way, and a name written with DOS backslashes is also
+    // tried with slashes. When several names differ only in case, the first
+    // in byte order is taken. A link counts as the file it names.
+    virtual std::string Find(const std::string& name) = 0;
+
+    // Opens the file at `path` (taken as it is) for reading as bytes. Only a
+    // plain file is opened: a directory, a device or a pipe could give an
+    // endless or a blocking read.
+    virtual FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) = 0;
+
+    // Reads the whole plain file at `path` into `bytes`; TooLarge (and `bytes`
+    // empty) beyond `maxBytes`.
+    virtual FileResult ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes) = 0;
+
+    // Replaces the file at `path` with `bytes` so that at every moment it
+    // holds either the old contents or the new ones, never a part: a
+    // temporary file in the same directory, written out to the disk, renamed
+    // over the old one. The new file keeps the old one's permissions, and a
+    // link stays a link to the file it names. Give it the path Find gives, so
+    // a file whose name differs only in case is replaced, not joined by a second.
+    virtual FileResult Replace(const std::string& path, std::string_view bytes) = 0;
+
+    // Writes `bytes` to `path` as it is, created or emptied first: for output
+    // the player asked for, which may also be a pipe or a device.
+    virtual FileResult Write(const std::string& path, std::string_view bytes) = 0;
+
+    // True when both paths lead to the same existing file.
+    virtual bool SameFile(const std::string& first, const std::string& second) = 0;
+};
+
+// Opens the file the game finds for `name` (Find, then Open). Returns 0, or the
+// failure code for the trap (FileNotFound for an empty name).
+int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<std::istream>& file);
+
+// No files at all: nothing is found, nothing can be written. For a game that
+// runs away from any disk.
+class NoGameFiles : public GameFiles {
+public:
+    std::string Find(const std::string& name) override { return name; }
+    FileResult Open(const std::string&, std::unique_ptr<std::istream>&) override {
+        return FileResult::NotFound;
+    }
+    FileResult ReadAll(const std::string&, std::size_t, std::string&) override {
+        return FileResult::NotFound;
+    }
+    FileResult Replace(const std::string&, std::string_view) override { return FileResult::CannotWrite; }
+    FileResult Write(const std::string&, std::string_view) override { return FileResult::CannotWrite; }
+    bool SameFile(const std::string&, const std::string&) override { return false; }
+};
 
 // A decimal number at the start of a text, as the game reads numbers from its
 // files: an optional sign, digits with an optional point, and an optional

@@ -1,8 +1,9 @@
 #pragma once
 // The one seam between the game and the machine. The console (and through it the
-// whole game) reaches time, input, the display and the speaker only through this
-// interface; host/sdl implements it with a real window and sound, host/headless
-// with a virtual clock, scripted keys and captures. Nothing here knows of SDL.
+// whole game) reaches time, input, the display, the speaker and the game's files
+// only through this interface; host/sdl implements it with a real window and
+// sound, host/headless with a virtual clock, scripted keys and captures. Nothing
+// here knows of SDL.
 //
 // Contract, call by call:
 // - The console calls AfterCall right after it has its answer for a clock reading
@@ -16,15 +17,21 @@
 //   meanwhile; the headless host jumps its virtual clock to the moment.
 // - QueueTone hands over each tone in the order the game plays them, already
 //   timed: tones follow each other back to back on the run's clock.
-// - Any of these calls may end the program (the window was closed, the script
-//   said quit or ran out) by throwing console::ProgramEnd; the game never
-//   catches it.
+// - Files hands over the game's files (game_files.h). The game reads and
+//   writes its files only through it, from the first file it opens to the end
+//   of the run, so the host must keep it alive as long as itself. It never
+//   ends the program and never waits; a file that fails is the game's failure
+//   trap's business, not the host's.
+// - Any of these calls but Files may end the program (the window was closed,
+//   the script said quit or ran out) by throwing console::ProgramEnd; the game
+//   never catches it.
 
 #include <cstdint>
 
 namespace console {
 
 class Console;
+class GameFiles;
 
 // One tone of the speaker, timed on the run's clock (NowNs).
 struct ToneEvent {
@@ -66,6 +73,9 @@ public:
 
     // The speaker stops at once: every tone not yet finished at `atNs` is cut there.
     virtual void StopTones(std::int64_t atNs) = 0;
+
+    // The game's files. See the contract above.
+    virtual GameFiles& Files() = 0;
 };
 
 }  // namespace console

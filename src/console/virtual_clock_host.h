@@ -3,10 +3,12 @@
 // clock reading and keyboard poll moves the clock on 1 ms, a wait jumps to its
 // end, no key is ever typed, and nothing is shown or sounded. The clock and the
 // time of day at which the run starts are plain values, to be set or read.
+// Files come from the game files it is given; without any, no file exists.
 // It touches nothing but the console's Host interface.
 
 #include <cstdint>
 
+#include "console/game_files.h"
 #include "console/host.h"
 
 namespace console {
@@ -17,6 +19,9 @@ public:
     static constexpr std::int64_t NsPerCall = 1000000;
     // 12:00:00.00, the start of a run whose time of day is not given.
     static constexpr std::int32_t NoonHundredths = 12 * 360000;
+
+    VirtualClockHost() = default;
+    explicit VirtualClockHost(GameFiles& files) : files_(&files) {}
 
     std::int64_t nowNs = 0;
     std::int32_t startHundredths = NoonHundredths;
@@ -29,6 +34,15 @@ public:
     }
     void QueueTone(const ToneEvent&) override {}
     void StopTones(std::int64_t) override {}
+    GameFiles& Files() override { return files_ != nullptr ? *files_ : NoFiles(); }
+
+private:
+    static GameFiles& NoFiles() {
+        static NoGameFiles none;
+        return none;
+    }
+
+    GameFiles* files_ = nullptr;  // not owned; a copy of the host shares them
 };
 
 }  // namespace console

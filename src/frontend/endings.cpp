@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/keys.h"
 #include "text/text_helpers.h"
 #include "play/draw.h"
 #include "play/effects.h"
@@ -45,7 +46,7 @@ void ClosingPromptAndWait(console::Console& console) {
     console.SetCursor(21, 2);
     console.SetTextColour(15);
     console.PrintLine(ClosingPrompt);
-    while (console.PollKey() != " ") {
+    while (console.PollKey() != console::SpaceKey) {
     }
 }
 

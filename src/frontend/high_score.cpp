@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "text/text_helpers.h"
 #include "frontend/endings.h"
 #include "scores/score_table.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr std::size_t NameLimit = 16;
 constexpr std::string_view NameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
 constexpr const char* DefaultName = "Vormlin";
-constexpr const char* Backspace = "\b";
-constexpr const char* Enter = "\r";
 
 constexpr float NameRow = 12;
 constexpr float NameColumn = 13;
@@ -58,14 +57,14 @@ void CheckHighScore(play::Game& game) {
                     console.SetCursor(NameRow, NameColumn);
                     console.PrintLine(name);
                 }
-                if (key == Backspace && !name.empty()) {
+                if (key == console::BackspaceKey && !name.empty()) {
                     console.SetCursor(NameRow, NameColumn);
                     console.PrintLine(std::string(NameLimit, ' '));
                     name.pop_back();
                     console.SetCursor(NameRow, NameColumn);
                     console.PrintLine(name);
                 }
-                if (key == Enter) break;  // also with nothing typed: the name becomes the default
+                if (key == console::EnterKey) break;  // also with nothing typed: the name becomes the default
             }
 
             // A name of only blanks would be an invisible entry in the table.
@@ -75,7 +74,7 @@ void CheckHighScore(play::Game& game) {
             console.PrintLine(name);
             scores::InsertScore(game.scoreTable, place, state.score, name);
         }
-        scores::WriteScoreTable(game.scoreTable, console.Trap());
+        scores::WriteScoreTable(game.scoreTable, console.HostInterface().Files(), console.Trap());
     });
 }
 

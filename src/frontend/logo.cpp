@@ -1,7 +1,7 @@
 #include "frontend/logo.h"
 
 #include <algorithm>
-#include <fstream>
+#include <memory>
 
 #include "console/error_trap.h"
 #include "console/game_files.h"
@@ -85,18 +85,18 @@ LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas) {
 void ShowLogo(play::Game& game) {
     console::Console& console = game.console;
     console.Trap().Shared([&] {
-        std::ifstream file;
-        const int openCode = console::OpenGameFile(LogoFileName, file);
+        std::unique_ptr<std::istream> file;
+        const int openCode = console::OpenGameFile(console.HostInterface().Files(), LogoFileName, file);
         // A logo that is missing or cut short is noted, but it never stops the
         // hold, the wipe and the cleared screen that lead to the title.
         if (openCode != 0) {
             console.Trap().Record(openCode);
         } else {
             ConsoleLogoCanvas canvas(console);
-            if (ReadLogoPicture(file, canvas) != LogoRead::Whole) {
+            if (ReadLogoPicture(*file, canvas) != LogoRead::Whole) {
                 console.Trap().Record(console::InputPastEnd);
             }
-            file.close();
+            file.reset();
         }
         // A key that ends the hold stays waiting, and the wipe's first pause eats
         // it (SPACE only cuts that one pause short). Deliberate.

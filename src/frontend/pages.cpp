@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "frontend/maker.h"
 #include "text/text_helpers.h"
 #include "play/tiles.h"
@@ -91,7 +92,7 @@ void InfoPages(console::Console& console) {
         } else if (key == "D" && infoPage < InfoPageCount - 1) {
             ++infoPage;
             DrawInfoPage(console, infoPage);
-        } else if (key == " ") {
+        } else if (key == console::SpaceKey) {
             return;
         }
     }
@@ -129,7 +130,7 @@ void CreditsPage(console::Console& console) {
     console.PrintText("SPACE");
 
     // Deliberate: only SPACE leaves the credits; every other key, Escape too, is dropped.
-    while (UpperCaseKey(console.PollKey()) != " ") {
+    while (UpperCaseKey(console.PollKey()) != console::SpaceKey) {
     }
 }
 

@@ -1,6 +1,6 @@
 #include "frontend/program.h"
 
-#include <fstream>
+#include <memory>
 
 #include "console/game_files.h"
 #include "frontend/logo.h"
@@ -63,20 +63,20 @@ int RunProgram(console::Console& console, const std::string& commandText) {
     state.mapRows = static_cast<float>(play::MapRows);
 
     // From here on the failure trap absorbs every failed step.
-    std::ifstream levelIndex;
-    if (const int code = console::OpenGameFile(state.levelIndexFile, levelIndex); code != 0) {
+    console::GameFiles& files = console.HostInterface().Files();
+    std::unique_ptr<std::istream> levelIndex;
+    if (const int code = console::OpenGameFile(files, state.levelIndexFile, levelIndex); code != 0) {
         console.Trap().Fail(code);
-        levelIndex.close();
         console.PrintLine("LEVEL INDEX FILE NOT FOUND!");
         return 0;
     }
-    play::ReadLevelIndex(game, levelIndex);
-    levelIndex.close();
+    play::ReadLevelIndex(game, *levelIndex);
+    levelIndex.reset();
 
     play::SetUpPointValues(state);
 
     game.scoreTable = scores::ScoreTable{};
-    scores::ReadScoreTable(game.scoreTable, console.Trap());
+    scores::ReadScoreTable(game.scoreTable, files, console.Trap());
 
     TitleEntry(game);
     return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "frontend/banner.h"
 #include "frontend/maker.h"
 #include "frontend/pages.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr float BandRightPx = 319;
 constexpr float BandBottomPx = 56;
 constexpr float SecondsPerDay = 86400;
-constexpr std::string_view EscapeKey = "\x1b";
 
 void MenuLine(console::Console& console, float row, float column, std::string_view key,
               std::string_view text) {
@@ -128,7 +128,7 @@ MenuChoice MainMenu(play::Game& game) {
 
             const std::string key = UpperCaseKey(console.PollKey());
             if (key == "S") return MenuChoice::StartGame;
-            if (key == EscapeKey) {
+            if (key == console::EscapeKey) {
                 ShowExitBanner(console);
                 return MenuChoice::ExitProgram;
             }

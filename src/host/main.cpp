@@ -1,24 +1,31 @@
 // The vormlin program: reads the host's options, goes into the directory the
-// game plays in, makes the host (a window, or a headless run with its virtual
-// clock and key script), runs the game on one console, and at the end shows the
-// text screen on standard output when the game ended on it.
+// game plays in, makes the host chosen from the table of hosts (a window, or a
+// headless run with its virtual clock and key script), runs the game on one
+// console, and at the end shows the text screen on standard output when the
+// game ended on it. Every problem is reported in one place (report.h) and ends
+// the program with a named status (exit_status.h).
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "console/console.h"
 #include "checker/level_checker.h"
+#include "console/console.h"
 #include "console/host.h"
 #include "frontend/program.h"
 #include "host/common/command_line.h"
+#include "host/common/exit_status.h"
+#include "host/common/posix_game_files.h"
+#include "host/common/report.h"
+#include "host/common/result.h"
 #include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
@@ -27,16 +34,16 @@
 
 namespace {
 
-constexpr int UsageStatus = 2;
+namespace common = host::common;
+using common::ExitStatus;
+using common::Result;
+
+int Status(ExitStatus status) { return common::StatusCode(status); }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "vormlin: %s\n%s", message.c_str(), host::UsageText().c_str());
-    return UsageStatus;
-}
-
-int Failure(const std::string& message) {
-    std::fprintf(stderr, "vormlin: %s\n", message.c_str());
-    return UsageStatus;
+    common::Report(message);
+    std::fputs(common::UsageText().c_str(), stderr);
+    return Status(ExitStatus::UsageError);
 }
 
 // Paths typed on the command line are meant from where the program was
@@ -64,108 +71,167 @@ bool CanCreate(const std::string& path) {
     return true;
 }
 
+// Goes into the directory the game plays in: --game-dir, or the player's own,
+// set up on first use.
+Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* argv0) {
+    if (!options.gameDir.empty()) return common::EnterGameDir(options.gameDir);
+    if (!options.userDir) return Result::Done();
+    std::string where;
+    if (const Result found =
+            common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
+        !found.Ok())
+        return found;
+    const std::string bundled = common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX,
+                                                       VORMLIN_INSTALL_DATA_DIR, VORMLIN_SOURCE_DATA_DIR);
+    std::vector<std::string> warnings;
+    const Result prepared = common::PrepareUserGameDir(where, bundled, warnings);
+    for (const std::string& warning : warnings) common::Report(warning);
+    if (!prepared.Ok()) return prepared;
+    return common::EnterGameDir(where);
+}
+
+// --- The hosts ---
+
+// What the hosts are made from.
+struct HostSetup {
+    const common::CommandLine& options;
+    std::string startDir;
+    std::string scriptPath;  // from where the program was started
+    std::string wavPath;
+    console::GameFiles& files;
+    host::headless::ScriptResult script;  // read by the headless host's preparation
+};
+
+struct MadeHost {
+    std::unique_ptr<console::Host> host;  // empty: the host could not start (it said why)
+    // Called once the game is over and before the text mirror is written.
+    std::function<void()> finishRun;
+};
+
+struct HostChoice {
+    const char* name;
+    // Whether the command line asks for this host; the first that applies is made.
+    bool (*applies)(const common::CommandLine& options);
+    // Before anything else happens (no directory entered yet): reads and checks
+    // what the host needs. A failure is a usage error.
+    Result (*prepare)(HostSetup& setup);
+    // Once the game's directory is entered.
+    MadeHost (*make)(HostSetup& setup);
+};
+
+Result PrepareHeadless(HostSetup& setup) {
+    // The whole script is read and checked before anything else happens.
+    setup.script = host::headless::LoadScript(setup.scriptPath);
+    if (setup.script.ok) return Result::Done();
+    const std::string where = setup.script.errorLine > 0
+                                  ? setup.options.scriptPath + ":" + std::to_string(setup.script.errorLine)
+                                  : setup.options.scriptPath;
+    return Result::Failed(where + ": error: " + setup.script.error);
+}
+
+MadeHost MakeHeadless(HostSetup& setup) {
+    host::headless::HeadlessOptions headlessOptions;
+    headlessOptions.startHundredths = setup.options.startHundredths;
+    headlessOptions.scriptName = setup.options.scriptPath;
+    headlessOptions.captureDir = setup.startDir;
+    headlessOptions.wavPath = setup.wavPath;
+    auto made =
+        std::make_unique<host::headless::HeadlessHost>(std::move(setup.script), headlessOptions, setup.files);
+    host::headless::HeadlessHost* headless = made.get();
+    return MadeHost{std::move(made), [headless] { headless->FinishRecording(); }};
+}
+
+Result PrepareNothing(HostSetup&) { return Result::Done(); }
+
+MadeHost MakeWindow(HostSetup& setup) {
+    host::sdl::SdlOptions windowOptions;
+    windowOptions.scale = setup.options.scale;
+    windowOptions.fullscreen = setup.options.fullscreen;
+    windowOptions.squarePixels = setup.options.squarePixels;
+    windowOptions.wavPath = setup.wavPath;
+    auto made = std::make_unique<host::sdl::SdlHost>(windowOptions, setup.files);
+    if (!made->Ready()) return MadeHost{};
+    // The window closes and its recording ends when the host goes, after the console.
+    return MadeHost{std::move(made), [] {}};
+}
+
+constexpr HostChoice Hosts[] = {
+    {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
+     MakeHeadless},
+    {"window", [](const common::CommandLine&) { return true; }, PrepareNothing, MakeWindow},
+};
+
+const HostChoice& ChooseHost(const common::CommandLine& options) {
+    for (const HostChoice& choice : Hosts) {
+        if (choice.applies(options)) return choice;
+    }
+    return Hosts[std::size(Hosts) - 1];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const host::CommandLineResult parsed = host::ParseCommandLine(args);
+    const common::CommandLineResult parsed = common::ParseCommandLine(args);
     if (!parsed.options) return UsageError(parsed.error);
-    const host::CommandLine& options = *parsed.options;
+    const common::CommandLine& options = *parsed.options;
 
     if (options.help) {
-        std::fputs(host::UsageText().c_str(), stdout);
-        return 0;
+        std::fputs(common::UsageText().c_str(), stdout);
+        return Status(ExitStatus::Success);
     }
     if (options.version) {
         std::printf("vormlin %s\n", VORMLIN_VERSION);
-        return 0;
+        return Status(ExitStatus::Success);
     }
+    common::PosixGameFiles gameFiles;
     if (options.check) {
         // The level checker reads and reports; it never starts the game.
-        return checker::RunCheck(options.checkFiles, options.solutionPath, std::cout, std::cerr);
+        return checker::RunCheck(gameFiles, options.checkFiles, options.solutionPath, std::cout, std::cerr);
     }
 
     std::error_code cwdError;
     const std::filesystem::path startDir = std::filesystem::current_path(cwdError);
-    if (cwdError) return Failure("cannot tell the current directory: " + cwdError.message());
-    const std::string scriptPath = FromStartDir(startDir, options.scriptPath);
-    const std::string wavPath = FromStartDir(startDir, options.wavPath);
+    if (cwdError) {
+        common::Report("cannot tell the current directory: " + cwdError.message());
+        return Status(ExitStatus::SetupFailure);
+    }
+    HostSetup setup{options,
+                    startDir.string(),
+                    FromStartDir(startDir, options.scriptPath),
+                    FromStartDir(startDir, options.wavPath),
+                    gameFiles,
+                    {}};
+    const HostChoice& choice = ChooseHost(options);
+    if (!common::ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
 
-    // The whole script is read and checked before anything else happens.
-    host::ScriptResult script;
-    if (options.headless) {
-        script = host::LoadScript(scriptPath);
-        if (!script.ok) {
-            if (script.errorLine > 0) {
-                std::fprintf(stderr, "vormlin: %s:%d: error: %s\n", options.scriptPath.c_str(),
-                             script.errorLine, script.error.c_str());
-            } else {
-                std::fprintf(stderr, "vormlin: %s: error: %s\n", options.scriptPath.c_str(),
-                             script.error.c_str());
-            }
-            return UsageStatus;
-        }
+    if (!common::ReportIfFailed(EnterWhereTheGamePlays(options, argv[0])))
+        return Status(ExitStatus::SetupFailure);
+    if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
+        common::Report("cannot write the sound recording '" + options.wavPath + "'");
+        return Status(ExitStatus::SetupFailure);
     }
 
-    if (!options.gameDir.empty()) {
-        const host::DirResult entered = host::EnterGameDir(options.gameDir);
-        if (!entered.ok) return Failure(entered.error);
-    } else if (options.userDir) {
-        const host::DirResult where =
-            host::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-        if (!where.ok) return Failure(where.error);
-        const std::string bundled = host::BundledDataDir(ExecutablePath(argv[0]), VORMLIN_INSTALL_PREFIX,
-                                                         VORMLIN_INSTALL_DATA_DIR, VORMLIN_SOURCE_DATA_DIR);
-        const host::DirResult prepared = host::PrepareUserGameDir(where.path, bundled);
-        if (!prepared.warnings.empty()) std::fprintf(stderr, "%s", prepared.warnings.c_str());
-        if (!prepared.ok) return Failure(prepared.error);
-        const host::DirResult entered = host::EnterGameDir(where.path);
-        if (!entered.ok) return Failure(entered.error);
-    }
+    MadeHost made = choice.make(setup);
+    if (!made.host) return Status(ExitStatus::RuntimeFailure);
 
-    if (!wavPath.empty() && !CanCreate(wavPath)) {
-        return Failure("cannot write the sound recording '" + options.wavPath + "'");
-    }
-
-    std::unique_ptr<console::Host> hostInterface;
-    host::HeadlessHost* headless = nullptr;
-    if (options.headless) {
-        host::HeadlessOptions headlessOptions;
-        headlessOptions.startHundredths = options.startHundredths;
-        headlessOptions.scriptName = options.scriptPath;
-        headlessOptions.captureDir = startDir.string();
-        headlessOptions.wavPath = wavPath;
-        auto made = std::make_unique<host::HeadlessHost>(std::move(script), headlessOptions);
-        headless = made.get();
-        hostInterface = std::move(made);
-    } else {
-        host::SdlOptions windowOptions;
-        windowOptions.scale = options.scale;
-        windowOptions.fullscreen = options.fullscreen;
-        windowOptions.squarePixels = options.squarePixels;
-        windowOptions.wavPath = wavPath;
-        auto made = std::make_unique<host::SdlHost>(windowOptions);
-        if (!made->Ready()) return 1;
-        hostInterface = std::move(made);
-    }
-
-    int status = 0;
+    int status = Status(ExitStatus::Success);
     bool endedByItself = false;
     {
-        console::Console console(*hostInterface);
+        console::Console console(*made.host);
         try {
             status = frontend::RunProgram(console, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;
         }
-        if (headless != nullptr) headless->FinishRecording();
+        made.finishRun();
         if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
-            host::WriteTextMirror(console, stdout);
+            common::WriteTextMirror(console, stdout);
         }
     }
     // The window closes and its recording ends here, after the console is gone.
-    hostInterface.reset();
+    made.host.reset();
     return status;
 }

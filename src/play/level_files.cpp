@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string_view>
 
 #include "console/game_files.h"
@@ -313,16 +314,16 @@ void ReadLevelFile(Game& game, float levelNumber) {
             trap.Fail(console::FileNotFound);
             return;
         }
-        std::ifstream file;
-        if (const int failure =
-                console::OpenGameFile(state.levelIndex[static_cast<std::size_t>(*entry - 1)], file)) {
+        std::unique_ptr<std::istream> file;
+        if (const int failure = console::OpenGameFile(game.console.HostInterface().Files(),
+                                                      state.levelIndex[static_cast<std::size_t>(*entry - 1)], file)) {
             trap.Fail(failure);
             return;
         }
         // Each field replaces the old value as soon as it is read: a file that
         // ends early leaves the rest of the last level in place. Deliberate: a
         // missing level replays the one before under the new number, as it always has.
-        FieldReader reader(file);
+        FieldReader reader(*file);
         for (std::string* field : TextFields(state)) {
             auto text = NeedText(trap, reader);
             if (!text) return;

@@ -1,5 +1,6 @@
 #include "play/turn.h"
 
+#include "console/keys.h"
 #include "play/draw.h"
 #include "play/effects.h"
 #include "play/enemy.h"
@@ -9,8 +10,6 @@
 namespace play {
 
 namespace {
-
-constexpr char EscapeKey[] = "\x1b";
 
 struct Step {
     float rows = 0;
@@ -130,7 +129,7 @@ std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
         BlankCell(game.console, state.heroPrevRow, state.heroPrevColumn);
     }
     if (state.lives <= 0) return TurnEnd::OutOfLives;
-    if (key == EscapeKey) return TurnEnd::Abandon;
+    if (key == console::EscapeKey) return TurnEnd::Abandon;
     if (key == "R" || key == "r") return TurnEnd::Retry;
     DrawStatusLine(game);
     return std::nullopt;

@@ -6,7 +6,10 @@
 #include <array>
 #include <string>
 
-namespace console { class ErrorTrap; }
+namespace console {
+class ErrorTrap;
+class GameFiles;
+}  // namespace console
 
 namespace scores {
 
@@ -31,17 +34,12 @@ namespace scores {
 
 // Fills the table from TOPSCORE.ASC in the current directory (entries not in
 // the file keep their values).
-void ReadScoreTable(ScoreTable& table, console::ErrorTrap& trap);
+void ReadScoreTable(ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap);
 // The place 1-10 where `score` enters the table, or 11.
 int ScorePlace(const ScoreTable& table, float score);
 void InsertScore(ScoreTable& table, int place, float score, const std::string& name);
 // Writes the table to TOPSCORE.ASC so that an interrupted save never leaves a
 // damaged file; when the file cannot be written the old one stays as it was.
-void WriteScoreTable(const ScoreTable& table, console::ErrorTrap& trap);
-
-// For tests only: while on, every save stops just before the new file would
-// replace the old one, as a crash or a failing disk at that moment would, and
-// reports the failure.
-void InterruptSavesBeforeReplaceForTesting(bool interrupt);
+void WriteScoreTable(const ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap);
 
 }  // namespace scores

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace text {
 
 namespace {
@@ -44,7 +46,7 @@ void Pause(console::Console& console, float seconds) {
             // never kept, so it is not rounded to single precision.
             if (now < start) now += SecondsPerDay;
             if (!(now < target)) return;
-            if (console.PollKey() == " ") return;
+            if (console.PollKey() == console::SpaceKey) return;
         }
     });
 }

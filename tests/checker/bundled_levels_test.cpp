@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "checker/game_reader.h"
 #include "checker/index_check.h"
 #include "checker/level_play.h"
@@ -49,7 +50,8 @@ TEST(BundledLevels, AreAllSolvableWithoutAWarning) {
         if (line.rfind("# Level ", 0) == 0) keysOfLevel.emplace_back();
         if (line.rfind("key ", 0) == 0 && line.size() == 5 && keysOfLevel.size() > 1) keysOfLevel.back() += line.substr(4);
     }
-    checker::GameReader reader;
+    host::common::PosixGameFiles gameFiles;
+    checker::GameReader reader(gameFiles);
     std::ifstream indexFile(BundledIndex, std::ios::binary);
     std::ostringstream index;
     index << indexFile.rdbuf();

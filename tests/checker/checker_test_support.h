@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "checker/level_checker.h"
 
 namespace checkertest {
@@ -117,7 +118,8 @@ inline CheckRun Check(const std::vector<std::string>& files, const std::string& 
     CheckRun run;
     std::ostringstream out;
     std::ostringstream err;
-    run.status = checker::RunCheck(files, solution, out, err);
+    host::common::PosixGameFiles gameFiles;
+    run.status = checker::RunCheck(gameFiles, files, solution, out, err);
     run.out = out.str();
     run.err = err.str();
     std::istringstream lines(run.out);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "checker/game_reader.h"
 #include "checker/index_check.h"
 #include "checker/level_play.h"
@@ -46,7 +47,8 @@ std::vector<ScriptedLevel> LevelsOf(const std::string& scriptPath) {
 }
 
 std::vector<checker::LevelStart> StartsOf(const std::string& indexPath) {
-    checker::GameReader reader;
+    host::common::PosixGameFiles gameFiles;
+    checker::GameReader reader(gameFiles);
     std::ifstream indexFile(indexPath, std::ios::binary);
     std::ostringstream index;
     index << indexFile.rdbuf();

@@ -222,7 +222,7 @@ TEST_F(EndingSequenceTest, GameOverStartsWithTheHighScoreStepAndShowsTheNewBestS
     EXPECT_EQ(game.scoreTable.Entry(1).entryName, "ANN");
     scores::ScoreTable saved;
     console::ErrorTrap trap;
-    scores::ReadScoreTable(saved, trap);
+    scores::ReadScoreTable(saved, host.files, trap);
     EXPECT_EQ(saved.Entry(1).entryName, "ANN");
     // and the status line's TOP shows it
     EXPECT_EQ(CellText(console, 25, 27, 12), "TOP:     500");

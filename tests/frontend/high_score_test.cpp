@@ -26,7 +26,7 @@ protected:
     scores::ScoreTable ReadBack() {
         scores::ScoreTable table;
         console::ErrorTrap trap;
-        scores::ReadScoreTable(table, trap);
+        scores::ReadScoreTable(table, host.files, trap);
         return table;
     }
 };
@@ -131,7 +131,7 @@ TEST_F(HighScoreTest, ScoreOutsideTheTableShowsNoPanelAsksNothingAndSavesTheTabl
     // Given a table of ten scores all above the game's score, saved once
     SetScores({1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
     console::ErrorTrap trap;
-    scores::WriteScoreTable(game.scoreTable, trap);
+    scores::WriteScoreTable(game.scoreTable, host.files, trap);
     const std::string saved = FileText(scores::ScoreFileName);
     ASSERT_FALSE(saved.empty());
     std::ofstream(scores::ScoreFileName, std::ios::binary | std::ios::trunc) << "changed by hand\r\n";

@@ -50,19 +50,19 @@ int CommandTextInput(const std::uint8_t* data, std::size_t size) {
         args.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
-    const host::CommandLineResult parsed = host::ParseCommandLine(args);
+    const host::common::CommandLineResult parsed = host::common::ParseCommandLine(args);
     if (!parsed.options) {
         FUZZ_CHECK(!parsed.error.empty());
         FUZZ_CHECK(parsed.error.find('\n') == std::string::npos);
     } else {
-        const host::CommandLine& options = *parsed.options;
-        FUZZ_CHECK(options.scale >= 1 && options.scale <= host::MaxWindowScale);
+        const host::common::CommandLine& options = *parsed.options;
+        FUZZ_CHECK(options.scale >= 1 && options.scale <= host::common::MaxWindowScale);
         FUZZ_CHECK(options.startHundredths >= 0 && options.startHundredths < 8640000);
         FUZZ_CHECK(options.commandText.size() <= size);
         CheckSwitches(options.commandText);
     }
     if (size <= 64) {
-        if (const auto hundredths = host::ParseClockTime(text)) {
+        if (const auto hundredths = host::common::ParseClockTime(text)) {
             FUZZ_CHECK(*hundredths >= 0 && *hundredths < 8640000);
         }
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "console/error_trap.h"
 #include "fuzz/fuzz_support.h"
@@ -62,8 +63,9 @@ int ScoreFileInput(const std::uint8_t* data, std::size_t size) {
 
     if (WriteFileBytes(path, AsText(data, size))) {
         console::ErrorTrap trap;
+        host::common::PosixGameFiles files;
         scores::ScoreTable first;
-        scores::ReadScoreTable(first, trap);
+        scores::ReadScoreTable(first, files, trap);
         for (const scores::ScoreEntry& entry : first.entries) {
             FUZZ_CHECK(std::isfinite(entry.entryScore));
             FUZZ_CHECK(entry.entryName.find_first_of("\r\n") == std::string::npos);
@@ -73,12 +75,12 @@ int ScoreFileInput(const std::uint8_t* data, std::size_t size) {
             }
         }
 
-        scores::WriteScoreTable(first, trap);
+        scores::WriteScoreTable(first, files, trap);
         const std::string saved = ReadBack(path);
         CheckLayout(saved, first);
 
         scores::ScoreTable second;
-        scores::ReadScoreTable(second, trap);
+        scores::ReadScoreTable(second, files, trap);
         for (std::size_t i = 0; i < first.entries.size(); ++i) {
             FUZZ_CHECK(SameScore(first.entries[i].entryScore, second.entries[i].entryScore));
             FUZZ_CHECK(first.entries[i].entryName == second.entries[i].entryName);
@@ -89,7 +91,7 @@ int ScoreFileInput(const std::uint8_t* data, std::size_t size) {
         const int place = scores::ScorePlace(second, score);
         FUZZ_CHECK(place >= 1 && place <= scores::ScoreTableSize + 1);
         scores::InsertScore(second, place, score, "FUZZ");
-        scores::WriteScoreTable(second, trap);
+        scores::WriteScoreTable(second, files, trap);
         CheckLayout(ReadBack(path), second);
     }
     [[maybe_unused]] const int back = ::chdir(previous);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using host::ParseCommandLine;
+using host::common::ParseCommandLine;
 
 TEST(CommandLine, GameWordsAreJoinedWithSingleBlanks) {
     const auto parsed = ParseCommandLine({"/nosound", "--scale", "2", "/LI:levels.li", "x  y"});
@@ -21,7 +21,7 @@ TEST(CommandLine, GameWordsAreJoinedWithSingleBlanks) {
 TEST(CommandLine, DefaultsWithoutOptions) {
     const auto parsed = ParseCommandLine({});
     ASSERT_TRUE(parsed.options);
-    const host::CommandLine& o = *parsed.options;
+    const host::common::CommandLine& o = *parsed.options;
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.startHundredths, 12 * 360000);
     EXPECT_EQ(o.scale, 3);
@@ -38,7 +38,7 @@ TEST(CommandLine, ReadsEveryHostOption) {
         ParseCommandLine({"--headless", "--script", "run.txt", "--clock", "23:59:59.50", "--wav", "out.wav",
                           "--fullscreen", "--square-pixels", "--scale=5", "--game-dir", "levels", "/NOLOGO"});
     ASSERT_TRUE(parsed.options) << parsed.error;
-    const host::CommandLine& o = *parsed.options;
+    const host::common::CommandLine& o = *parsed.options;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scriptPath, "run.txt");
     EXPECT_EQ(o.startHundredths, 8639950);
@@ -116,14 +116,14 @@ TEST(ClockTime, ReadsHoursMinutesSecondsAndHundredths) {
                           {"7:05:09.01", 2550901},
                           {"08:30:00", 3060000}};
     for (const Case& c : cases) {
-        const auto value = host::ParseClockTime(c.text);
+        const auto value = host::common::ParseClockTime(c.text);
         ASSERT_TRUE(value.has_value()) << c.text;
         EXPECT_EQ(*value, c.hundredths) << c.text;
     }
 }
 
 TEST(Usage, NamesEveryOption) {
-    const std::string usage = host::UsageText();
+    const std::string usage = host::common::UsageText();
     for (const char* option :
          {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav", "--scale", "--fullscreen",
           "--square-pixels", "--check", "--solution", "--help", "--version"}) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 
 namespace {
@@ -18,15 +19,18 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t Ms = 1000000;
 
-host::HeadlessHost MakeHost(const std::string& scriptText, std::int32_t startHundredths = 12 * 360000,
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
+
+host::headless::HeadlessHost MakeHost(const std::string& scriptText, std::int32_t startHundredths = 12 * 360000,
                             const std::string& captureDir = "") {
-    host::ScriptResult script = host::ParseScript(scriptText);
+    host::headless::ScriptResult script = host::headless::ParseScript(scriptText);
     EXPECT_TRUE(script.ok) << script.error;
-    host::HeadlessOptions options;
+    host::headless::HeadlessOptions options;
     options.startHundredths = startHundredths;
     options.scriptName = "test.script";
     options.captureDir = captureDir;
-    return host::HeadlessHost(std::move(script), options);
+    return host::headless::HeadlessHost(std::move(script), options, gameFiles);
 }
 
 // Runs `body` and gives the status of the ProgramEnd it ends with, or -1.
@@ -42,7 +46,7 @@ int EndStatus(Body&& body) {
 
 TEST(HeadlessClock, EveryClockReadingAndPollMovesOnOneMillisecond) {
     // Given a fresh run
-    host::HeadlessHost headless = MakeHost("wait 60\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 60\n");
     console::Console console(headless);
     EXPECT_EQ(headless.NowNs(), 0);
     // When the game reads the clock and polls the keyboard
@@ -62,7 +66,7 @@ TEST(HeadlessClock, FirstReadingIsTheStartTime) {
     const Case cases[] = {
         {12 * 360000, 43200.0f}, {0, 0.0f}, {8639999, 86399.99f}, {3723 * 100 + 45, 3723.45f}};
     for (const Case& c : cases) {
-        host::HeadlessHost headless = MakeHost("wait 60\n", c.startHundredths);
+        host::headless::HeadlessHost headless = MakeHost("wait 60\n", c.startHundredths);
         console::Console console(headless);
         EXPECT_EQ(headless.StartHundredths(), c.startHundredths);
         EXPECT_EQ(console.ClockSeconds(), c.seconds);
@@ -71,7 +75,7 @@ TEST(HeadlessClock, FirstReadingIsTheStartTime) {
 
 TEST(HeadlessClock, ClockStepsLikeThePcsTimerTick) {
     // Given a run started at noon, When the game polls for a while,
-    host::HeadlessHost headless = MakeHost("wait 60\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 60\n");
     console::Console console(headless);
     const float first = console.ClockSeconds();
     float reading = first;
@@ -83,7 +87,7 @@ TEST(HeadlessClock, ClockStepsLikeThePcsTimerTick) {
 
 TEST(HeadlessScript, KeyArrivesAtItsTime) {
     // Given a script that types "x" after 10 ms
-    host::HeadlessHost headless = MakeHost("wait 0.010\nkey x\nwait 5\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 0.010\nkey x\nwait 5\n");
     console::Console console(headless);
     // When the game polls until it gets a key
     std::string key;
@@ -98,7 +102,7 @@ TEST(HeadlessScript, KeyArrivesAtItsTime) {
 }
 
 TEST(HeadlessScript, TypedTextFillsTheBufferAndLosesTheRest) {
-    host::HeadlessHost headless = MakeHost("type abcdefghijklmnopqrst\nwait 5\n");
+    host::headless::HeadlessHost headless = MakeHost("type abcdefghijklmnopqrst\nwait 5\n");
     console::Console console(headless);
     console.ClockSeconds();
     EXPECT_EQ(console.KeysWaiting(), static_cast<std::size_t>(console::KeyBufferSize));
@@ -106,7 +110,7 @@ TEST(HeadlessScript, TypedTextFillsTheBufferAndLosesTheRest) {
 }
 
 TEST(HeadlessScript, ExtendedKeysArriveAsScanCodes) {
-    host::HeadlessHost headless = MakeHost("key UP\nkey ENTER\nwait 5\n");
+    host::headless::HeadlessHost headless = MakeHost("key UP\nkey ENTER\nwait 5\n");
     console::Console console(headless);
     console.ClockSeconds();
     EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));
@@ -114,7 +118,7 @@ TEST(HeadlessScript, ExtendedKeysArriveAsScanCodes) {
 }
 
 TEST(HeadlessWait, JumpsToTheMomentWaitedFor) {
-    host::HeadlessHost headless = MakeHost("wait 60\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 60\n");
     console::Console console(headless);
     headless.WaitUntil(console, 2500 * Ms, console::WaitEnd::AtTime);
     EXPECT_EQ(headless.NowNs(), 2500 * Ms);
@@ -122,7 +126,7 @@ TEST(HeadlessWait, JumpsToTheMomentWaitedFor) {
 
 TEST(HeadlessWait, KeyEndsTheWaitAtItsOwnTimeAndStaysInTheBuffer) {
     // Given a key typed half a second into a two-second wait
-    host::HeadlessHost headless = MakeHost("wait 0.5\nkey a\nwait 10\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 0.5\nkey a\nwait 10\n");
     console::Console console(headless);
     // When the game waits for two seconds or a key
     console.WaitSecondsOrKey(2);
@@ -132,7 +136,7 @@ TEST(HeadlessWait, KeyEndsTheWaitAtItsOwnTimeAndStaysInTheBuffer) {
 }
 
 TEST(HeadlessWait, ShiftEndsTheWaitButTypesNothing) {
-    host::HeadlessHost headless = MakeHost("wait 0.25\nkey SHIFT\nwait 10\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 0.25\nkey SHIFT\nwait 10\n");
     console::Console console(headless);
     console.WaitSecondsOrKey(2);
     EXPECT_EQ(headless.NowNs(), 250 * Ms);
@@ -140,7 +144,7 @@ TEST(HeadlessWait, ShiftEndsTheWaitButTypesNothing) {
 }
 
 TEST(HeadlessWait, KeysDoNotEndAPlainWait) {
-    host::HeadlessHost headless = MakeHost("wait 0.25\nkey a\nwait 10\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 0.25\nkey a\nwait 10\n");
     console::Console console(headless);
     headless.WaitUntil(console, 1000 * Ms, console::WaitEnd::AtTime);
     EXPECT_EQ(headless.NowNs(), 1000 * Ms);
@@ -149,7 +153,7 @@ TEST(HeadlessWait, KeysDoNotEndAPlainWait) {
 
 TEST(HeadlessEnd, ProgramEndsWhenTheScriptIsDone) {
     // Given a script whose last line is a wait of 5 ms
-    host::HeadlessHost headless = MakeHost("key a\nwait 0.005\n");
+    host::headless::HeadlessHost headless = MakeHost("key a\nwait 0.005\n");
     console::Console console(headless);
     // When the game keeps polling, Then the run ends as by quit at 5 ms
     const int status = EndStatus([&] {
@@ -160,7 +164,7 @@ TEST(HeadlessEnd, ProgramEndsWhenTheScriptIsDone) {
 }
 
 TEST(HeadlessEnd, QuitEndsTheRunAtOnce) {
-    host::HeadlessHost headless = MakeHost("wait 1\nquit\nwait 5\nkey a\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 1\nquit\nwait 5\nkey a\n");
     console::Console console(headless);
     const int status = EndStatus([&] { console.WaitSecondsOrKey(0); });
     EXPECT_EQ(status, 0);
@@ -169,7 +173,7 @@ TEST(HeadlessEnd, QuitEndsTheRunAtOnce) {
 
 TEST(HeadlessEnd, WaitForAnyKeyEndsWithTheScript) {
     // The game's wait for a key alone (no time limit) cannot outlast the script.
-    host::HeadlessHost headless = MakeHost("wait 3\n");
+    host::headless::HeadlessHost headless = MakeHost("wait 3\n");
     console::Console console(headless);
     EXPECT_EQ(EndStatus([&] { console.WaitSecondsOrKey(0); }), 0);
     EXPECT_EQ(headless.NowNs(), 3000 * Ms);
@@ -189,7 +193,7 @@ protected:
 
 TEST_F(HeadlessCaptures, ShotAndCellsShowTheScreenAtTheirTime) {
     // Given a picture that changes after 1 s, and captures before and after
-    host::HeadlessHost headless = MakeHost(
+    host::headless::HeadlessHost headless = MakeHost(
         "wait 0.5\ncells before.txt\nwait 1\nshot after.png\ncells after.txt\n", 12 * 360000, dir_.string());
     console::Console console(headless);
     console.SetScreenMode(console::ScreenMode::PictureMode);
@@ -213,7 +217,7 @@ TEST_F(HeadlessCaptures, ShotAndCellsShowTheScreenAtTheirTime) {
 }
 
 TEST_F(HeadlessCaptures, UnwritableCaptureIsReportedAndTheRunGoesOn) {
-    host::HeadlessHost headless = MakeHost("cells no/such/dir/x.txt\nwait 1\n", 12 * 360000, dir_.string());
+    host::headless::HeadlessHost headless = MakeHost("cells no/such/dir/x.txt\nwait 1\n", 12 * 360000, dir_.string());
     console::Console console(headless);
     ::testing::internal::CaptureStderr();
     console.PollKey();

@@ -57,10 +57,10 @@ TEST(Cp437, DecodesTheWholeCodePage) {
         {205, "═"}, {219, "█"}, {224, "α"}, {225, "ß"}, {227, "π"}, {230, "µ"}, {236, "∞"}, {249, "∙"},
         {250, "·"}, {253, "²"}, {254, "■"}, {255, " "},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::Cp437ToUtf8(c.code), c.text) << int(c.code);
+    for (const Case& c : cases) EXPECT_EQ(host::common::Cp437ToUtf8(c.code), c.text) << int(c.code);
     // Every code is exactly one character
     for (int code = 0; code < 256; ++code) {
-        EXPECT_EQ(Utf8Length(host::Cp437ToUtf8(static_cast<unsigned char>(code))), 1u) << code;
+        EXPECT_EQ(Utf8Length(host::common::Cp437ToUtf8(static_cast<unsigned char>(code))), 1u) << code;
     }
 }
 
@@ -81,7 +81,7 @@ TEST(ScreenCells, PictureShowsFortyCellsARowAsTheyReadBack) {
     console.PrintText("#");
     console.PlotPixel(7, 15, 3);
     // When the cells are captured
-    const std::vector<std::string> lines = Lines(host::ScreenCellsText(console));
+    const std::vector<std::string> lines = Lines(host::common::ScreenCellsText(console));
     // Then there are 25 lines of 40 characters, decoded from code page 437
     ASSERT_EQ(lines.size(), 25u);
     for (const auto& line : lines) EXPECT_EQ(Utf8Length(line), 40u);
@@ -96,7 +96,7 @@ TEST(ScreenCells, TextScreenShowsEightyCellsARow) {
     console.SetScreenMode(console::ScreenMode::TextMode);
     console.PrintLine("LEVEL INDEX FILE NOT FOUND!");
     console.PrintText(std::string("\xb0\x7f", 2));
-    const std::vector<std::string> lines = Lines(host::ScreenCellsText(console));
+    const std::vector<std::string> lines = Lines(host::common::ScreenCellsText(console));
     ASSERT_EQ(lines.size(), 25u);
     for (const auto& line : lines) EXPECT_EQ(Utf8Length(line), 80u);
     EXPECT_EQ(lines[0], "LEVEL INDEX FILE NOT FOUND!" + std::string(53, ' '));
@@ -115,7 +115,7 @@ TEST(ScreenPng, PictureIsIndexedWithTheCurrentPalette) {
     console.SetPaletteEntry(15, 0, 0, 0);
     const std::string path = TempPath("picture.png");
     // When it is written as a PNG
-    ASSERT_TRUE(host::WriteScreenPng(console, path));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, path));
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     // Then it is an 8-bit indexed 320x200 image of the palette indices
@@ -147,7 +147,7 @@ TEST(ScreenPng, TextScreenIs640x400InTheSixteenTextColours) {
     console.SetTextColour(1);
     console.PrintText("\xdb");
     const std::string path = TempPath("text.png");
-    ASSERT_TRUE(host::WriteScreenPng(console, path));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, path));
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     ASSERT_TRUE(image.ok) << image.error;
@@ -177,7 +177,7 @@ TEST(ScreenPng, WideModeIsABlankTextScreen) {
     console.PrintText("X");
     console.SetScreenMode(console::ScreenMode::WideMode);
     const std::string path = TempPath("wide.png");
-    ASSERT_TRUE(host::WriteScreenPng(console, path));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, path));
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     ASSERT_TRUE(image.ok);
@@ -189,7 +189,7 @@ TEST(ScreenPng, WideModeIsABlankTextScreen) {
 TEST(ScreenPng, UnwritablePathGivesFalse) {
     testsupport::TestHost testHost;
     console::Console console(testHost);
-    EXPECT_FALSE(host::WriteScreenPng(console, "/nonexistent/vormlin/shot.png"));
+    EXPECT_FALSE(host::common::WriteScreenPng(console, "/nonexistent/vormlin/shot.png"));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-using host::ParseScript;
-using host::ScriptAction;
+using host::headless::ParseScript;
+using host::headless::ScriptAction;
 
 constexpr std::int64_t Ms = 1000000;
 constexpr std::int64_t Second = 1000 * Ms;
@@ -34,7 +34,7 @@ TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
     };
     for (const Case& c : cases) {
         // Given a key name, When it is looked up, Then it gives the text the game polls.
-        const auto text = host::KeyTextForName(c.name);
+        const auto text = host::headless::KeyTextForName(c.name);
         ASSERT_TRUE(text.has_value()) << c.name;
         EXPECT_EQ(*text, c.text) << c.name;
     }
@@ -42,7 +42,7 @@ TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
 
 TEST(ScriptKeys, UnknownNamesAreNoKeys) {
     for (const char* name : {"F13", "F0", "ENTERR", "CTRL", "ab", "☺", "\x7f", "€"}) {
-        EXPECT_FALSE(host::KeyTextForName(name).has_value()) << name;
+        EXPECT_FALSE(host::headless::KeyTextForName(name).has_value()) << name;
     }
 }
 
@@ -163,10 +163,10 @@ TEST(ScriptLoading, RefusesFilesLargerThanTheLimit) {
     {
         std::ofstream out(path, std::ios::binary);
         const std::string line = "# " + std::string(1000, '-') + "\n";
-        for (std::size_t written = 0; written <= host::MaxScriptBytes; written += line.size()) out << line;
+        for (std::size_t written = 0; written <= host::headless::MaxScriptBytes; written += line.size()) out << line;
     }
     // When it is loaded, Then it is refused as a whole
-    const auto script = host::LoadScript(path.string());
+    const auto script = host::headless::LoadScript(path.string());
     std::filesystem::remove(path);
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
@@ -174,7 +174,7 @@ TEST(ScriptLoading, RefusesFilesLargerThanTheLimit) {
 }
 
 TEST(ScriptLoading, ReportsAMissingFile) {
-    const auto script = host::LoadScript("/nonexistent/vormlin/script.txt");
+    const auto script = host::headless::LoadScript("/nonexistent/vormlin/script.txt");
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
     EXPECT_NE(script.error.find("cannot read"), std::string::npos);

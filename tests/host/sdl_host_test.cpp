@@ -14,9 +14,13 @@
 #include <ctime>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 
 namespace {
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 constexpr std::int64_t Ms = 1000000;
 
@@ -36,9 +40,9 @@ protected:
 
 TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
     // Given a game that does nothing but read its clock for a second
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     std::vector<float> readings;
@@ -68,9 +72,9 @@ TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
 
 TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
     // Given a game that polls for a key that never comes, for half a second
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     const double cpuBefore = ThreadCpuSeconds();
@@ -90,9 +94,9 @@ TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
 
 TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
     // Given a game that changes the picture between its clock readings
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     console.SetScreenMode(console::ScreenMode::PictureMode);
@@ -113,9 +117,9 @@ TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
 
 TEST_F(SdlHostClock, WaitsUntilTheMomentAskedFor) {
     // Given a window host
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
     sdl.WaitUntil(console, sdl.NowNs() + 20 * Ms, console::WaitEnd::AtTime);  // the first frame is shown
@@ -141,9 +145,9 @@ TEST_F(SdlHostClock, StartsAtTheLocalTimeOfDay) {
     const long nowHundredths = ((local.tm_hour * 60L + local.tm_min) * 60 + local.tm_sec) * 100;
 
     // When a window host starts
-    host::SdlOptions options;
+    host::sdl::SdlOptions options;
     options.scale = 1;
-    host::SdlHost sdl(options);
+    host::sdl::SdlHost sdl(options, gameFiles);
 
     // Then its run starts at that time (allowing for a second turning over, and midnight)
     const long difference = (sdl.StartHundredths() - nowHundredths + 8640000) % 8640000;

@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "host/sdl/sdl_host.h"
 
 namespace {
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 constexpr std::int64_t Ms = 1000000;
 constexpr double RateHz = 44100;
@@ -158,10 +162,10 @@ TEST_F(SdlHostSound, RecordsTwoTonesBackToBackOnTheRealClock) {
     std::int64_t secondCallNs = 0;
     std::int64_t startNs = 0;
     {
-        host::SdlOptions options;
+        host::sdl::SdlOptions options;
         options.scale = 1;
         options.wavPath = wavPath.string();
-        host::SdlHost sdl(options);
+        host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
         console::Console console(sdl);
 
@@ -212,10 +216,10 @@ TEST_F(SdlHostSound, PlaysOnTheAudioDeviceWhatItRecords) {
     // that ran faster than real time would have to be heard with breaks).
     setenv("SDL_DISKAUDIODELAY", "12", 1);
     {
-        host::SdlOptions options;
+        host::sdl::SdlOptions options;
         options.scale = 1;
         options.wavPath = wavPath.string();
-        host::SdlHost sdl(options);
+        host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
         if (!sdl.HasAudio()) GTEST_SKIP() << "SDL has no file-writing audio driver here";
         console::Console console(sdl);

@@ -24,7 +24,7 @@ TEST(TextMirror, PlainTextStopsAtTheLastRowThatIsNotBlank) {
     console.SetCursor(5, 10);
     console.PrintText("     ");
     // When the mirror is made without colours
-    const std::string text = host::TextMirrorText(console, host::MirrorColours::Plain);
+    const std::string text = host::common::TextMirrorText(console, host::common::MirrorColours::Plain);
     // Then it holds rows 1 to 3 with their trailing blanks trimmed, in UTF-8
     EXPECT_EQ(text, "    THANKS\n\n╔═╗\n");
 }
@@ -32,8 +32,8 @@ TEST(TextMirror, PlainTextStopsAtTheLastRowThatIsNotBlank) {
 TEST(TextMirror, BlankScreenWritesNothing) {
     testsupport::TestHost testHost;
     console::Console console(testHost);
-    EXPECT_EQ(host::TextMirrorText(console, host::MirrorColours::Plain), "");
-    EXPECT_EQ(host::TextMirrorText(console, host::MirrorColours::Ansi), "");
+    EXPECT_EQ(host::common::TextMirrorText(console, host::common::MirrorColours::Plain), "");
+    EXPECT_EQ(host::common::TextMirrorText(console, host::common::MirrorColours::Ansi), "");
 }
 
 TEST(TextMirror, ColoursFollowTheCellsAndAreResetAtTheEnd) {
@@ -48,7 +48,7 @@ TEST(TextMirror, ColoursFollowTheCellsAndAreResetAtTheEnd) {
     console.SetTextColour(4);
     console.PrintText("E");
     // When the mirror is made for a terminal
-    const std::string text = host::TextMirrorText(console, host::MirrorColours::Ansi);
+    const std::string text = host::common::TextMirrorText(console, host::common::MirrorColours::Ansi);
     // Then the terminal's colour changes only where a visible character needs it
     EXPECT_EQ(text,
               "\x1b[0;37mA B"
@@ -63,7 +63,7 @@ TEST(TextMirror, PictureScreenIsNotMirrored) {
     console::Console console(testHost);
     console.SetScreenMode(console::ScreenMode::PictureMode);
     console.PrintText("X");
-    EXPECT_EQ(host::TextMirrorText(console, host::MirrorColours::Plain), "");
+    EXPECT_EQ(host::common::TextMirrorText(console, host::common::MirrorColours::Plain), "");
 }
 
 TEST(TextMirror, WritesPlainTextToAFile) {
@@ -72,7 +72,7 @@ TEST(TextMirror, WritesPlainTextToAFile) {
     console.PrintLine("LEVEL INDEX FILE NOT FOUND!");
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    host::WriteTextMirror(console, file);
+    host::common::WriteTextMirror(console, file);
     std::rewind(file);
     char buffer[256] = {};
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);

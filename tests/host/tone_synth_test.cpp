@@ -14,7 +14,7 @@
 namespace {
 
 using console::ToneEvent;
-using host::ToneSynth;
+using host::common::ToneSynth;
 
 constexpr int RateHz = 44100;
 constexpr std::int64_t Ms = 1000000;

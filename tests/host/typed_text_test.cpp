@@ -31,13 +31,13 @@ TEST(TypedText, GivesEachCharacterAsItsCodePage437Key) {
     for (const auto& c : cases) {
         // Given the text the window reports as typed, when it is translated,
         // then each character becomes one key of the PC's character set
-        EXPECT_EQ(host::TypedTextKeys(c.typed), c.keys) << c.typed;
+        EXPECT_EQ(host::sdl::TypedTextKeys(c.typed), c.keys) << c.typed;
     }
 }
 
 TEST(TypedText, GivesAPressWithoutACharacterForWhatThePcCannotShow) {
     // Given characters outside code page 437 and a broken UTF-8 byte
-    const Keys keys = host::TypedTextKeys(
+    const Keys keys = host::sdl::TypedTextKeys(
         "\xE2\x82\xAC"
         "\xF0\x9F\x98\x80"
         "\xFF");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,22 +61,25 @@ TEST_F(UserDir, PathFollowsTheBaseDirectoryRules) {
         {"relative/dir", "/home/ann", "/home/ann/.local/share/vormlin"},
     };
     for (const Case& c : cases) {
-        const host::DirResult result = host::UserGameDirPath(c.xdg, c.home);
-        EXPECT_TRUE(result.ok);
-        EXPECT_EQ(result.path, c.path);
+        std::string path;
+        EXPECT_TRUE(host::common::UserGameDirPath(c.xdg, c.home, path).Ok());
+        EXPECT_EQ(path, c.path);
     }
-    EXPECT_FALSE(host::UserGameDirPath(nullptr, nullptr).ok);
-    EXPECT_FALSE(host::UserGameDirPath("", "").ok);
+    std::string path;
+    EXPECT_FALSE(host::common::UserGameDirPath(nullptr, nullptr, path).Ok());
+    EXPECT_FALSE(host::common::UserGameDirPath("", "", path).Ok());
 }
 
 TEST_F(UserDir, FirstUseCreatesTheDirectoryAndCopiesTheBundledFiles) {
     // Given no game directory yet
     const fs::path dir = root_ / "data" / "vormlin";
     // When it is prepared
-    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    std::vector<std::string> warnings;
+    const host::common::Result result =
+        host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string(), warnings);
     // Then it exists, with its parents, and holds every bundled regular file
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_TRUE(result.warnings.empty()) << result.warnings;
+    ASSERT_TRUE(result.Ok()) << result.Message();
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_EQ(ReadFile(dir / "NVLEVELS.LI"), "1\r\nLEVEL1.TXT\r\n");
     EXPECT_EQ(ReadFile(dir / "LEVEL1.TXT"), "bundled level");
     EXPECT_TRUE(fs::exists(dir / "kru-lr.bmp"));
@@ -89,9 +93,11 @@ TEST_F(UserDir, NeverReplacesThePlayersFiles) {
     WriteFile(dir / "TOPSCORE.ASC", "scores");
     WriteFile(dir / "level1.txt", "my level");
     // When it is prepared
-    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
+    std::vector<std::string> warnings;
+    const host::common::Result result =
+        host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string(), warnings);
     // Then the missing files come in and the player's stay as they were
-    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.Ok());
     EXPECT_TRUE(fs::exists(dir / "NVLEVELS.LI"));
     EXPECT_EQ(ReadFile(dir / "level1.txt"), "my level");
     EXPECT_FALSE(fs::exists(dir / "LEVEL1.TXT"));  // the game finds "level1.txt" under that name
@@ -102,33 +108,37 @@ TEST_F(UserDir, ALevelIndexInAnyCaseMeansItIsSetUp) {
     const fs::path dir = root_ / "ready";
     fs::create_directories(dir);
     WriteFile(dir / "nvLevels.li", "0\r\n");
-    const host::DirResult result = host::PrepareUserGameDir(dir.string(), (root_ / "bundled").string());
-    ASSERT_TRUE(result.ok);
+    std::vector<std::string> warnings;
+    const host::common::Result result =
+        host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string(), warnings);
+    ASSERT_TRUE(result.Ok());
     EXPECT_FALSE(fs::exists(dir / "LEVEL1.TXT"));
     EXPECT_FALSE(fs::exists(dir / "kru-lr.bmp"));
 }
 
 TEST_F(UserDir, ADirectoryThatCannotBeMadeIsAnError) {
     WriteFile(root_ / "plainfile", "x");
-    const host::DirResult result =
-        host::PrepareUserGameDir((root_ / "plainfile" / "vormlin").string(), (root_ / "bundled").string());
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("cannot create the game directory"), std::string::npos);
+    std::vector<std::string> warnings;
+    const host::common::Result result = host::common::PrepareUserGameDir(
+        (root_ / "plainfile" / "vormlin").string(), (root_ / "bundled").string(), warnings);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.Message().find("cannot create the game directory"), std::string::npos);
 }
 
 TEST_F(UserDir, MissingBundledDataIsAWarningOnly) {
-    const host::DirResult result =
-        host::PrepareUserGameDir((root_ / "fresh").string(), (root_ / "no-bundle").string());
-    EXPECT_TRUE(result.ok);
-    EXPECT_FALSE(result.warnings.empty());
+    std::vector<std::string> warnings;
+    const host::common::Result result = host::common::PrepareUserGameDir(
+        (root_ / "fresh").string(), (root_ / "no-bundle").string(), warnings);
+    EXPECT_TRUE(result.Ok());
+    EXPECT_FALSE(warnings.empty());
 }
 
 TEST_F(UserDir, EnterGameDirChangesTheWorkingDirectory) {
-    ASSERT_TRUE(host::EnterGameDir(root_.string()).ok);
+    ASSERT_TRUE(host::common::EnterGameDir(root_.string()).Ok());
     EXPECT_EQ(fs::current_path(), fs::canonical(root_));
-    const host::DirResult missing = host::EnterGameDir((root_ / "missing").string());
-    EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.error.find("missing"), std::string::npos);
+    const host::common::Result missing = host::common::EnterGameDir((root_ / "missing").string());
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_NE(missing.Message().find("missing"), std::string::npos);
 }
 
 TEST_F(UserDir, BundledDataIsTheInstalledOneOnlyForAnInstalledProgram) {
@@ -140,13 +150,15 @@ TEST_F(UserDir, BundledDataIsTheInstalledOneOnlyForAnInstalledProgram) {
     const std::string installed = (prefix / "share" / "vormlin").string();
     const std::string installedProgram = (prefix / "bin" / "vormlin").string();
     // Then the installed program uses the installed data
-    EXPECT_EQ(host::BundledDataDir(installedProgram, prefix.string(), installed, "/src/data"), installed);
+    EXPECT_EQ(host::common::BundledDataDir(installedProgram, prefix.string(), installed, "/src/data"),
+              installed);
     // And a program elsewhere (a build directory) the source tree's
-    EXPECT_EQ(
-        host::BundledDataDir((root_ / "build" / "vormlin").string(), prefix.string(), installed, "/src/data"),
-        "/src/data");
+    EXPECT_EQ(host::common::BundledDataDir((root_ / "build" / "vormlin").string(), prefix.string(), installed,
+                                           "/src/data"),
+              "/src/data");
     // And so does the installed program when its data directory is missing
-    EXPECT_EQ(host::BundledDataDir(installedProgram, prefix.string(), (root_ / "gone").string(), "/src/data"),
+    EXPECT_EQ(host::common::BundledDataDir(installedProgram, prefix.string(), (root_ / "gone").string(),
+                                           "/src/data"),
               "/src/data");
 }
 

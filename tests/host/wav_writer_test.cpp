@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "host/headless/headless_host.h"
 
 namespace {
+
+// The game's files, real ones, for every host of these tests.
+host::common::PosixGameFiles gameFiles;
 
 namespace fs = std::filesystem;
 
@@ -99,9 +103,9 @@ protected:
 
 TEST_F(WavRecording, TwoTonesOnTheVirtualClockSoundBackToBack) {
     // Given a headless run recording its sound
-    host::HeadlessOptions options;
+    host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::HeadlessHost headless(host::ParseScript("wait 10\n"), options);
+    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     // When the game plays 800 Hz and then 1200 Hz for two ticks each
     console.PlayTone(800, 2);
@@ -144,9 +148,9 @@ TEST_F(WavRecording, TwoTonesOnTheVirtualClockSoundBackToBack) {
 
 TEST_F(WavRecording, SilenceBetweenTonesKeepsTheirTiming) {
     // Given a tone at the start and one after half a second of the game's own time
-    host::HeadlessOptions options;
+    host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::HeadlessHost headless(host::ParseScript("wait 10\n"), options);
+    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     console.PlayTone(400, 1);
     headless.WaitUntil(console, 500 * Ms, console::WaitEnd::AtTime);
@@ -162,7 +166,7 @@ TEST_F(WavRecording, SilenceBetweenTonesKeepsTheirTiming) {
 }
 
 TEST_F(WavRecording, RunEndingDuringAToneCutsIt) {
-    host::WavRecorder recorder(path_.string());
+    host::common::WavRecorder recorder(path_.string());
     ASSERT_TRUE(recorder.Ok());
     console::ToneEvent tone;
     tone.startNs = 0;
@@ -178,7 +182,7 @@ TEST_F(WavRecording, RunEndingDuringAToneCutsIt) {
 }
 
 TEST_F(WavRecording, RecordingWithoutTonesIsAnEmptyValidFile) {
-    { host::WavRecorder recorder(path_.string()); }
+    { host::common::WavRecorder recorder(path_.string()); }
     const Wav wav = ReadWav(path_);
     EXPECT_EQ(wav.riff, "RIFF");
     EXPECT_EQ(wav.dataSize, 0u);
@@ -187,7 +191,7 @@ TEST_F(WavRecording, RecordingWithoutTonesIsAnEmptyValidFile) {
 }
 
 TEST(WavRecorder, UnwritablePathIsNotOk) {
-    host::WavRecorder recorder("/nonexistent/vormlin/out.wav");
+    host::common::WavRecorder recorder("/nonexistent/vormlin/out.wav");
     EXPECT_FALSE(recorder.Ok());
     recorder.AdvanceTo(1000 * Ms);
     recorder.Finish(1000 * Ms);

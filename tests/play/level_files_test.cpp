@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "console/game_files.h"
 #include "play/game.h"
@@ -593,9 +594,10 @@ TEST_F(GameFiles, LookupPrefersTheExactNameThenIgnoresCase) {
         {"NOWHERE/NEW.LEV", "NOWHERE/NEW.LEV"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(console::ResolveGameFile(c.name), c.found) << c.name;
+    host::common::PosixGameFiles files;
+    for (const Case& c : cases) EXPECT_EQ(files.Find(c.name), c.found) << c.name;
     // And an absolute name is matched the same way
-    EXPECT_EQ(console::ResolveGameFile((directory_ / "MAPS" / "ROOM.LEV").string()),
+    EXPECT_EQ(files.Find((directory_ / "MAPS" / "ROOM.LEV").string()),
               (directory_ / "Maps" / "Room.lev").string());
 }
 
@@ -610,9 +612,10 @@ TEST_F(GameFiles, OpenTakesOnlyPlainFiles) {
     for (const Case c : {Case{"PLAIN.LEV", 0}, Case{"FOLDER.LEV", console::PathFileAccessError},
                          Case{"pipe.lev", console::PathFileAccessError},
                          Case{"MISSING.LEV", console::FileNotFound}, Case{"", console::FileNotFound}}) {
-        std::ifstream file;
-        EXPECT_EQ(console::OpenGameFile(c.name, file), c.failure) << c.name;
-        EXPECT_EQ(file.is_open(), c.failure == 0) << c.name;
+        host::common::PosixGameFiles files;
+        std::unique_ptr<std::istream> file;
+        EXPECT_EQ(console::OpenGameFile(files, c.name, file), c.failure) << c.name;
+        EXPECT_EQ(file != nullptr, c.failure == 0) << c.name;
     }
 }
 

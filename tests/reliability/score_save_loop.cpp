@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/error_trap.h"
+#include "host/common/posix_game_files.h"
 #include "scores/score_table.h"
 
 namespace {
@@ -34,19 +35,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     console::ErrorTrap trap;
+    host::common::PosixGameFiles files;
     if (argc == 4 && std::strcmp(argv[2], "--once") == 0) {
-        scores::WriteScoreTable(Table(argv[3][0]), trap);
+        scores::WriteScoreTable(Table(argv[3][0]), files, trap);
         return trap.fileError == 0 ? 0 : 1;
     }
     const scores::ScoreTable a = Table('A');
     const scores::ScoreTable b = Table('B');
     // Says when the first save is done, then goes on until killed.
-    scores::WriteScoreTable(a, trap);
+    scores::WriteScoreTable(a, files, trap);
     std::printf("saving\n");
     std::fflush(stdout);
     for (;;) {
-        scores::WriteScoreTable(b, trap);
-        scores::WriteScoreTable(a, trap);
+        scores::WriteScoreTable(b, files, trap);
+        scores::WriteScoreTable(a, files, trap);
         if (trap.fileError != 0) return 1;
     }
 }

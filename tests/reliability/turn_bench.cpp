@@ -18,6 +18,7 @@
 #include "play/game.h"
 #include "play/game_state.h"
 #include "play/turn.h"
+#include "host/common/posix_game_files.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long turns = std::atol(argv[2]);
-    console::VirtualClockHost host;
+    host::common::PosixGameFiles files;
+    console::VirtualClockHost host(files);
     console::Console console(host);
     play::Game game(console);
     play::GameState& state = game.state;

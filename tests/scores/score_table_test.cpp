@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/error_trap.h"
+#include "host/common/posix_game_files.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ protected:
         fs::current_path(directory_);
     }
     void TearDown() override {
-        scores::InterruptSavesBeforeReplaceForTesting(false);
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
@@ -64,7 +64,7 @@ protected:
     ScoreTable ReadBack() {
         ScoreTable table;
         console::ErrorTrap trap;
-        scores::ReadScoreTable(table, trap);
+        scores::ReadScoreTable(table, files, trap);
         return table;
     }
     static ScoreTable TableOf(const std::vector<std::pair<float, std::string>>& entries) {
@@ -78,12 +78,13 @@ protected:
     fs::path directory_;
     fs::path previous_;
     console::ErrorTrap trap;
+    host::common::PosixGameFiles files;
 };
 
 TEST_F(ScoreFile, FirstRunWithoutAFileGivesTenEmptyEntriesThenSavesBob) {
     // Given no score file
     ScoreTable table;
-    scores::ReadScoreTable(table, trap);
+    scores::ReadScoreTable(table, files, trap);
     for (const auto& entry : table.entries) {
         EXPECT_EQ(entry.entryScore, 0);
         EXPECT_EQ(entry.entryName, "");
@@ -95,7 +96,7 @@ TEST_F(ScoreFile, FirstRunWithoutAFileGivesTenEmptyEntriesThenSavesBob) {
     EXPECT_EQ(place, 1);
     scores::InsertScore(table, place, 120, "BOB");
     trap.fileError = 0;
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, files, trap);
 
     // Then the file holds BOB's line and nine empty ones, byte for byte
     EXPECT_EQ(trap.fileError, 0);
@@ -178,7 +179,7 @@ TEST_F(ScoreFile, LinesPutEveryNameInColumn15) {
         // Given a table whose first entry is this one
         const ScoreTable table = TableOf({{c.score, c.name}});
         // When it is saved
-        scores::WriteScoreTable(table, trap);
+        scores::WriteScoreTable(table, files, trap);
         // Then the first line is laid out as the game lays it out
         const std::string bytes = FileBytes("TOPSCORE.ASC");
         EXPECT_EQ(bytes.substr(0, c.line.size()), c.line) << c.name;
@@ -189,7 +190,7 @@ TEST_F(ScoreFile, LinesPutEveryNameInColumn15) {
 
 TEST_F(ScoreFile, NamesComeBackWithInnerBlanksAndWithoutOuterOnes) {
     scores::WriteScoreTable(TableOf({{300, "SIXTEEN LETTERS!"}, {200, "Mary  Ann"}, {100, "  spaced out  "}}),
-                            trap);
+                            files, trap);
     const ScoreTable back = ReadBack();
     EXPECT_EQ(back.Entry(1).entryName, "SIXTEEN LETTERS!");
     EXPECT_EQ(back.Entry(2).entryName, "Mary  Ann");
@@ -205,10 +206,10 @@ TEST_F(ScoreFile, ATableThatDidNotChangeIsStillWrittenAgain) {
         handMade += "   " + std::to_string(i * 100) + "   Zed " + std::to_string(i) + "\n";
     WriteFile("TOPSCORE.ASC", handMade);
     ScoreTable table;
-    scores::ReadScoreTable(table, trap);
+    scores::ReadScoreTable(table, files, trap);
     // When a score lower than all ten finds no place, and the table is saved all the same
     ASSERT_EQ(scores::ScorePlace(table, 99), 11);
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, files, trap);
     // Then the file is written anew in the game's own layout
     std::string expected;
     for (int i = 10; i >= 1; --i) {
@@ -223,12 +224,12 @@ TEST_F(ScoreFile, AFileWhoseNameDiffersInCaseIsReadAndReplaced) {
     // Given the score file under a lower-case name
     WriteFile("topscore.asc", " 70           Lower\r\n");
     ScoreTable table;
-    scores::ReadScoreTable(table, trap);
+    scores::ReadScoreTable(table, files, trap);
     EXPECT_EQ(table.Entry(1).entryName, "Lower");
     EXPECT_EQ(trap.fileError, 0);
     // When the table is saved
     scores::InsertScore(table, 1, 80, "New");
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, files, trap);
     // Then that very file is replaced and no second one appears
     EXPECT_EQ(Names(), std::vector<std::string>{"topscore.asc"});
     EXPECT_EQ(FileBytes("topscore.asc").substr(0, 19), " 80           New\r\n");
@@ -237,7 +238,7 @@ TEST_F(ScoreFile, AFileWhoseNameDiffersInCaseIsReadAndReplaced) {
 TEST_F(ScoreFile, ASaveKeepsTheOldFilesPermissions) {
     WriteFile("TOPSCORE.ASC", EmptyLine);
     fs::permissions("TOPSCORE.ASC", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    scores::WriteScoreTable(TableOf({{10, "P"}}), trap);
+    scores::WriteScoreTable(TableOf({{10, "P"}}), files, trap);
     EXPECT_EQ(trap.fileError, 0);
     EXPECT_EQ(fs::status("TOPSCORE.ASC").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -249,7 +250,7 @@ TEST_F(ScoreFile, ASaveThroughALinkReplacesTheFileItNames) {
     WriteFile("kept/scores.asc", EmptyLine);
     fs::create_symlink("kept/scores.asc", "TOPSCORE.ASC");
     // When the table is saved
-    scores::WriteScoreTable(TableOf({{10, "Linked"}}), trap);
+    scores::WriteScoreTable(TableOf({{10, "Linked"}}), files, trap);
     // Then the link stays a link and the file it names holds the new table
     EXPECT_EQ(trap.fileError, 0);
     EXPECT_TRUE(fs::is_symlink("TOPSCORE.ASC"));
@@ -262,7 +263,7 @@ TEST_F(ScoreFile, ASaveThatCannotBeMadeKeepsTheTableAndLeavesNothingBehind) {
     fs::create_directory("TOPSCORE.ASC");
     const ScoreTable table = TableOf({{120, "BOB"}});
     // When it is saved
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, files, trap);
     // Then the failure is recorded, nothing was written, and the table is as it was
     EXPECT_NE(trap.fileError, 0);
     EXPECT_TRUE(fs::is_directory("TOPSCORE.ASC"));
@@ -278,7 +279,7 @@ TEST_F(ScoreFile, ASaveIntoAGameDirectoryThatIsGoneFails) {
     fs::current_path("gone");
     fs::remove(directory_ / "gone");
     // When the table is saved
-    scores::WriteScoreTable(TableOf({{120, "BOB"}}), trap);
+    scores::WriteScoreTable(TableOf({{120, "BOB"}}), files, trap);
     // Then the failure is recorded and nothing appears
     EXPECT_NE(trap.fileError, 0);
     fs::current_path(directory_);
@@ -287,35 +288,57 @@ TEST_F(ScoreFile, ASaveIntoAGameDirectoryThatIsGoneFails) {
 
 TEST_F(ScoreFile, ASaveInterruptedBeforeTheReplaceLeavesTheOldFileWhole) {
     // Given a score file of an earlier game
-    scores::WriteScoreTable(TableOf({{500, "Old"}}), trap);
+    scores::WriteScoreTable(TableOf({{500, "Old"}}), files, trap);
     const std::string old = FileBytes("TOPSCORE.ASC");
     // When a save is cut off after writing its new file but before the replace
-    scores::InterruptSavesBeforeReplaceForTesting(true);
+    host::common::PosixGameFiles interrupted(
+        [](host::common::ReplaceStep step) { return step != host::common::ReplaceStep::Rename; });
     const ScoreTable table = TableOf({{900, "New"}, {500, "Old"}});
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, interrupted, trap);
     // Then the old file is whole, no partial file is left, and the failure is recorded
-    EXPECT_NE(trap.fileError, 0);
+    EXPECT_EQ(trap.fileError, console::PathFileAccessError);
     EXPECT_EQ(FileBytes("TOPSCORE.ASC"), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"TOPSCORE.ASC"});
     EXPECT_EQ(table.Entry(1).entryName, "New");
 
     // And the next save goes through
-    scores::InterruptSavesBeforeReplaceForTesting(false);
     trap.fileError = 0;
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, files, trap);
+    EXPECT_EQ(trap.fileError, 0);
+    EXPECT_EQ(ReadBack().Entry(1).entryName, "New");
+}
+
+TEST_F(ScoreFile, ASaveStoppedAtAnyStepBeforeTheRenameKeepsTheOldFile) {
+    using host::common::ReplaceStep;
+    scores::WriteScoreTable(TableOf({{500, "Old"}}), files, trap);
+    const std::string old = FileBytes("TOPSCORE.ASC");
+    for (const ReplaceStep stop :
+         {ReplaceStep::CreateTemporary, ReplaceStep::WriteTemporary, ReplaceStep::SyncTemporary,
+          ReplaceStep::CloseTemporary, ReplaceStep::Rename}) {
+        host::common::PosixGameFiles stopped([stop](ReplaceStep step) { return step != stop; });
+        trap.fileError = 0;
+        scores::WriteScoreTable(TableOf({{900, "New"}}), stopped, trap);
+        EXPECT_EQ(trap.fileError, console::PathFileAccessError) << static_cast<int>(stop);
+        EXPECT_EQ(FileBytes("TOPSCORE.ASC"), old) << static_cast<int>(stop);
+        EXPECT_EQ(Names(), std::vector<std::string>{"TOPSCORE.ASC"}) << static_cast<int>(stop);
+    }
+    // A stop after the rename loses nothing but the directory's sync
+    host::common::PosixGameFiles late([](ReplaceStep step) { return step != ReplaceStep::SyncDirectory; });
+    trap.fileError = 0;
+    scores::WriteScoreTable(TableOf({{900, "New"}}), late, trap);
     EXPECT_EQ(trap.fileError, 0);
     EXPECT_EQ(ReadBack().Entry(1).entryName, "New");
 }
 
 TEST_F(ScoreFile, ALeftoverFileOfACrashedSaveDisturbsNothing) {
     // Given the score file and, beside it, what a save cut off by a crash left
-    scores::WriteScoreTable(TableOf({{500, "Old"}}), trap);
+    scores::WriteScoreTable(TableOf({{500, "Old"}}), files, trap);
     WriteFile("TOPSCORE.ASC.tmp-1-0", " 999          Half");
     // When the table is read and saved again
     ScoreTable table = ReadBack();
     EXPECT_EQ(table.Entry(1).entryName, "Old");
     scores::InsertScore(table, 1, 600, "Newer");
-    scores::WriteScoreTable(table, trap);
+    scores::WriteScoreTable(table, files, trap);
     // Then the save went through and the leftover is left alone
     EXPECT_EQ(trap.fileError, 0);
     EXPECT_EQ(ReadBack().Entry(1).entryName, "Newer");
@@ -386,7 +409,7 @@ TEST_F(ScoreFile, OnlyTheFirstTenLinesAreRead) {
 TEST_F(ScoreFile, EntriesBeyondAShortFileKeepTheirValues) {
     WriteFile("TOPSCORE.ASC", " 30 C\r\n");
     ScoreTable table = TableOf({{1, "a"}, {2, "b"}, {3, "c"}});
-    scores::ReadScoreTable(table, trap);
+    scores::ReadScoreTable(table, files, trap);
     EXPECT_EQ(table.Entry(1).entryName, "C");
     EXPECT_EQ(table.Entry(2).entryName, "b");
     EXPECT_EQ(table.Entry(3).entryScore, 3);
@@ -412,8 +435,8 @@ TEST_F(ScoreFile, TheFixtureFileOfAnEarlierRunReads) {
     fs::copy_file(fs::path(VORMLIN_TEST_DATA_DIR) / "fixtures" / "scores" / "TOPSCORE.ASC", "TOPSCORE.ASC");
     // When it is read and written again unchanged
     ScoreTable table;
-    scores::ReadScoreTable(table, trap);
-    scores::WriteScoreTable(table, trap);
+    scores::ReadScoreTable(table, files, trap);
+    scores::WriteScoreTable(table, files, trap);
     // Then it reads in order and comes back byte for byte
     EXPECT_EQ(table.Entry(1).entryName, "Ada");
     EXPECT_EQ(table.Entry(1).entryScore, 1385);
@@ -426,7 +449,7 @@ TEST_F(ScoreFile, TheFixtureFileOfAnEarlierRunReads) {
 TEST_F(ScoreFile, AScoreFileThatIsNoPlainFileIsNotRead) {
     ASSERT_EQ(::mkfifo("TOPSCORE.ASC", 0600), 0);  // reading it would wait for ever
     ScoreTable table = TableOf({{5, "Kept"}});
-    scores::ReadScoreTable(table, trap);
+    scores::ReadScoreTable(table, files, trap);
     EXPECT_NE(trap.fileError, 0);
     EXPECT_EQ(table.Entry(1).entryName, "Kept");
 }

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
+#include "host/common/posix_game_files.h"
 
 namespace testsupport {
 
@@ -26,6 +27,7 @@ public:
     std::vector<std::int64_t> stops;
     std::deque<ScheduledKey> keys;  // in time order
     std::uint64_t afterCalls = 0;
+    host::common::PosixGameFiles files;
 
     // Types `key` once the virtual clock reaches `seconds` after the start.
     void TypeAt(double seconds, std::string key) {
@@ -55,6 +57,7 @@ public:
 
     void QueueTone(const console::ToneEvent& tone) override { tones.push_back(tone); }
     void StopTones(std::int64_t atNs) override { stops.push_back(atNs); }
+    console::GameFiles& Files() override { return files; }
 
 private:
     void Advance(console::Console& console, std::int64_t toNs) {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace host {
+namespace host::common {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::string UsageText() {
            "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";
 }
 
-}  // namespace host
+}  // namespace host::common

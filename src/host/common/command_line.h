@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace host::common {
 
 constexpr std::int32_t DefaultStartHundredths = 12 * 60 * 60 * 100;  // 12:00:00.00
 constexpr int DefaultWindowScale = 3;
@@ -50,4 +50,4 @@ std::optional<std::int32_t> ParseClockTime(std::string_view text);
 // The usage text, several lines, each ending in a line end.
 std::string UsageText();
 
-}  // namespace host
+}  // namespace host::common

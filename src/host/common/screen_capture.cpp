@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace host {
+#include "host/common/screen_render.h"
+
+namespace host::common {
 
 namespace {
 
@@ -32,42 +34,6 @@ constexpr std::array<const char*, 256> Cp437Table = {
     "≡",  "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
 };
 // clang-format on
-
-constexpr int TextScreenWidthPx = console::TextColumns * console::CellSizePx;  // 640
-constexpr int TextGlyphHeightPx = 16;
-constexpr int TextScreenHeightPx = console::ScreenRows * TextGlyphHeightPx;  // 400
-constexpr int TextColourCount = 16;
-
-png_color ScaledColour(const console::Rgb6& level) {
-    // 6-bit levels to 8 bits, rounded: 63 gives 255, 21 gives 85, 42 gives 170.
-    auto scale = [](std::uint8_t v) { return static_cast<png_byte>((v * 255 + 31) / 63); };
-    return png_color{scale(level.red), scale(level.green), scale(level.blue)};
-}
-
-// The text screen as pixels: each cell's glyph of the 8x16 set in its colour on
-// black. Blinking colours (16-31) are shown steady.
-std::vector<std::uint8_t> TextScreenPixels(const console::Console& console) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(TextScreenWidthPx * TextScreenHeightPx), 0);
-    if (console.Mode() != console::ScreenMode::TextMode) return pixels;
-    const auto& font = console::Font8x16();
-    const auto& cells = console.TextCells();
-    for (int row = 0; row < console::ScreenRows; ++row) {
-        for (int column = 0; column < console::TextColumns; ++column) {
-            const console::TextCell& cell =
-                cells[static_cast<std::size_t>(row * console::TextColumns + column)];
-            const auto colour = static_cast<std::uint8_t>(cell.colour % TextColourCount);
-            const std::uint8_t* glyph = &font[static_cast<std::size_t>(cell.code) * TextGlyphHeightPx];
-            for (int y = 0; y < TextGlyphHeightPx; ++y) {
-                std::uint8_t* line = &pixels[static_cast<std::size_t>(
-                    (row * TextGlyphHeightPx + y) * TextScreenWidthPx + column * console::CellSizePx)];
-                for (int x = 0; x < console::CellSizePx; ++x) {
-                    if ((glyph[y] & (0x80 >> x)) != 0) line[x] = colour;
-                }
-            }
-        }
-    }
-    return pixels;
-}
 
 // Writes an 8-bit indexed image. Everything libpng needs is prepared by the
 // caller, so nothing here owns memory that a libpng error could skip past.
@@ -101,33 +67,18 @@ bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color
 std::string Cp437ToUtf8(unsigned char code) { return Cp437Table[code]; }
 
 bool WriteScreenPng(const console::Console& console, const std::string& path) {
-    const bool picture = console.Mode() == console::ScreenMode::PictureMode;
-    std::vector<std::uint8_t> pixels;
+    IndexedScreen image;
+    RenderIndexed(console, image);
     std::vector<png_color> palette;
-    int widthPx = 0;
-    int heightPx = 0;
-    if (picture) {
-        pixels = console.Picture();
-        widthPx = console::PictureWidthPx;
-        heightPx = console::PictureHeightPx;
-        for (const auto& entry : console.CurrentPalette()) palette.push_back(ScaledColour(entry));
-    } else {
-        // The passing wide mode shows nothing: a blank text screen.
-        pixels = TextScreenPixels(console);
-        widthPx = TextScreenWidthPx;
-        heightPx = TextScreenHeightPx;
-        for (int i = 0; i < TextColourCount; ++i) {
-            palette.push_back(ScaledColour(console::DefaultPalette()[static_cast<std::size_t>(i)]));
-        }
-    }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(heightPx));
-    for (int y = 0; y < heightPx; ++y)
-        rows[static_cast<std::size_t>(y)] = &pixels[static_cast<std::size_t>(y * widthPx)];
+    for (const Rgb8& entry : image.palette) palette.push_back(png_color{entry.red, entry.green, entry.blue});
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.heightPx));
+    for (int y = 0; y < image.heightPx; ++y)
+        rows[static_cast<std::size_t>(y)] = &image.pixels[static_cast<std::size_t>(y * image.widthPx)];
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool written =
-        WriteIndexedPng(file, widthPx, heightPx, palette.data(), static_cast<int>(palette.size()), rows);
+    const bool written = WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(),
+                                         static_cast<int>(palette.size()), rows);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(path.c_str());
@@ -137,16 +88,14 @@ bool WriteScreenPng(const console::Console& console, const std::string& path) {
 }
 
 std::string ScreenCellsText(const console::Console& console) {
-    const int columns =
-        console.Mode() == console::ScreenMode::PictureMode ? console::PictureColumns : console::TextColumns;
+    const ScreenCells screen = CellsOf(console);
     std::string text;
-    for (int row = 1; row <= console::ScreenRows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            text += Cp437ToUtf8(static_cast<unsigned char>(console.CellChar(row, column)));
-        }
+    for (int row = 0; row < screen.rows; ++row) {
+        for (int column = 0; column < screen.columns; ++column)
+            text += Cp437ToUtf8(screen.At(row, column).code);
         text += '\n';
     }
     return text;
 }
 
-}  // namespace host
+}  // namespace host::common

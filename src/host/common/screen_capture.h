@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 
-namespace host {
+namespace host::common {
 
 // The screen as a PNG: in the picture mode an 8-bit indexed 320x200 image of
 // the palette indices with the current palette (levels scaled by 255/63,
@@ -22,4 +22,4 @@ std::string ScreenCellsText(const console::Console& console);
 // 32 and 255 as a space.
 std::string Cp437ToUtf8(unsigned char code);
 
-}  // namespace host
+}  // namespace host::common

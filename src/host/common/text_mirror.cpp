@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
-#include "host/common/screen_capture.h"
+#include <optional>
 
-namespace host {
+#include "host/common/screen_capture.h"
+#include "host/common/screen_render.h"
+
+namespace host::common {
 
 namespace {
 
@@ -17,44 +20,46 @@ int AnsiForeground(int colour) {
     return ((colour % 16) < 8 ? 30 : 90) + Order[base];
 }
 
-std::string ColourSequence(int colour) {
-    std::string sequence = "\x1b[0;" + std::to_string(AnsiForeground(colour));
-    if (colour >= 16) sequence += ";5";  // colours 16-31 blink on the text screen
+std::string ColourSequence(const ScreenCell& cell) {
+    std::string sequence = "\x1b[0;" + std::to_string(AnsiForeground(cell.foreground));
+    if (cell.blink) sequence += ";5";  // colours 16-31 blink on the text screen
     return sequence + "m";
+}
+
+bool SameColour(const ScreenCell& a, const ScreenCell& b) {
+    return a.foreground == b.foreground && a.blink == b.blink;
 }
 
 }  // namespace
 
 std::string TextMirrorText(const console::Console& console, MirrorColours colours) {
     if (console.Mode() != console::ScreenMode::TextMode) return {};
-    const auto& cells = console.TextCells();
-    auto cellAt = [&](int row, int column) -> const console::TextCell& {
-        return cells[static_cast<std::size_t>(row * console::TextColumns + column)];
-    };
+    const ScreenCells screen = CellsOf(console);
     auto rowLength = [&](int row) {
-        int length = console::TextColumns;
-        while (length > 0 && BlankCode(cellAt(row, length - 1).code)) --length;
+        int length = screen.columns;
+        while (length > 0 && BlankCode(screen.At(row, length - 1).code)) --length;
         return length;
     };
-    int lastRow = console::ScreenRows - 1;
+    int lastRow = screen.rows - 1;
     while (lastRow >= 0 && rowLength(lastRow) == 0) --lastRow;
 
     std::string text;
-    int colourShown = -1;
+    std::optional<ScreenCell> colourShown;
     for (int row = 0; row <= lastRow; ++row) {
         const int length = rowLength(row);
         for (int column = 0; column < length; ++column) {
-            const console::TextCell& cell = cellAt(row, column);
+            const ScreenCell& cell = screen.At(row, column);
             // A blank looks the same in every colour, so it changes none.
-            if (colours == MirrorColours::Ansi && !BlankCode(cell.code) && cell.colour != colourShown) {
-                text += ColourSequence(cell.colour);
-                colourShown = cell.colour;
+            if (colours == MirrorColours::Ansi && !BlankCode(cell.code) &&
+                (!colourShown || !SameColour(cell, *colourShown))) {
+                text += ColourSequence(cell);
+                colourShown = cell;
             }
             text += Cp437ToUtf8(cell.code);
         }
         text += '\n';
     }
-    if (colours == MirrorColours::Ansi && colourShown != -1) text += "\x1b[0m";
+    if (colours == MirrorColours::Ansi && colourShown) text += "\x1b[0m";
     return text;
 }
 
@@ -65,4 +70,4 @@ void WriteTextMirror(const console::Console& console, std::FILE* out) {
     std::fflush(out);
 }
 
-}  // namespace host
+}  // namespace host::common

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 
-namespace host {
+namespace host::common {
 
 enum class MirrorColours { Plain, Ansi };
 
@@ -20,4 +20,4 @@ std::string TextMirrorText(const console::Console& console, MirrorColours colour
 // Writes the mirror to `out`, with colours when `out` is a terminal.
 void WriteTextMirror(const console::Console& console, std::FILE* out);
 
-}  // namespace host
+}  // namespace host::common

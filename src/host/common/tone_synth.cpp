@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace host {
+namespace host::common {
 
 namespace {
 
@@ -159,4 +159,4 @@ void ToneSynth::Render(std::int16_t* out, std::size_t count) {
     samplesRendered_ += static_cast<std::int64_t>(count);
 }
 
-}  // namespace host
+}  // namespace host::common

@@ -12,7 +12,7 @@
 
 #include "console/host.h"
 
-namespace host {
+namespace host::common {
 
 constexpr int WavSampleRateHz = 44100;
 
@@ -65,4 +65,4 @@ private:
     double fadeStep_ = 1;  // gain change a sample during a fade
 };
 
-}  // namespace host
+}  // namespace host::common

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace host {
+namespace host::common {
 
 namespace fs = std::filesystem;
 
@@ -28,33 +28,24 @@ bool IsDirectory(const fs::path& path) {
 
 }  // namespace
 
-DirResult EnterGameDir(const std::string& dir) {
-    DirResult result;
-    result.path = dir;
+Result EnterGameDir(const std::string& dir) {
     std::error_code error;
     fs::current_path(dir, error);
-    if (error) {
-        result.error = "cannot change to the game directory '" + dir + "': " + error.message();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    if (error) return Result::Failed("cannot change to the game directory '" + dir + "': " + error.message());
+    return Result::Done();
 }
 
-DirResult UserGameDirPath(const char* xdgDataHome, const char* home) {
-    DirResult result;
+Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& path) {
     fs::path base;
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
         base = xdgDataHome;
     } else if (home != nullptr && home[0] != '\0') {
         base = fs::path(home) / ".local" / "share";
     } else {
-        result.error = "--user-dir: neither XDG_DATA_HOME nor HOME is set";
-        return result;
+        return Result::Failed("--user-dir: neither XDG_DATA_HOME nor HOME is set");
     }
-    result.path = (base / "vormlin").string();
-    result.ok = true;
-    return result;
+    path = (base / "vormlin").string();
+    return Result::Done();
 }
 
 std::string BundledDataDir(const std::string& executablePath, const std::string& installPrefix,
@@ -88,7 +79,8 @@ bool HoldsFileIgnoringCase(const std::string& dir, const std::string& name) {
 
 namespace {
 
-void CopyBundledFile(const fs::directory_entry& entry, const std::string& dir, DirResult& result) {
+void CopyBundledFile(const fs::directory_entry& entry, const std::string& dir,
+                     std::vector<std::string>& warnings) {
     std::error_code typeError;
     if (!entry.is_regular_file(typeError)) return;
     const fs::path target = fs::path(dir) / entry.path().filename();
@@ -98,42 +90,37 @@ void CopyBundledFile(const fs::directory_entry& entry, const std::string& dir, D
     std::error_code copyError;
     fs::copy_file(entry.path(), target, fs::copy_options::skip_existing, copyError);
     if (copyError) {
-        result.warnings += "cannot copy '" + entry.path().string() + "' to '" + target.string() +
-                           "': " + copyError.message() + "\n";
+        warnings.push_back("cannot copy '" + entry.path().string() + "' to '" + target.string() +
+                           "': " + copyError.message());
     }
 }
 
 }  // namespace
 
-DirResult PrepareUserGameDir(const std::string& dir, const std::string& bundledDir) {
-    DirResult result;
-    result.path = dir;
+Result PrepareUserGameDir(const std::string& dir, const std::string& bundledDir,
+                          std::vector<std::string>& warnings) {
     std::error_code error;
     fs::create_directories(dir, error);
     if (error || !IsDirectory(dir)) {
-        result.error = "cannot create the game directory '" + dir + "'" +
-                       (error ? ": " + error.message() : std::string());
-        return result;
+        return Result::Failed("cannot create the game directory '" + dir + "'" +
+                              (error ? ": " + error.message() : std::string()));
     }
-    result.ok = true;
-    if (HoldsFileIgnoringCase(dir, DefaultLevelIndexName)) return result;
+    if (HoldsFileIgnoringCase(dir, DefaultLevelIndexName)) return Result::Done();
 
     fs::directory_iterator entries(bundledDir, error);
     if (error) {
-        result.warnings +=
-            "cannot read the bundled levels in '" + bundledDir + "': " + error.message() + "\n";
-        return result;
+        warnings.push_back("cannot read the bundled levels in '" + bundledDir + "': " + error.message());
+        return Result::Done();
     }
     while (entries != fs::directory_iterator()) {
-        CopyBundledFile(*entries, dir, result);
+        CopyBundledFile(*entries, dir, warnings);
         entries.increment(error);
         if (error) {
-            result.warnings +=
-                "cannot read the bundled levels in '" + bundledDir + "': " + error.message() + "\n";
+            warnings.push_back("cannot read the bundled levels in '" + bundledDir + "': " + error.message());
             break;
         }
     }
-    return result;
+    return Result::Done();
 }
 
-}  // namespace host
+}  // namespace host::common

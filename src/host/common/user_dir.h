@@ -6,27 +6,24 @@
 // and logo. Touches only the file system and the process's working directory.
 
 #include <string>
+#include <vector>
 
-namespace host {
+#include "host/common/result.h"
+
+namespace host::common {
 
 // The level index's default name; the player's directory counts as set up once
 // a file of this name (in any letter case) is there.
 inline constexpr const char* DefaultLevelIndexName = "NVLEVELS.LI";
 
-struct DirResult {
-    bool ok = false;
-    std::string path;      // the directory entered (or to enter)
-    std::string error;     // one line, when not ok
-    std::string warnings;  // lines about files that could not be copied, may be empty
-};
-
 // Changes the working directory to `dir`.
-DirResult EnterGameDir(const std::string& dir);
+Result EnterGameDir(const std::string& dir);
 
 // The player's game directory: ${XDG_DATA_HOME:-$HOME/.local/share}/vormlin,
 // from the given values of the two variables (null when unset). A relative
-// XDG_DATA_HOME is ignored, as the base directory rules ask.
-DirResult UserGameDirPath(const char* xdgDataHome, const char* home);
+// XDG_DATA_HOME is ignored, as the base directory rules ask. The directory
+// goes into `path`.
+Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& path);
 
 // The bundled levels and logo: `installDataDir` when the running program
 // `executablePath` is the installed one, <installPrefix>/bin/<name>, and that
@@ -36,10 +33,12 @@ std::string BundledDataDir(const std::string& executablePath, const std::string&
 
 // Creates `dir` (with its parents) if needed and, when it holds no level index
 // yet, copies every regular file of `bundledDir` into it, never replacing a
-// file that is already there.
-DirResult PrepareUserGameDir(const std::string& dir, const std::string& bundledDir);
+// file that is already there. A file that cannot be copied fails nothing: a
+// line about it goes into `warnings`.
+Result PrepareUserGameDir(const std::string& dir, const std::string& bundledDir,
+                          std::vector<std::string>& warnings);
 
 // True when `dir` holds a file named `name` in any letter case.
 bool HoldsFileIgnoringCase(const std::string& dir, const std::string& name);
 
-}  // namespace host
+}  // namespace host::common

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-namespace host {
+namespace host::common {
 
 namespace {
 
@@ -111,4 +111,4 @@ void WavRecorder::Finish(std::int64_t runEndNs) {
     file_ = nullptr;
 }
 
-}  // namespace host
+}  // namespace host::common

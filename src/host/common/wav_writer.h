@@ -12,7 +12,7 @@
 #include "console/host.h"
 #include "host/common/tone_synth.h"
 
-namespace host {
+namespace host::common {
 
 class WavRecorder {
 public:
@@ -55,4 +55,4 @@ private:
 // How many samples stand before the moment `ns` after the run started.
 std::int64_t SamplesBeforeNs(std::int64_t ns);
 
-}  // namespace host
+}  // namespace host::common

@@ -4,18 +4,16 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/common/report.h"
 #include "host/common/screen_capture.h"
 
-namespace host {
+namespace host::headless {
 
-HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options)
-    : script_(std::move(script)), options_(std::move(options)) {
+HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options, console::GameFiles& files)
+    : script_(std::move(script)), options_(std::move(options)), files_(files) {
     if (!options_.wavPath.empty()) {
-        recorder_ = std::make_unique<WavRecorder>(options_.wavPath);
-        if (!recorder_->Ok()) {
-            std::fprintf(stderr, "vormlin: cannot write the sound recording '%s'\n",
-                         options_.wavPath.c_str());
-        }
+        recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
+        if (!recorder_->Ok()) common::Report("cannot write the sound recording '" + options_.wavPath + "'");
     }
 }
 
@@ -85,11 +83,11 @@ void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& comm
             }
             break;
         case ScriptAction::Shot:
-            if (!WriteScreenPng(console, CapturePath(command.path)))
+            if (!common::WriteScreenPng(console, CapturePath(command.path)))
                 Warn(command, "cannot write '" + command.path + "'");
             break;
         case ScriptAction::Cells: {
-            const std::string text = ScreenCellsText(console);
+            const std::string text = common::ScreenCellsText(console);
             std::FILE* file = std::fopen(CapturePath(command.path).c_str(), "wb");
             bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
             if (file != nullptr) written = std::fclose(file) == 0 && written;
@@ -113,8 +111,7 @@ std::string HeadlessHost::CapturePath(const std::string& path) const {
 
 void HeadlessHost::Warn(const ScriptCommand& command, const std::string& message) {
     capturesOk_ = false;
-    std::fprintf(stderr, "vormlin: %s:%d: warning: %s\n", options_.scriptName.c_str(), command.line,
-                 message.c_str());
+    common::Report(options_.scriptName + ":" + std::to_string(command.line) + ": warning: " + message);
 }
 
-}  // namespace host
+}  // namespace host::headless

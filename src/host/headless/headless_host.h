@@ -15,17 +15,18 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/command_line.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"
 
-namespace host {
+namespace host::headless {
 
 constexpr std::int64_t HeadlessCallNs = 1000000;  // 1 ms per clock reading or key poll
 
 struct HeadlessOptions {
-    std::int32_t startHundredths = DefaultStartHundredths;
+    std::int32_t startHundredths = common::DefaultStartHundredths;
     // The script's name for messages ("vormlin: NAME:LINE: ...").
     std::string scriptName;
     // Relative capture paths of the script are taken from here (empty: the
@@ -36,7 +37,8 @@ struct HeadlessOptions {
 
 class HeadlessHost : public console::Host {
 public:
-    HeadlessHost(ScriptResult script, HeadlessOptions options);
+    // The game's files are `files`, which must outlive the host.
+    HeadlessHost(ScriptResult script, HeadlessOptions options, console::GameFiles& files);
     ~HeadlessHost() override;
 
     std::int64_t NowNs() override { return nowNs_; }
@@ -45,6 +47,7 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    console::GameFiles& Files() override { return files_; }
 
     // Ends the recording (if any) at the present moment. Later calls do nothing.
     void FinishRecording();
@@ -59,10 +62,11 @@ private:
 
     ScriptResult script_;
     HeadlessOptions options_;
+    console::GameFiles& files_;
     std::size_t nextCommand_ = 0;
     std::int64_t nowNs_ = 0;
     bool capturesOk_ = true;
-    std::unique_ptr<WavRecorder> recorder_;
+    std::unique_ptr<common::WavRecorder> recorder_;
 };
 
-}  // namespace host
+}  // namespace host::headless

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <map>
 
+#include "console/keys.h"
 #include "host/common/screen_capture.h"
 
-namespace host {
+namespace host::headless {
 
 namespace {
 
@@ -30,18 +31,20 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
 const std::map<std::string, std::string>& KeyNames() {
     static const std::map<std::string, std::string> names = [] {
         std::map<std::string, std::string> map{
-            {"SPACE", " "},          {"ENTER", "\r"},        {"ESC", "\x1b"},        {"BACKSPACE", "\b"},
-            {"TAB", "\t"},           {"UP", Extended(72)},   {"DOWN", Extended(80)}, {"LEFT", Extended(75)},
-            {"RIGHT", Extended(77)}, {"HOME", Extended(71)}, {"END", Extended(79)},  {"PGUP", Extended(73)},
-            {"PGDN", Extended(81)},  {"INS", Extended(82)},  {"DEL", Extended(83)},  {"F11", Extended(133)},
-            {"F12", Extended(134)},  {"SHIFT", ""},
+            {"SPACE", std::string(console::SpaceKey)},   {"ENTER", std::string(console::EnterKey)},
+            {"ESC", std::string(console::EscapeKey)},    {"BACKSPACE", std::string(console::BackspaceKey)},
+            {"TAB", std::string(console::TabKey)},       {"UP", std::string(console::UpKey)},
+            {"DOWN", std::string(console::DownKey)},     {"LEFT", std::string(console::LeftKey)},
+            {"RIGHT", std::string(console::RightKey)},   {"HOME", std::string(console::HomeKey)},
+            {"END", std::string(console::EndKey)},       {"PGUP", std::string(console::PageUpKey)},
+            {"PGDN", std::string(console::PageDownKey)}, {"INS", std::string(console::InsertKey)},
+            {"DEL", std::string(console::DeleteKey)},    {"SHIFT", ""},
         };
-        for (int n = 1; n <= 10; ++n) map['F' + std::to_string(n)] = Extended(58 + n);
+        for (int n = 1; n <= console::FunctionKeyCount; ++n)
+            map["F" + std::to_string(n)] = std::string(console::FunctionKeys[n - 1]);
         return map;
     }();
     return names;
@@ -56,7 +59,7 @@ std::optional<int> TypedCode(char32_t character) {
     static const std::map<char32_t, int> upperHalf = [] {
         std::map<char32_t, int> map;
         for (int code = 128; code <= 254; ++code) {
-            const std::string utf8 = Cp437ToUtf8(static_cast<unsigned char>(code));
+            const std::string utf8 = common::Cp437ToUtf8(static_cast<unsigned char>(code));
             // Every entry of the upper half is one character of two or three bytes.
             char32_t value = 0;
             if (utf8.size() == 2) {
@@ -288,4 +291,4 @@ ScriptResult LoadScript(const std::string& path) {
     return ParseScript(text);
 }
 
-}  // namespace host
+}  // namespace host::headless

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace host::headless {
 
 // Limits that keep a damaged or mistaken script from costing unbounded memory
 // or time.
@@ -56,4 +56,4 @@ std::optional<std::string> KeyTextForName(std::string_view name);
 // when it holds a character the keyboard cannot type.
 std::optional<std::vector<std::string>> KeysForText(std::string_view text);
 
-}  // namespace host
+}  // namespace host::headless

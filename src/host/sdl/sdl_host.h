@@ -4,16 +4,25 @@
 // current palette, sharp at every size; frames are presented only when the
 // screen or the window changed, in step with the display. While the game only
 // waits, the host sleeps. Closing the window ends the program at once with
-// status 0 (console::ProgramEnd). SDL is used here and nowhere else: this
-// header keeps it out of sight behind the host's own implementation record.
+// status 0 (console::ProgramEnd). SDL is used in host/sdl and nowhere else,
+// and this header keeps it out of sight: the video, the audio and the input
+// are parts of their own (sdl_video.h, sdl_audio.h, sdl_input.h), and the host
+// paces them on the real clock.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/result.h"
+#include "host/sdl/run_clock.h"
 
-namespace host {
+namespace host::sdl {
+
+class Audio;
+class Input;
+class Video;
 
 struct SdlOptions {
     int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
@@ -28,13 +37,14 @@ public:
     // reason goes to standard error, Ready() is false, and the first call from
     // the console ends the program with status 1. A missing audio device only
     // means silence.
-    explicit SdlHost(const SdlOptions& options);
+    // The game's files are `files`, which must outlive the host.
+    SdlHost(const SdlOptions& options, console::GameFiles& files);
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
     // Finishes the WAV recording, closes the audio device and the window.
     ~SdlHost() override;
 
-    bool Ready() const;
+    bool Ready() const { return ready_; }
     // True when tones reach a real audio device (false: silence, timing kept).
     bool HasAudio() const;
 
@@ -48,10 +58,31 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    console::GameFiles& Files() override { return files_; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    common::Result Open();
+    // Sleeps until `deadlineNs` or the next event, whichever comes first;
+    // true when an event came (and was handled).
+    bool SleepUntil(console::Console& console, std::int64_t deadlineNs);
+    // The game found nothing to do: nothing can change for it before its clock
+    // steps on, a key comes or a frame is due, so sleep until then.
+    void Rest(console::Console& console, std::int64_t nowNs);
+
+    console::GameFiles& files_;
+    RunClock clock_;
+    const std::int32_t startHundredths_;
+    bool ready_ = false;
+    bool sdlStarted_ = false;
+    std::unique_ptr<Video> video_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Input> input_;
+
+    // Resting while the game waits.
+    std::uint64_t versionAtLastCall_ = 0;
+    std::uint64_t pressesAtLastCall_ = 0;
+    std::int64_t lastClockReadTick_ = -1;
+    int quietCalls_ = 0;
 };
 
-}  // namespace host
+}  // namespace host::sdl

@@ -8,7 +8,7 @@
 
 #include "host/common/screen_capture.h"
 
-namespace host {
+namespace host::sdl {
 
 namespace {
 
@@ -17,7 +17,8 @@ const std::map<std::string, unsigned char>& UpperHalf() {
     static const std::map<std::string, unsigned char> table = [] {
         std::map<std::string, unsigned char> codes;
         for (int code = 128; code <= 254; ++code) {
-            codes.emplace(Cp437ToUtf8(static_cast<unsigned char>(code)), static_cast<unsigned char>(code));
+            codes.emplace(common::Cp437ToUtf8(static_cast<unsigned char>(code)),
+                          static_cast<unsigned char>(code));
         }
         return codes;
     }();
@@ -53,4 +54,4 @@ std::vector<std::string> TypedTextKeys(std::string_view utf8) {
     return keys;
 }
 
-}  // namespace host
+}  // namespace host::sdl

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace host::sdl {
 
 // One key a typed character gives: its code page 437 code as a one-character
 // text, or an empty text for a character the PC's character set does not have
 // (still a press, but nothing for the keyboard buffer).
 std::vector<std::string> TypedTextKeys(std::string_view utf8);
 
-}  // namespace host
+}  // namespace host::sdl

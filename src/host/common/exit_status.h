@@ -1,0 +1,23 @@
+#pragma once
+// The program's exit statuses, named. The game itself ends with Success at
+// both of its ends; the others come from the host side. Values only.
+
+namespace host::common {
+
+enum class ExitStatus : int {
+    Success = 0,
+    // The window or the audio could not start, or the host failed while running.
+    RuntimeFailure = 1,
+    // An unknown or incomplete host option, or a script that cannot be used:
+    // nothing was started.
+    UsageError = 2,
+    // The game directory cannot be entered or created, or an output the player
+    // named (the sound recording) cannot be written. Not a mistake in the
+    // command line, but like one nothing was started, and scripts that call
+    // the program already take 2 for it, so it keeps that value.
+    SetupFailure = 2,
+};
+
+constexpr int StatusCode(ExitStatus status) { return static_cast<int>(status); }
+
+}  // namespace host::common

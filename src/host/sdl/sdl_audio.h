@@ -1,0 +1,64 @@
+#pragma once
+// The window host's sound: the game's tones on the default audio device,
+// rendered by the speaker's synthesiser in the device's callback and kept on
+// the run's clock, and the --wav recording of the same tones. Without a device
+// the game plays on silently with its timing kept, and the recording still
+// runs. SDL audio only.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "console/host.h"
+#include "host/common/result.h"
+#include "host/common/tone_synth.h"
+#include "host/common/wav_writer.h"
+#include "host/sdl/run_clock.h"
+
+namespace host::sdl {
+
+class Audio {
+public:
+    explicit Audio(const RunClock& clock) : clock_(clock) {}
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+    ~Audio() { Close(); }
+
+    // Starts recording into `path`.
+    common::Result StartRecording(const std::string& path);
+    // Opens the default device (SDL's audio is started here); without one
+    // the tones go unheard.
+    void OpenDevice();
+    // Closes the device and finishes the recording.
+    void Close();
+    bool HasDevice() const { return device_ != 0; }
+
+    void QueueTone(const console::ToneEvent& tone);
+    void StopTones(std::int64_t atNs);
+
+    // Writes the recording on up to `nowNs`, now and then rather than at every call.
+    void AdvanceRecording(std::int64_t nowNs);
+    // Ends the recording at the present moment. Later calls do nothing.
+    void FinishRecording();
+
+private:
+    static void SDLCALL Callback(void* userdata, Uint8* stream, int length);
+    void Fill(std::int16_t* out, std::size_t count);
+
+    const RunClock& clock_;
+    // The synthesiser belongs to the audio callback once the device runs.
+    SDL_AudioDeviceID device_ = 0;
+    std::mutex mutex_;
+    std::unique_ptr<common::ToneSynth> synth_;
+    std::int64_t lagSamples_ = 0;
+    std::int64_t bufferSamples_ = 512;
+
+    std::unique_ptr<common::WavRecorder> recorder_;
+    bool recordingFinished_ = false;
+    std::int64_t recordedToNs_ = 0;
+};
+
+}  // namespace host::sdl

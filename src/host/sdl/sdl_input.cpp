@@ -1,0 +1,197 @@
+#include "host/sdl/sdl_input.h"
+
+#include <string_view>
+#include <utility>
+
+#include "console/keys.h"
+#include "host/sdl/typed_text.h"
+
+namespace host::sdl {
+
+namespace {
+
+// Keys that are pressed but type nothing: Shift, Ctrl, Alt and the lock keys.
+bool IsModifierAlone(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string SpecialKeyText(const SDL_Keysym& key) {
+    const bool numLock = (key.mod & KMOD_NUM) != 0;
+    std::string_view text;
+    switch (key.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            text = console::EnterKey;
+            break;
+        case SDLK_ESCAPE:
+            text = console::EscapeKey;
+            break;
+        case SDLK_BACKSPACE:
+            text = console::BackspaceKey;
+            break;
+        case SDLK_TAB:
+            text = console::TabKey;
+            break;
+        case SDLK_UP:
+            text = console::UpKey;
+            break;
+        case SDLK_DOWN:
+            text = console::DownKey;
+            break;
+        case SDLK_LEFT:
+            text = console::LeftKey;
+            break;
+        case SDLK_RIGHT:
+            text = console::RightKey;
+            break;
+        case SDLK_HOME:
+            text = console::HomeKey;
+            break;
+        case SDLK_END:
+            text = console::EndKey;
+            break;
+        case SDLK_PAGEUP:
+            text = console::PageUpKey;
+            break;
+        case SDLK_PAGEDOWN:
+            text = console::PageDownKey;
+            break;
+        case SDLK_INSERT:
+            text = console::InsertKey;
+            break;
+        case SDLK_DELETE:
+            text = console::DeleteKey;
+            break;
+        case SDLK_F11:
+            text = console::FunctionKeys[10];
+            break;
+        case SDLK_F12:
+            text = console::FunctionKeys[11];
+            break;
+        default:
+            break;
+    }
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) text = console::FunctionKeys[key.sym - SDLK_F1];
+    // Without Num Lock the keypad is the PC's second set of cursor keys.
+    if (!numLock) {
+        switch (key.sym) {
+            case SDLK_KP_8:
+                text = console::UpKey;
+                break;
+            case SDLK_KP_2:
+                text = console::DownKey;
+                break;
+            case SDLK_KP_4:
+                text = console::LeftKey;
+                break;
+            case SDLK_KP_6:
+                text = console::RightKey;
+                break;
+            case SDLK_KP_7:
+                text = console::HomeKey;
+                break;
+            case SDLK_KP_1:
+                text = console::EndKey;
+                break;
+            case SDLK_KP_9:
+                text = console::PageUpKey;
+                break;
+            case SDLK_KP_3:
+                text = console::PageDownKey;
+                break;
+            case SDLK_KP_0:
+                text = console::InsertKey;
+                break;
+            case SDLK_KP_PERIOD:
+                text = console::DeleteKey;
+                break;
+            default:
+                break;
+        }
+    }
+    return std::string(text);
+}
+
+void Input::Pump(console::Console& console) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(console, event);
+    lastPumpNs_ = clock_.NowNs();
+}
+
+bool Input::WaitForEvent(console::Console& console, int timeoutMs) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return false;
+    Handle(console, event);
+    Pump(console);
+    return true;
+}
+
+void Input::Handle(console::Console& console, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            throw console::ProgramEnd{0};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw console::ProgramEnd{0};
+            video_.NoteWindowEvent(event.window);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            video_.ResetTextures();
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(console, event.key);
+            break;
+        case SDL_TEXTINPUT:
+            for (auto& key : TypedTextKeys(event.text.text)) {
+                if (key.empty()) {
+                    console.NotePress();
+                } else {
+                    console.TypeKey(std::move(key));
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& key = event.keysym;
+    const bool repeat = event.repeat != 0;
+    if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
+        if (!repeat) video_.ToggleFullscreen();
+        return;
+    }
+    if (key.sym == SDLK_PRINTSCREEN) {
+        if (!repeat) video_.SaveScreenshot(console);
+        return;
+    }
+    if (IsModifierAlone(key.sym)) {
+        if (!repeat) console.NotePress();
+        return;
+    }
+    std::string text = SpecialKeyText(key);
+    if (!text.empty()) {
+        console.TypeKey(std::move(text));
+        return;
+    }
+    // Ctrl or Alt with a key types no text here, but it is a press all the same.
+    if ((key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) console.NotePress();
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,85 @@
+#pragma once
+// The window host's video: the window, its renderer and the screen drawn into
+// it through the current palette, sharp at every size; frames presented only
+// when the screen or the window changed, and no more often than the display
+// refreshes; full screen on and off; screenshots. SDL video only.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "console/console.h"
+#include "host/common/result.h"
+#include "host/common/screen_render.h"
+#include "host/sdl/run_clock.h"
+
+namespace host::sdl {
+
+struct VideoOptions {
+    int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;    // start in desktop full screen
+    bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
+};
+
+class Video {
+public:
+    Video(const VideoOptions& options, const RunClock& clock) : options_(options), clock_(clock) {}
+    Video(const Video&) = delete;
+    Video& operator=(const Video&) = delete;
+    ~Video() { Close(); }
+
+    // Opens the window (SDL's video must be started).
+    common::Result Open();
+    void Close();
+
+    // What a window event means for the picture: hidden, shown, moved to
+    // another display; every one asks for a new frame.
+    void NoteWindowEvent(const SDL_WindowEvent& event);
+    // The renderer lost its textures: they are made again.
+    void ResetTextures();
+
+    bool PresentPending(const console::Console& console) const;
+    // Presents a frame when one is pending and due at `nowNs`.
+    void MaybePresent(const console::Console& console, std::int64_t nowNs);
+    // When the next frame may be presented.
+    std::int64_t NextPresentNs() const { return nextPresentNs_; }
+
+    void ToggleFullscreen();
+    // The screen as a PNG at the game's own resolution, under the next free
+    // name vormlin-0001.png, vormlin-0002.png, ... in the current directory.
+    void SaveScreenshot(const console::Console& console);
+
+private:
+    bool CreateSourceTextures();
+    void DestroyTextures();
+    void NoteDisplay();
+    void Draw(const console::Console& console);
+    SDL_Texture* FillSource(const console::Console& console);
+    void DrawSharp(SDL_Texture* source, int sourceWidthPx, int sourceHeightPx, const SDL_Rect& target);
+
+    VideoOptions options_;
+    const RunClock& clock_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* pictureTexture_ = nullptr;  // 320x200, nearest pixels
+    SDL_Texture* textTexture_ = nullptr;     // 640x400, nearest pixels
+    SDL_Texture* sharpTexture_ = nullptr;    // the whole-factor enlargement, smoothed to the window
+    int sharpWidthPx_ = 0;
+    int sharpHeightPx_ = 0;
+    bool renderTargets_ = false;
+    int maxTextureWidthPx_ = 0;
+    int maxTextureHeightPx_ = 0;
+    common::IndexedScreen image_;
+    std::vector<std::uint32_t> pixels_;
+
+    std::uint64_t presentedVersion_ = 0;
+    bool windowChanged_ = true;
+    // Nothing is shown while the window is minimised or hidden (a present
+    // that waits for the display could wait for ever there).
+    bool windowHidden_ = false;
+    std::int64_t nextPresentNs_ = 0;
+    std::int64_t frameIntervalNs_ = NsPerSecond / 60;
+};
+
+}  // namespace host::sdl

@@ -1,0 +1,35 @@
+// The host side's results and exit statuses.
+
+#include "host/common/result.h"
+
+#include <gtest/gtest.h>
+
+#include "host/common/exit_status.h"
+
+namespace {
+
+using host::common::ExitStatus;
+using host::common::Result;
+using host::common::StatusCode;
+
+TEST(HostResult, IsDoneOrFailedWithItsMessage) {
+    const Result done = Result::Done();
+    const Result failed = Result::Failed("cannot open the window: no display");
+    EXPECT_TRUE(done.Ok());
+    EXPECT_EQ(done.Message(), "");
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_EQ(failed.Message(), "cannot open the window: no display");
+}
+
+TEST(ExitStatus, KeepsTheValuesScriptsRelyOn) {
+    struct Case {
+        ExitStatus status;
+        int code;
+    };
+    for (const Case c : {Case{ExitStatus::Success, 0}, Case{ExitStatus::RuntimeFailure, 1},
+                         Case{ExitStatus::UsageError, 2}, Case{ExitStatus::SetupFailure, 2}}) {
+        EXPECT_EQ(StatusCode(c.status), c.code);
+    }
+}
+
+}  // namespace

@@ -44,7 +44,7 @@ const std::map<std::string, std::string>& KeyNames() {
             {"DEL", std::string(console::DeleteKey)},    {"SHIFT", ""},
         };
         for (int n = 1; n <= console::FunctionKeyCount; ++n)
-            map["F" + std::to_string(n)] = std::string(console::FunctionKeys[n - 1]);
+            map['F' + std::to_string(n)] = std::string(console::FunctionKeys[n - 1]);
         return map;
     }();
     return names;

@@ -24,8 +24,23 @@ std::string BesideIndex(const std::string& indexPath, const std::string& name) {
     return directory + "/" + name;
 }
 
+bool LeavesIndexFolder(const std::string& name) {
+    if (name.empty()) return false;
+    if (name[0] == '/' || name[0] == '\\') return true;
+    // The game also reads a name with DOS backslashes as one with slashes.
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", begin);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(begin, end - begin, "..") == 0) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
 std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::string& indexPath,
-                                     GameReader& reader, FileReport& report) {
+                                     GameReader& reader, FileReport& report,
+                                     std::chrono::steady_clock::time_point deadline) {
     // What the game takes from the index.
     play::Game& game = reader.Game();
     {
@@ -119,6 +134,7 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
         level.name = gameNames[i];
         level.path = BesideIndex(indexPath, level.name);
         const play::FilePosition at = i < names.size() ? names[i].info.begin : fields.Position();
+        level.at = at;
         if (level.name.empty()) {
             if (i < names.size())
                 report.Error(at, "level " + std::to_string(level.number) +
@@ -131,6 +147,16 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
                         "the file name \"" + Shown(level.name) +
                             "\" is longer than 12 characters: the game's own system knows only names of 8 "
                             "characters, a point and 3 more");
+        }
+        if (LeavesIndexFolder(level.name)) {
+            report.Warn(at, "the file name \"" + Shown(level.name) +
+                                "\" reaches outside the index's folder: the game reads it from there, but "
+                                "the level cannot travel with the pack");
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            level.lookedFor = false;
+            levels.push_back(std::move(level));
+            continue;
         }
         std::ifstream file;
         const int failure = console::OpenGameFile(level.path, file);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "checker/field_places.h"
 #include "console/error_trap.h"
@@ -28,11 +29,17 @@ bool LeavesIndexFolder(const std::string& name) {
     if (name.empty()) return false;
     if (name[0] == '/' || name[0] == '\\') return true;
     // The game also reads a name with DOS backslashes as one with slashes.
+    int depth = 0;  // folders below the index's own
     std::size_t begin = 0;
-    while (begin <= name.size()) {
+    while (begin < name.size()) {
         std::size_t end = name.find_first_of("/\\", begin);
         if (end == std::string::npos) end = name.size();
-        if (name.compare(begin, end - begin, "..") == 0) return true;
+        const std::string_view part(name.data() + begin, end - begin);
+        if (part == "..") {
+            if (--depth < 0) return true;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
         begin = end + 1;
     }
     return false;

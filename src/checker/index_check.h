@@ -35,7 +35,7 @@ std::vector<IndexedLevel> CheckIndex(
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
 // Whether an index's name for a level file leaves the index's folder: an
-// absolute name, or one that climbs out with "..".
+// absolute name, or one that climbs out of it with "..".
 bool LeavesIndexFolder(const std::string& name);
 
 // The path of a file named in an index at `indexPath`: beside the index,

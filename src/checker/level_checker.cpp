@@ -226,7 +226,8 @@ private:
         rows.push_back({"Level", "File", "Title", "Moves", "Stars", "Par"});
         for (const ParLine& line : parLines_) {
             rows.push_back({std::to_string(line.number), CellText(Shown(line.file)),
-                            CellText(Shown(line.title)), line.moves < 0 ? "-" : std::to_string(line.moves),
+                            line.title.empty() ? "-" : CellText(Shown(line.title)),
+                            line.moves < 0 ? "-" : std::to_string(line.moves),
                             line.stars < 0 ? "-" : std::to_string(line.stars), line.found});
         }
         std::array<std::size_t, 6> widths{};

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "checker_test_support.h"
-#include "crowded_level.h"
+#include "large_levels.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 #pragma once
-// A level whose proof of play takes far longer than any test may wait: an
-// open room strewn with 90 stars, every one of them required, among keys,
-// doors and barriers, so that every situation of the search is costly and
-// there are many of them. Only a time bound ends its search.
+// Levels too large for the proof of play to try every way through them.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +8,9 @@
 
 namespace checkertest {
 
+// An open room strewn with 90 stars, every one of them required, among keys,
+// doors and barriers, so that every situation of the search is costly and
+// there are many of them: only a time bound ends its search.
 inline LevelText CrowdedLevel() {
     LevelText level = PlainLevel();
     // The same scattering every time: a small generator of its own.
@@ -40,6 +40,25 @@ inline LevelText CrowdedLevel() {
     level.enemyStart = "16,16";
     level.stars = "90";
     level.name = "Crowded";
+    return level;
+}
+
+// An open room with 120 stars in rows, every one of them required: the search
+// for the fewest moves stops at its bound of situations, within a second or
+// two, and the quick search then finds a route.
+inline LevelText StarryLevel() {
+    LevelText level = PlainLevel();
+    for (int row = 2; row <= 21; ++row) level.Put(row, 2, std::string(38, ' '));
+    level.Put(2, 2, "@");
+    int stars = 0;
+    for (int row = 3; row <= 21 && stars < 120; row += 2) {
+        for (int column = 4; column <= 38 && stars < 120; column += 2, ++stars) level.Put(row, column, "*");
+    }
+    level.Put(21, 38, "L");
+    level.Put(19, 31, "&");
+    level.enemyStart = "19,31";
+    level.stars = "120";
+    level.name = "Starry";
     return level;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The level checker for level makers (vormlin --check FILE... [--solution FILE]).
+// The level checker for level makers (vormlin --check FILE... [--solution FILE]
+// [--par] [--check-seconds N]).
 // It reads level indexes and level files with the game's own field reader and
 // reports, one finding a line as compilers do (FILE:LINE:COLUMN: warning: ...),
 // what the game will make of them: format slips, map mistakes, and whether the

@@ -35,6 +35,9 @@ constexpr double LevelSearchSeconds = 20;
 // is only the last guard, generous enough that a busy machine gets the same
 // script as an idle one.
 constexpr double LevelPlaySeconds = 60;
+// Longer than any check is ever meant to take (about three years), and short
+// enough for the clock to count.
+constexpr double MostCheckSeconds = 1e8;
 
 struct Totals {
     int files = 0;
@@ -138,10 +141,10 @@ public:
           err_(err),
           playingThrough_(!options.solutionPath.empty()),
           par_(options.par),
-          seconds_(options.seconds),
+          seconds_(options.seconds > 0 ? std::min(options.seconds, MostCheckSeconds) : 0.0),
           deadline_(std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(std::max(options.seconds, 0.0)))) {}
+                        std::chrono::duration<double>(seconds_))) {}
 
     // False when the file cannot be read at all.
     bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {

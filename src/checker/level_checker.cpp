@@ -294,11 +294,12 @@ private:
             ScriptLevel scripted;
             scripted.number = level.number;
             scripted.fileName = level.name;
-            if (!level.lookedFor || SecondsLeft() <= 0) {
+            if (!level.lookedFor || (level.opens && SecondsLeft() <= 0)) {
                 LeaveUnchecked(path, level, scripted);
             } else if (!level.opens) {
                 // The game replays the level before under this number; the index's finding says so.
-                reader.ReadLevel(level.path, level.number);
+                // Once the time has run out, no level after this one is read.
+                if (SecondsLeft() > 0) reader.ReadLevel(level.path, level.number);
                 scripted.why = "its file does not open";
                 AddPar(scripted, -1, -1, "no file");
             } else {

@@ -4,6 +4,7 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "checker/field_places.h"
 #include "console/error_trap.h"
@@ -37,8 +38,29 @@ std::string BesideIndex(const std::string& indexPath, const std::string& name) {
     return directory + "/" + name;
 }
 
+bool LeavesIndexFolder(const std::string& name) {
+    if (name.empty()) return false;
+    if (name[0] == '/' || name[0] == '\\') return true;
+    // The game also reads a name with DOS backslashes as one with slashes.
+    int depth = 0;  // folders below the index's own
+    std::size_t begin = 0;
+    while (begin < name.size()) {
+        std::size_t end = name.find_first_of("/\\", begin);
+        if (end == std::string::npos) end = name.size();
+        const std::string_view part(name.data() + begin, end - begin);
+        if (part == "..") {
+            if (--depth < 0) return true;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::string& indexPath,
-                                     GameReader& reader, FileReport& report) {
+                                     GameReader& reader, FileReport& report,
+                                     std::chrono::steady_clock::time_point deadline) {
     // What the game takes from the index.
     play::Game& game = reader.Game();
     {
@@ -132,6 +154,7 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
         level.name = gameNames[i];
         level.path = BesideIndex(indexPath, level.name);
         const play::FilePosition at = i < names.size() ? names[i].info.begin : fields.Position();
+        level.at = at;
         if (level.name.empty()) {
             if (i < names.size())
                 report.Error(at, "level " + std::to_string(level.number) +
@@ -144,6 +167,16 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
                         "the file name \"" + Shown(level.name) +
                             "\" is longer than 12 characters: the game's own system knows only names of 8 "
                             "characters, a point and 3 more");
+        }
+        if (LeavesIndexFolder(level.name)) {
+            report.Warn(at, "the file name \"" + Shown(level.name) +
+                                "\" reaches outside the index's folder: the game reads it from there, but "
+                                "the level cannot travel with the pack");
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            level.lookedFor = false;
+            levels.push_back(std::move(level));
+            continue;
         }
         std::unique_ptr<std::istream> file;
         const int failure = console::OpenGameFile(reader.Files(), level.path, file);

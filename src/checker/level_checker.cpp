@@ -1,6 +1,7 @@
 #include "checker/level_checker.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -25,14 +26,16 @@ constexpr std::size_t MaxFileBytes = 16 * 1024 * 1024;
 // An index's first field is a count: a short number. A map row is about 40
 // characters of tiles.
 constexpr std::size_t LongestCountField = 20;
-// The route search of one level, and of all levels of one check together,
-// ends after this long however large the levels: a check never hangs.
+// The route search of one level ends after this long however large the
+// level, and never later than the whole check's time: a check never hangs.
 constexpr double LevelSearchSeconds = 20;
-constexpr double CheckSearchSeconds = 300;
 // Playing a level with the enemy in is bounded by the places it tries; this
 // is only the last guard, generous enough that a busy machine gets the same
 // script as an idle one.
 constexpr double LevelPlaySeconds = 60;
+// Longer than any check is ever meant to take (about three years), and short
+// enough for the clock to count.
+constexpr double MostCheckSeconds = 1e8;
 
 struct Totals {
     int files = 0;
@@ -41,7 +44,36 @@ struct Totals {
     int solvable = 0;
     int notSolvable = 0;
     int unknown = 0;
+    int unchecked = 0;  // levels the check's time ran out before
 };
+
+// One level's line in the table of par: the fewest moves found, and whether
+// they are the fewest there are.
+struct ParLine {
+    int number = 0;
+    std::string file;
+    std::string title;
+    int moves = -1;  // -1: no route
+    int stars = -1;  // -1: not known
+    std::string found;
+};
+
+// "300", "2.5", "0.25": seconds as a maker would type them.
+std::string SecondsShown(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// A table cell of Markdown: a bar in the text would end the cell.
+std::string CellText(const std::string& text) {
+    std::string cell;
+    for (const char c : text) {
+        if (c == '|') cell += '\\';
+        cell += c;
+    }
+    return cell;
+}
 
 enum class ReadResult { Read, Missing, TooLarge };
 
@@ -93,15 +125,16 @@ std::string RouteSummary(const PlayField& field, const SearchOutcome& outcome) {
 
 class Checker {
 public:
-    Checker(console::GameFiles& files, std::ostream& out, std::ostream& err, bool playingThrough)
+    Checker(console::GameFiles& files, std::ostream& out, std::ostream& err, const CheckOptions& options)
         : files_(files),
           out_(out),
           err_(err),
-          playingThrough_(playingThrough),
-          searchDeadline_(std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(CheckSearchSeconds))),
-          playDeadline_(searchDeadline_) {}
+          playingThrough_(!options.solutionPath.empty()),
+          par_(options.par),
+          seconds_(options.seconds > 0 ? std::min(options.seconds, MostCheckSeconds) : 0.0),
+          deadline_(std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds_))) {}
 
     // False when the file cannot be read at all.
     bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {
@@ -131,7 +164,8 @@ public:
             GameReader reader(files_);
             reader.ReadLevel(path, 1);
             if (!plan) StartPlayingThrough();
-            ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(), report);
+            ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(),
+                                                  FileNameOf(path), report);
             carried_.reset();
             level.fileName = FileNameOf(path);
             if (!plan) {
@@ -146,17 +180,88 @@ public:
     }
 
     void WriteSummary() {
+        if (par_) WriteParTable();
         out_ << Counted(totals_.files, "file") << " checked: " << Counted(totals_.errors, "error") << ", "
              << Counted(totals_.warnings, "warning") << "; " << Counted(totals_.solvable, "level")
              << " solvable";
         if (totals_.notSolvable > 0) out_ << ", " << totals_.notSolvable << " not solvable";
         if (totals_.unknown > 0) out_ << ", " << totals_.unknown << " unknown";
+        if (totals_.unchecked > 0) out_ << ", " << totals_.unchecked << " not checked";
         out_ << "\n";
     }
 
     int Errors() const { return totals_.errors; }
 
 private:
+    double SecondsLeft() const {
+        const std::chrono::duration<double> left = deadline_ - std::chrono::steady_clock::now();
+        return left.count();
+    }
+
+    std::string TimeUp() const {
+        return "the check's time ran out (" + SecondsShown(seconds_) + " seconds; --check-seconds sets it)";
+    }
+
+    void AddPar(const ScriptLevel& level, int moves, int stars, const std::string& found) {
+        if (!par_) return;
+        ParLine line;
+        line.number = level.number;
+        line.file = level.fileName;
+        line.title = level.levelName;
+        line.moves = moves;
+        line.stars = stars;
+        line.found = found;
+        parLines_.push_back(std::move(line));
+    }
+
+    // The table of par, in Markdown, so that a level pack can carry it as it is.
+    void WriteParTable() {
+        std::vector<std::array<std::string, 6>> rows;
+        rows.push_back({"Level", "File", "Title", "Moves", "Stars", "Par"});
+        for (const ParLine& line : parLines_) {
+            rows.push_back({std::to_string(line.number), CellText(Shown(line.file)),
+                            line.title.empty() ? "-" : CellText(Shown(line.title)),
+                            line.moves < 0 ? "-" : std::to_string(line.moves),
+                            line.stars < 0 ? "-" : std::to_string(line.stars), line.found});
+        }
+        std::array<std::size_t, 6> widths{};
+        for (const auto& row : rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+        }
+        // Numbers stand to the right, texts to the left.
+        constexpr std::array<bool, 6> right = {true, false, false, true, true, false};
+        auto writeRow = [&](const std::array<std::string, 6>& row) {
+            out_ << '|';
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const std::string pad(widths[i] - row[i].size(), ' ');
+                out_ << ' ' << (right[i] ? pad + row[i] : row[i] + pad) << " |";
+            }
+            out_ << '\n';
+        };
+        out_ << "\n";
+        writeRow(rows.front());
+        out_ << '|';
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            out_ << (right[i] ? std::string(widths[i] + 1, '-') + ":" : ":" + std::string(widths[i] + 1, '-'))
+                 << '|';
+        }
+        out_ << '\n';
+        for (std::size_t i = 1; i < rows.size(); ++i) writeRow(rows[i]);
+        out_ << "\n";
+    }
+
+    // A level of an index that the check's time ran out before: named at its
+    // place in the index, and not read.
+    void LeaveUnchecked(const std::string& indexPath, const IndexedLevel& level, ScriptLevel& scripted) {
+        FileReport report(indexPath);
+        report.Note(level.at, "level " + std::to_string(level.number) + " (\"" + Shown(level.name) +
+                                  "\") is not checked: " + TimeUp());
+        report.WriteTo(out_);
+        ++totals_.unchecked;
+        scripted.why = "the check's time ran out before it";
+        AddPar(scripted, -1, -1, "not checked");
+    }
+
     void Finish(const FileReport& report) {
         report.WriteTo(out_);
         totals_.errors += report.Errors();
@@ -166,7 +271,7 @@ private:
     void CheckIndexFile(const std::string& path, const std::string& content, FileReport& report,
                         std::optional<ScriptPlan>& plan) {
         GameReader reader(files_);
-        const std::vector<IndexedLevel> levels = CheckIndex(content, path, reader, report);
+        const std::vector<IndexedLevel> levels = CheckIndex(content, path, reader, report, deadline_);
         Finish(report);
         const bool planning = !plan;
         if (planning) {
@@ -180,10 +285,14 @@ private:
             ScriptLevel scripted;
             scripted.number = level.number;
             scripted.fileName = level.name;
-            if (!level.opens) {
+            if (!level.lookedFor || (level.opens && SecondsLeft() <= 0)) {
+                LeaveUnchecked(path, level, scripted);
+            } else if (!level.opens) {
                 // The game replays the level before under this number; the index's finding says so.
-                reader.ReadLevel(level.path, level.number);
+                // Once the time has run out, no level after this one is read.
+                if (SecondsLeft() > 0) reader.ReadLevel(level.path, level.number);
                 scripted.why = "its file does not open";
+                AddPar(scripted, -1, -1, "no file");
             } else {
                 std::string levelContent;
                 std::string why;
@@ -197,11 +306,10 @@ private:
                                               : "the file cannot be read: " + why);
                     Finish(levelReport);
                     scripted.why = "its file cannot be read";
+                    AddPar(scripted, -1, -1, "not read");
                 } else {
-                    const std::string fileName = scripted.fileName;
                     scripted = CheckLevelContent(levelContent, level.number, reader.Game().state.Level(),
-                                                 levelReport);
-                    scripted.fileName = fileName;
+                                                 level.name, levelReport);
                 }
             }
             // The script ends at a level without a route, and so does the play.
@@ -232,9 +340,18 @@ private:
             return;
         }
         const LevelStart start{values, level.number};
+        const double left = SecondsLeft();
+        if (left <= 0) {
+            report.Conclude(
+                {}, Severity::Note,
+                title + "the enemy may interfere with this route: it was not played with the enemy, as " +
+                    TimeUp());
+            playKnown_ = false;
+            return;
+        }
         RepairLimits limits;
-        const std::chrono::duration<double> left = playDeadline_ - std::chrono::steady_clock::now();
-        limits.maxSeconds = std::clamp(left.count(), 0.0, LevelPlaySeconds);
+        limits.maxSeconds = std::min(left, LevelPlaySeconds);
+        limits.latestEnd = deadline_;
         const RepairOutcome outcome = PlayRouteWithEnemy(start, *carried_, routeKeys, limits);
         switch (outcome.verdict) {
             case RepairVerdict::Wins: {
@@ -279,11 +396,12 @@ private:
     // Checks one level's file and plays it; the report is written out at the end.
     // A `levelNumber` of 0 is a level file of its own, played as level 1.
     ScriptLevel CheckLevelContent(const std::string& content, int levelNumber, const LevelValues& values,
-                                  FileReport& report) {
+                                  const std::string& fileName, FileReport& report) {
         const LevelScan scan = ScanLevelFile(content, report);
         const MapCheck map = CheckMap(values, scan, std::max(levelNumber, 1), report);
         ScriptLevel level;
         level.number = std::max(levelNumber, 1);
+        level.fileName = fileName;
         level.levelName = values.levelName;
         const auto enemyRow = console::RoundHalfEven(values.enemyStartRow);
         const auto enemyColumn = console::RoundHalfEven(values.enemyStartColumn);
@@ -300,14 +418,24 @@ private:
                             title + "not played through: the hero does not start on the map");
             level.why = "the hero does not start on the map";
             ++totals_.notSolvable;
+            AddPar(level, -1, -1, "not solvable");
+            Finish(report);
+            return level;
+        }
+        level.starsNeeded = map.field->starsNeeded;
+        const double left = SecondsLeft();
+        if (left <= 0) {
+            report.Conclude({}, Severity::Note, title + "not played through: " + TimeUp());
+            level.why = "the check's time ran out before it";
+            ++totals_.unchecked;
+            AddPar(level, -1, level.starsNeeded, "not checked");
             Finish(report);
             return level;
         }
         SearchLimits limits;
-        const std::chrono::duration<double> left = searchDeadline_ - std::chrono::steady_clock::now();
-        limits.maxSeconds = std::clamp(left.count(), 0.0, LevelSearchSeconds);
+        limits.maxSeconds = std::min(left, LevelSearchSeconds);
+        if (left < LevelSearchSeconds) limits.timeBound = "when " + TimeUp();
         const SearchOutcome outcome = SearchRoute(*map.field, limits);
-        level.starsNeeded = map.field->starsNeeded;
         switch (outcome.verdict) {
             case Verdict::Solvable:
                 report.Conclude({}, Severity::Note,
@@ -328,6 +456,14 @@ private:
                                 title + "solvable or not is unknown: " + outcome.reason);
                 break;
         }
+        AddPar(level,
+               outcome.verdict == Verdict::Solvable || outcome.verdict == Verdict::RouteFound ? outcome.moves
+                                                                                              : -1,
+               level.starsNeeded,
+               outcome.verdict == Verdict::Solvable      ? "exact"
+               : outcome.verdict == Verdict::RouteFound  ? "bounded"
+               : outcome.verdict == Verdict::NotSolvable ? "not solvable"
+                                                         : "unknown");
         if (outcome.verdict == Verdict::Solvable || outcome.verdict == Verdict::RouteFound) {
             ++totals_.solvable;
             level.played = true;
@@ -351,22 +487,32 @@ private:
     bool playingThrough_ = false;
     std::optional<Carried> carried_;  // while the levels are played through: what the next one starts with
     bool playKnown_ = true;           // false once a level's play could not be foreseen
-    std::chrono::steady_clock::time_point searchDeadline_;
-    // The play with the enemy has a budget of its own, so that it never takes
-    // the route search's time.
-    std::chrono::steady_clock::time_point playDeadline_;
+    bool par_ = false;
+    double seconds_ = DefaultCheckSeconds;
+    // When the whole check's time runs out: the searches and plays of all
+    // levels together end then.
+    std::chrono::steady_clock::time_point deadline_;
     Totals totals_;
+    std::vector<ParLine> parLines_;
 };
 
 }  // namespace
 
 int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
              const std::string& solutionPath, std::ostream& out, std::ostream& err) {
+    CheckOptions options;
+    options.solutionPath = solutionPath;
+    return RunCheck(gameFiles, files, options, out, err);
+}
+
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files, const CheckOptions& options,
+             std::ostream& out, std::ostream& err) {
+    const std::string& solutionPath = options.solutionPath;
     if (files.empty()) {
         err << "vormlin --check: no file given: name a level index or level files\n";
         return CheckUnusable;
     }
-    Checker checker(gameFiles, out, err, !solutionPath.empty());
+    Checker checker(gameFiles, out, err, options);
     bool unusable = false;
     std::optional<ScriptPlan> plan;
     for (const std::string& path : files) {

@@ -1,5 +1,6 @@
 #pragma once
-// The level checker for level makers (vormlin --check FILE... [--solution FILE]).
+// The level checker for level makers (vormlin --check FILE... [--solution FILE]
+// [--par] [--check-seconds N]).
 // It reads level indexes and level files with the game's own field reader and
 // reports, one finding a line as compilers do (FILE:LINE:COLUMN: warning: ...),
 // what the game will make of them: format slips, map mistakes, and whether the
@@ -22,11 +23,25 @@ constexpr int CheckFoundErrors = 1;
 constexpr int CheckUnusable =
     2;  // no file given, a file that cannot be read, or the script cannot be written
 
+// The time a whole check may take, unless told otherwise: every level's search
+// and play share it, and the levels left when it has run out are named but not
+// checked.
+constexpr double DefaultCheckSeconds = 300;
+
+struct CheckOptions {
+    std::string solutionPath;  // empty: no script
+    double seconds = DefaultCheckSeconds;
+    bool par = false;  // also a table of every level's fewest moves, before the summary line
+};
+
 // Checks every file (a level index, whose levels are checked too, or a single
 // level file), writes the findings and a summary line to `out` and problems with
 // the command itself to `err`. With a `solutionPath`, also writes a headless
 // script there that plays the routes found. Returns one of the statuses above.
 // The files are read, and the script written, through `gameFiles`.
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files, const CheckOptions& options,
+             std::ostream& out, std::ostream& err);
+// The same with the time allowed by default and no table.
 int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
              const std::string& solutionPath, std::ostream& out, std::ostream& err);
 

@@ -239,6 +239,12 @@ MapCheck CheckMap(const LevelValues& values, const LevelScan& scan, int levelNum
                         ", not a blank: the enemy's glyph covers it at its first move, and the cell is empty "
                         "floor once the enemy moves on" +
                         LostWords(shownAt(*enemy)));
+    } else if (enemy && shownAt(*enemy) == ' ' && scan.HasRow(enemy->row) && !(hero && *hero == *enemy)) {
+        // The game draws the enemy only when it moves; until then its cell
+        // shows what the map holds there. The hero is drawn on the first pass.
+        report.Warn(scan.CellAt(enemy->row, enemy->column),
+                    "the enemy's start cell (" + CellText(*enemy) + ") does not show " + Quoted(enemySymbol) +
+                        ": the enemy stays invisible until its first move");
     }
     if (hero && enemy && *hero == *enemy && enemyFromFile) {
         report.Warn(

@@ -28,6 +28,23 @@ constexpr int StillToGoWeight = 2;
 
 constexpr char Directions[] = {'w', 'a', 's', 'd'};
 
+// When one way of mending must give up: after its seconds, and never after
+// the play's latest end.
+Clock::time_point DeadlineOf(const RepairLimits& limits) {
+    const auto left =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
+    const auto now = Clock::now();
+    return limits.latestEnd - now < left ? limits.latestEnd : now + left;
+}
+
+// The route search's limits, its time cut to what is left until `deadline`.
+SearchLimits SearchLimitsUntil(Clock::time_point deadline) {
+    SearchLimits limits;
+    const std::chrono::duration<double> left = deadline - Clock::now();
+    limits.maxSeconds = std::clamp(left.count(), 0.0, limits.maxSeconds);
+    return limits;
+}
+
 struct Step {
     int rows = 0;
     int columns = 0;
@@ -308,8 +325,9 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
         [](const PlayPoint& point, int presses) { return TrapDistance(point) * 3 + presses; },
         [&](const PlayPoint& point) {
             if (point.progress.enemyAlive != 0) return PlaceIs::OnTheWay;
-            const SearchOutcome route = SearchRoute(FieldOf(point, level), {});
-            if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) return PlaceIs::DeadEnd;
+            const SearchOutcome route = SearchRoute(FieldOf(point, level), SearchLimitsUntil(deadline));
+            if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound)
+                return PlaceIs::DeadEnd;
             routeKeys.clear();
             for (const RouteLeg& leg : route.legs) routeKeys += leg.keys;
             return PlaceIs::Goal;
@@ -325,8 +343,7 @@ public:
 
     // The winning presses, or nothing.
     std::optional<int> Run() {
-        const auto deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.maxSeconds));
+        const auto deadline = DeadlineOf(limits_);
         if (!RouteCells()) return std::nullopt;
         origin_ = std::make_unique<LevelPlay>(level_, carried_);
         Place root;
@@ -490,8 +507,7 @@ private:
 std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carried& carried,
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
+    const auto deadline = DeadlineOf(limits);
     std::vector<PlayPoint> points;
     const LevelPlay origin(level, carried);
     {
@@ -557,9 +573,9 @@ std::optional<std::pair<std::string, PlayPoint>> Evade(const LevelStart& level, 
         [](const PlayPoint& point) { return Hunted(point) ? PlaceIs::OnTheWay : PlaceIs::Goal; });
 }
 
-std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level) {
+std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level, Clock::time_point deadline) {
     if (point.progress.keysHeld > 0) return {};
-    const SearchOutcome route = SearchRoute(FieldOf(point, level), {});
+    const SearchOutcome route = SearchRoute(FieldOf(point, level), SearchLimitsUntil(deadline));
     if (route.verdict != Verdict::Solvable && route.verdict != Verdict::RouteFound) return {};
     std::string keys;
     for (const RouteLeg& leg : route.legs) keys += leg.keys;
@@ -574,8 +590,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
     constexpr int MostRounds = 16;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
+    const auto deadline = DeadlineOf(limits);
     std::size_t tried = 0;
     std::string made;  // presses made so far, from the level's start
     std::string route = routeKeys;
@@ -637,7 +652,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
             if (budget == 0 || Clock::now() > deadline) break;
             const auto run = Evade(level, play, point, budget / 4 + 1, deadline, tried);
             if (!run) continue;
-            const std::string next = RouteKeysFrom(run->second, level);
+            const std::string next = RouteKeysFrom(run->second, level, deadline);
             if (next.empty()) continue;
             made += route.substr(0, kept) + run->first;
             route = next;

@@ -15,6 +15,7 @@
 // played once more from the level's start, and it is only called winning when
 // that play wins the level with every life kept.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ namespace checker {
 
 struct RepairLimits {
     std::size_t maxPlaces = 30000;  // places in the play tried, in each of the two ways of mending
-    double maxSeconds = 20;  // for each of the two ways of mending
-    int longestDetour = 12;  // steps aside before coming back
+    double maxSeconds = 20;         // for each of the two ways of mending
+    int longestDetour = 12;         // steps aside before coming back
+    // However much of `maxSeconds` is left, the play ends by then.
+    std::chrono::steady_clock::time_point latestEnd = std::chrono::steady_clock::time_point::max();
 };
 
 enum class RepairVerdict {

@@ -160,7 +160,6 @@ public:
         if (field_.starsNeeded <= 0) Set(start, items_.enoughBit);
         const int startCell = (field_.heroRow - 1) * Columns + (field_.heroColumn - 1);
         Offer(-1, 0, startCell, start, LegGoal::Star, -1, -1);
-        std::size_t expansions = 0;
         while (!queue_.empty()) {
             const Entry entry = queue_.top();
             queue_.pop();
@@ -175,7 +174,9 @@ public:
                 result.stopped = true;
                 return result;
             }
-            if (++expansions % 64 == 0 && Clock::now() > deadline_) {
+            // One expansion can cost milliseconds on a large open level: the
+            // clock is read before each, so the search ends close to its bound.
+            if (Clock::now() > deadline_) {
                 result.stopped = true;
                 result.outOfTime = true;
                 return result;
@@ -666,10 +667,15 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             " that can be collected";
         return outcome;
     }
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(limits.maxSeconds));
+    const auto now = Clock::now();
+    const auto deadline =
+        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
+    // The search for the fewest moves leaves the last tenth of the time to the
+    // quick one, which finds some route on most levels that stop the first.
+    const auto exactDeadline = now + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(limits.maxSeconds * 0.9));
 
-    RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, deadline);
+    RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, exactDeadline);
     const RunResult run = exact.Run();
     outcome.states = exact.States();
     if (run.goalNode >= 0) {
@@ -680,8 +686,9 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
         outcome.reason = Diagnose(field, items, run);
         return outcome;
     } else {
-        const std::string bound = run.outOfTime ? "after " + SecondsText(limits.maxSeconds)
-                                                : "at " + std::to_string(limits.maxStates) + " situations";
+        const std::string bound = !run.outOfTime ? "at " + std::to_string(limits.maxStates) + " situations"
+                                  : limits.timeBound.empty() ? "after " + SecondsText(limits.maxSeconds)
+                                                             : limits.timeBound;
         RouteSearch quick(field, items, Order::StarsFirst, limits.maxStates, deadline);
         const RunResult quickRun = quick.Run();
         outcome.states += quick.States();

@@ -71,6 +71,8 @@ enum class Verdict {
 struct SearchLimits {
     std::size_t maxStates = 400000;  // situations kept at once, in each of the two searches
     double maxSeconds = 20;          // for both searches together
+    // How the time bound is named when it stops a search; empty: "after 20 seconds".
+    std::string timeBound;
 };
 
 struct SearchOutcome {

@@ -188,7 +188,11 @@ int main(int argc, char** argv) {
     common::PosixGameFiles gameFiles;
     if (options.check) {
         // The level checker reads and reports; it never starts the game.
-        return checker::RunCheck(gameFiles, options.checkFiles, options.solutionPath, std::cout, std::cerr);
+        checker::CheckOptions check;
+        check.solutionPath = options.solutionPath;
+        check.seconds = options.checkSeconds.value_or(checker::DefaultCheckSeconds);
+        check.par = options.par;
+        return checker::RunCheck(gameFiles, options.checkFiles, check, std::cout, std::cerr);
     }
 
     std::error_code cwdError;

@@ -114,17 +114,23 @@ struct CheckRun {
     std::string LastLine() const { return lines.empty() ? std::string() : lines.back(); }
 };
 
-inline CheckRun Check(const std::vector<std::string>& files, const std::string& solution = "") {
+inline CheckRun Check(const std::vector<std::string>& files, const checker::CheckOptions& options) {
     CheckRun run;
     std::ostringstream out;
     std::ostringstream err;
     host::common::PosixGameFiles gameFiles;
-    run.status = checker::RunCheck(gameFiles, files, solution, out, err);
+    run.status = checker::RunCheck(gameFiles, files, options, out, err);
     run.out = out.str();
     run.err = err.str();
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
     return run;
+}
+
+inline CheckRun Check(const std::vector<std::string>& files, const std::string& solution = "") {
+    checker::CheckOptions options;
+    options.solutionPath = solution;
+    return Check(files, options);
 }
 
 }  // namespace checkertest

@@ -53,4 +53,30 @@ TEST(GuideExample, IsARightLevelAndChecksAsTheGuideShows) {
     EXPECT_EQ(run.status, checker::CheckClean);
 }
 
+TEST(GuideExample, ItsParIsTheTableTheGuideShows) {
+    // Given the example level beside its index, and the guide's output of a check with --par
+    const std::string guide = std::string(VORMLIN_SOURCE_DIR) + "/docs/levels.md";
+    const auto example = BlocksAfter(guide, "<!-- example level CRYPT.LEV -->");
+    const auto par = BlocksAfter(guide, "<!-- par of the example -->");
+    ASSERT_GE(example.size(), 1U);
+    ASSERT_GE(par.size(), 1U);
+    std::string level;
+    for (const std::string& line : example[0]) level += line + "\r\n";
+    checkertest::TempDir dir;
+    dir.Write("CRYPT.LEV", level);
+    const std::string index = dir.Write("MYLEVELS.LI", "1\r\nCRYPT.LEV\r\n");
+    // When the index is checked with the table
+    checker::CheckOptions options;
+    options.par = true;
+    const auto run = checkertest::Check({index}, options);
+    // Then the output is the guide's, line for line, after the command, but for the directory
+    const std::string prefix = dir.Path("");
+    std::vector<std::string> shown = {"$ vormlin --check MYLEVELS.LI --par"};
+    for (std::string line : run.lines) {
+        if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        shown.push_back(line);
+    }
+    EXPECT_EQ(shown, par[0]);
+}
+
 }  // namespace

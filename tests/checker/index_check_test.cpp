@@ -2,6 +2,8 @@
 // names too long, files that do not open with the game's lookup, and how the
 // checker tells an index from a level file.
 
+#include "checker/index_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +43,11 @@ TEST(IndexCheck, ReportsWhatTheGameMakesOfTheIndex) {
          "2:1: error: level 1: there is no file \"NOTHERE.LEV\""},
         {"an empty name", "2\r\nONE.LEV\r\n\r\n", "3:1: error: level 2 has an empty file name"},
         {"a name found ignoring case", "1\r\none.lev\r\n", "2:1: note: level 1 is the file "},
+        {"a name above the index's folder", "1\r\n..\\ONE.LEV\r\n",
+         "2:1: warning: the file name \"..\\ONE.LEV\" reaches outside the index's folder: the game reads it "
+         "from there, but the level cannot travel with the pack"},
+        {"an absolute name", "1\r\n/ONE.LEV\r\n",
+         "2:1: warning: the file name \"/ONE.LEV\" reaches outside the index's folder"},
         {"lone line feeds", "1\nONE.LEV\n",
          "1:2: warning: a lone line feed (LF without CR) ends no field: the level count runs on over 2 "
          "lines"},
@@ -92,6 +99,35 @@ TEST(IndexCheck, AMissingLevelFileIsAnErrorOfTheIndexAndNotProved) {
     // Then the index says so, and only the level that exists is counted
     EXPECT_TRUE(run.Has(index, "3:1: error: level 2: there is no file \"GONE.LEV\"")) << run.out;
     EXPECT_EQ(run.LastLine(), "2 files checked: 1 error, 0 warnings; 1 level solvable");
+}
+
+TEST(IndexCheck, TellsNamesThatLeaveTheIndexsFolder) {
+    struct Case {
+        const char* name;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"ONE.LEV", false},      {"LEVELS/ONE.LEV", false}, {"LEVELS\\ONE.LEV", false},
+        {"./ONE.LEV", false},    {"A/../ONE.LEV", false},   {"..ONE.LEV", false},
+        {"../ONE.LEV", true},    {"..\\ONE.LEV", true},     {"A/../../ONE.LEV", true},
+        {"/home/ONE.LEV", true}, {"\\ONE.LEV", true},       {"A/./../B/../../ONE.LEV", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checker::LeavesIndexFolder(c.name), c.leaves) << c.name;
+}
+
+TEST(IndexCheck, ALevelOutsideTheIndexsFolderIsStillReadAndChecked) {
+    // Given an index in a folder of its own, naming a level beside the folder and one by its full path
+    TempDir dir;
+    const std::string level = dir.Write("ONE.LEV", PlainLevel().Bytes());
+    const std::string index = dir.Write("pack/SET.LI", "2\r\n../ONE.LEV\r\n" + level + "\r\n");
+    // When the index is checked
+    const auto run = checkertest::Check({index});
+    // Then both names earn the warning, and both levels are read and proved as the game plays them
+    EXPECT_EQ(run.Count("reaches outside the index's folder"), 2) << run.out;
+    EXPECT_TRUE(run.Has(index, "2:1: warning: the file name \"../ONE.LEV\" reaches outside")) << run.out;
+    EXPECT_EQ(run.Count("solvable in 6 moves"), 2) << run.out;
+    // (the full path also earns the warning of a name longer than 12 characters)
+    EXPECT_EQ(run.LastLine(), "3 files checked: 0 errors, 3 warnings; 2 levels solvable");
 }
 
 TEST(IndexCheck, AFileThatBeginsWithARowIsALevelFile) {

@@ -48,6 +48,19 @@ TEST(LevelFindings, ARightLevelEarnsNoFindingAndIsSolvable) {
     EXPECT_EQ(run.LastLine(), "1 file checked: 0 errors, 0 warnings; 1 level solvable");
 }
 
+TEST(LevelFindings, TheHerosStartCellNeedsNoGlyph) {
+    // Given the plain level without the hero's glyph: the hero is drawn on the level's first pass
+    checkertest::TempDir dir;
+    LevelText level = PlainLevel();
+    level.Put(2, 2, " ");
+    const std::string path = dir.Write("NOHERO.LEV", level.Bytes());
+    // When it is checked
+    const auto run = checkertest::Check({path});
+    // Then it earns no warning
+    EXPECT_EQ(run.Count("warning:"), 0) << run.out;
+    EXPECT_EQ(run.LastLine(), "1 file checked: 0 errors, 0 warnings; 1 level solvable");
+}
+
 TEST(LevelFindings, FormatSlipsAreReportedWhereTheyStand) {
     const std::vector<FindingCase> cases = {
         {"lone line feeds", [](LevelText& l) { l.lineEnd = '\n'; },
@@ -135,6 +148,11 @@ TEST(LevelFindings, MapMistakesAreReportedWhereTheyStand) {
              l.enemyStart = "5,5";
          },
          "5:5: warning: the enemy's start cell (row 5, column 5) shows a coin \"$\", not a blank"},
+        {"the enemy's start cell left blank", [](LevelText& l) { l.Put(20, 37, " "); },
+         "20:37: warning: the enemy's start cell (row 20, column 37) does not show \"&\": the enemy stays "
+         "invisible until its first move"},
+        {"the enemy's start cell drawn blank", [](LevelText& l) { l.Put(20, 37, "\xff"); },
+         "20:37: warning: the enemy's start cell (row 20, column 37) does not show \"&\""},
         {"both start on one cell", [](LevelText& l) { l.enemyStart = "2,2"; },
          "25:1: warning: the hero and the enemy start on the same cell"},
         {"a second hero", [](LevelText& l) { l.Put(4, 4, "@"); },

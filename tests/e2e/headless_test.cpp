@@ -124,6 +124,20 @@ TEST_F(Headless, CheckFindsEveryBundledLevelSolvableWithoutWarnings) {
     EXPECT_EQ(solvable, 12u) << result.out;
 }
 
+TEST_F(Headless, CheckTakesItsTimeAndItsTableFromTheCommandLine) {
+    // Given the bundled index
+    const std::string index = std::string(VORMLIN_SOURCE_DIR) + "/data/NVLEVELS.LI";
+    // When it is checked with the table, and with no more than a thousandth of a second
+    const auto result = Run({"--check", index, "--par", "--check-seconds", "0.001"});
+    // Then the table is there, and the levels the time ran out before are named
+    EXPECT_NE(result.out.find("| Level | File "), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.out.find("is not checked: the check's time ran out (0.001 seconds; --check-seconds sets it)"),
+        std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(" not checked\n"), std::string::npos) << result.out;
+}
+
 TEST_F(Headless, CheckWithoutAReadableFileIsUnusable) {
     const auto result = Run({"--check", "NO-SUCH-INDEX.LI"});
     EXPECT_EQ(result.exitStatus, 2) << result.out << result.err;

@@ -31,6 +31,7 @@ constexpr Target Targets[] = {
     {"logo", "Logo", fuzz::LogoInput},
     {"script", "Script", fuzz::ScriptInput},
     {"command_text", "CommandText", fuzz::CommandTextInput},
+    {"checker", "Checker", fuzz::CheckerInput},
 };
 
 // Names the target in test listings.

@@ -93,6 +93,14 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--check"}, "--check needs at least one file name"},
         {{"--check", "--headless"}, "--check needs at least one file name"},
         {{"--solution"}, "--solution needs a file name"},
+        {{"--check-seconds"}, "--check-seconds needs a number of seconds"},
+        {{"--check-seconds", "0"}, "not a number of seconds above 0"},
+        {{"--check-seconds", "-5"}, "not a number of seconds above 0"},
+        {{"--check-seconds=-5"}, "not a number of seconds above 0"},
+        {{"--check-seconds", "1e3"}, "not a number of seconds above 0"},
+        {{"--check-seconds", "ten"}, "not a number of seconds above 0"},
+        {{"--check-seconds", "1.2.3"}, "not a number of seconds above 0"},
+        {{"--par=yes"}, "--par takes no value"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
     };
@@ -102,6 +110,24 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos)
             << c.args.front() << " -> " << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLine, ReadsTheChecksTimeAndTable) {
+    const auto plain = ParseCommandLine({"--check", "A.LI"});
+    ASSERT_TRUE(plain.options) << plain.error;
+    EXPECT_FALSE(plain.options->checkSeconds.has_value());
+    EXPECT_FALSE(plain.options->par);
+    struct Case {
+        const char* seconds;
+        double value;
+    };
+    for (const Case& c : {Case{"600", 600}, Case{"2.5", 2.5}, Case{"0.25", 0.25}, Case{".5", 0.5}}) {
+        const auto parsed = ParseCommandLine({"--check", "A.LI", "--par", "--check-seconds", c.seconds});
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->checkSeconds, c.value) << c.seconds;
+        EXPECT_TRUE(parsed.options->par);
+        EXPECT_EQ(parsed.options->checkFiles, std::vector<std::string>{"A.LI"});
     }
 }
 
@@ -126,7 +152,7 @@ TEST(Usage, NamesEveryOption) {
     const std::string usage = host::common::UsageText();
     for (const char* option :
          {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav", "--scale", "--fullscreen",
-          "--square-pixels", "--check", "--solution", "--help", "--version"}) {
+          "--square-pixels", "--check", "--solution", "--par", "--check-seconds", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

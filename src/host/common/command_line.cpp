@@ -27,6 +27,27 @@ std::optional<int> ParseScale(const std::string& text) {
 
 }  // namespace
 
+std::optional<double> ParseSeconds(const std::string& text) {
+    // Digits, with a point and more digits if wanted: no sign, no exponent.
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || points > 1 || digits > 9) return std::nullopt;
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !(value > 0)) return std::nullopt;
+    return value;
+}
+
 std::optional<std::int32_t> ParseClockTime(std::string_view text) {
     // H:MM:SS or HH:MM:SS, then optionally .cc
     const std::size_t firstColon = text.find(':');
@@ -128,12 +149,21 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             if (options.checkFiles.empty()) return fail("--check needs at least one file name");
         } else if (name == "--solution") {
             if (!takesValue(options.solutionPath)) return fail("--solution needs a file name");
+        } else if (name == "--check-seconds") {
+            std::string value;
+            if (!takesValue(value)) return fail("--check-seconds needs a number of seconds");
+            const auto seconds = ParseSeconds(value);
+            if (!seconds) return fail("--check-seconds: '" + value + "' is not a number of seconds above 0");
+            options.checkSeconds = *seconds;
+        } else if (name == "--par" && noValue()) {
+            options.par = true;
         } else if (name == "--help" && noValue()) {
             options.help = true;
         } else if (name == "--version" && noValue()) {
             options.version = true;
         } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
-                                   name == "--square-pixels" || name == "--help" || name == "--version")) {
+                                   name == "--square-pixels" || name == "--help" || name == "--version" ||
+                                   name == "--par")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
@@ -156,7 +186,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
            "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
-           "       vormlin --check FILE... [--solution FILE]\n"
+           "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
@@ -169,6 +199,8 @@ std::string UsageText() {
            "  --square-pixels       window: square pixels instead of the 4:3 screen shape\n"
            "  --check FILE...       check a level index and its level files\n"
            "  --solution FILE       with --check: write a headless script playing the solution\n"
+           "  --par                 with --check: add a table of every level's fewest moves\n"
+           "  --check-seconds N     with --check: the time the whole check may take (300)\n"
            "  --help                show this text\n"
            "  --version             show the version\n"
            "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";

@@ -30,6 +30,8 @@ struct CommandLine {
     bool check = false;
     std::vector<std::string> checkFiles;
     std::string solutionPath;
+    std::optional<double> checkSeconds;  // the whole check's time; unset: the checker's own default
+    bool par = false;                    // with --check: the table of every level's fewest moves
     bool help = false;
     bool version = false;
     // The game's words, joined with single blanks.
@@ -43,6 +45,9 @@ struct CommandLineResult {
 
 // `args` are the words after the program's name.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// A number of seconds above 0, such as "600" or "2.5"; nothing for any other text.
+std::optional<double> ParseSeconds(const std::string& text);
 
 // "HH:MM:SS.cc" (the hundredths may be left out) as hundredths since midnight.
 std::optional<std::int32_t> ParseClockTime(std::string_view text);

@@ -79,7 +79,7 @@ public:
     Console(const Console&) = default;
     Console& operator=(const Console&) = default;
 
-    // From now on time, input, display and sound come from `host`.
+    // Time, input, display and sound come from `host` after this call.
     void AttachHost(Host& host) { host_ = &host; }
 
     // --- Screen model and text output ---

@@ -5,7 +5,7 @@
 // only the score table. All of that goes through GameFiles, which a host hands
 // over (Host::Files): the game itself calls no operating-system function. Also
 // here: a GameFiles in which no file exists, and the decimal numbers that the
-// level files and the score file hold, read as the game has always read them.
+// level files and the score file hold, read as the game reads them.
 
 #include <cstddef>
 #include <istream>
@@ -33,17 +33,18 @@ class GameFiles {
 public:
     virtual ~GameFiles() = default;
 
-    // The path to use for `name`: the existing file whose name matches
-    // (exactly, else ignoring case), or `name` itself when none does, so that
-    // a new file is created under the name as given. Each directory on the way
-    // is found the same way, and a name written with DOS backslashes is also
-    // tried with slashes. When several names differ only in case, the first
-    // in byte order is taken. A link counts as the file it names.
+    // Deliberate (quirks: names in any case): the path to use for `name` is the
+    // existing file whose name matches (exactly, else ignoring case), or `name`
+    // itself when none does, so that a new file is created under the name as
+    // given. Each directory on the way is found the same way, and a name
+    // written with DOS backslashes is also tried with slashes. When several
+    // names differ only in case, the first in byte order is taken. A link
+    // counts as the file it names.
     virtual std::string Find(const std::string& name) = 0;
 
-    // Opens the file at `path` (taken as it is) for reading as bytes. Only a
-    // plain file is opened: a directory, a device or a pipe could give an
-    // endless or a blocking read.
+    // Opens the file at `path` (taken as it is) for reading as bytes.
+    // Chosen (quirks: plain files only): only a plain file is opened, since a
+    // directory, a device or a pipe could give an endless or a blocking read.
     virtual FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) = 0;
 
     // Reads the whole plain file at `path` into `bytes`; TooLarge (and `bytes`

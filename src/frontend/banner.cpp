@@ -34,7 +34,8 @@ void ShowExitBanner(console::Console& console) {
         float colour;
         std::uint8_t code;
     };
-    // Deliberate: the lower left corner is in the darker green, unlike the rest of the left side.
+    // Deliberate (quirks: the banner's dark corner): the lower left corner is in
+    // the darker green, unlike the rest of the left side.
     constexpr SideChar Sides[] = {
         {1, LeftColumn, FrameColourA, 201}, {1, RightColumn, FrameColourB, 187},
         {2, LeftColumn, FrameColourA, 186}, {2, RightColumn, FrameColourB, 186},

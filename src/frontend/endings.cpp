@@ -62,8 +62,8 @@ CirclePoint RandomCirclePoint(play::Game& game, float cx, float cy, float r) {
             const auto angle =
                 static_cast<float>(static_cast<double>(console.RandomUnit()) * game.state.pi * 2);
             const auto distance = static_cast<float>(static_cast<double>(console.RandomUnit()) * r);
-            // A uniform distance crowds the points toward the centre. Deliberate:
-            // the bursts have always looked like that.
+            // Deliberate (quirks: the crowded fireworks): a uniform distance
+            // crowds the points toward the centre of the burst.
             CirclePoint point;
             point.x = static_cast<float>(std::floor(std::cos(static_cast<double>(angle)) * distance + cx));
             point.y = static_cast<float>(std::floor(std::sin(static_cast<double>(angle)) * distance + cy));
@@ -82,11 +82,13 @@ void GameOverSequence(play::Game& game) {
         const float colour = console.RandomUnit() * 16 + 32;
         const float row = console.RandomUnit() * 20 + 1;
         const float column = console.RandomUnit() * 20 + 1;
-        // The console rounds half to even, so rows and columns 1 and 21 and colours
-        // 32 and 48 come up about half as often as the others. Deliberate.
+        // Deliberate (quirks: the scattered failure messages): the console rounds
+        // half to even, so rows and columns 1 and 21 and colours 32 and 48 come up
+        // about half as often as the others.
         console.SetCursor(row, column);
         console.SetTextColour(colour);
-        // The messages pile up over the level and the high-score panel. Deliberate.
+        // Deliberate (quirks: the scattered failure messages): the messages pile
+        // up over the level and the high-score panel.
         console.PrintLine(FailureMessage);
         console.CountingPause(FailurePausePasses);
     }
@@ -118,8 +120,9 @@ void VictorySequence(play::Game& game) {
         colour = colour + 0.3f;
         console.CountingPause(BarPausePasses);
     }
-    // Cuts a black panel out of the bar, one pixel wider on the left and top than
-    // the text, so the message sits off centre in it. Deliberate.
+    // Deliberate (quirks: the wide victory panel): the black panel cut out of the
+    // bar is one pixel wider on the left and top than the text, so the message
+    // sits off centre in it.
     console.DrawBox(111, 23, 207, 31, 0);
     text::PrintCentered(console, 4, 14, VictoryMessage);
 

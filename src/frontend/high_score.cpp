@@ -21,8 +21,8 @@ constexpr const char* DefaultName = "Vormlin";
 constexpr float NameRow = 12;
 constexpr float NameColumn = 13;
 
-// Only a to z are turned to capitals for the test, so a letter with a diacritic
-// stays out of the name.
+// Deliberate (quirks: the name left empty): only a to z are turned to capitals
+// for the test, so a letter with a diacritic stays out of the name.
 bool IsNameCharacter(const std::string& key) {
     if (key.size() != 1) return false;  // the two-character keys (arrows, F1, ...) never count
     char ch = key[0];
@@ -67,7 +67,9 @@ void CheckHighScore(play::Game& game) {
                 if (key == console::EnterKey) break;  // also with nothing typed: the name becomes the default
             }
 
-            // A name of only blanks would be an invisible entry in the table.
+            // Deliberate (quirks: the name left empty): an empty name, or one of
+            // only blanks, which would be an invisible entry in the table, becomes
+            // the default name.
             if (name.size() <= NameLimit && IsAllBlanks(name)) name = DefaultName;
             console.SetCursor(NameRow, NameColumn);
             console.SetTextColour(10);

@@ -49,8 +49,9 @@ std::optional<LogoHeader> ReadLogoHeader(std::istream& in) {
 
 LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas) {
     const std::optional<LogoHeader> header = ReadLogoHeader(in);
-    // A header cut short leaves no pixel to draw, and half a palette would only
-    // tint the black screen: the file then shows nothing at all.
+    // Chosen (quirks: the short logo): a header cut short leaves no pixel to
+    // draw, and half a palette would only tint the black screen: the file then
+    // shows nothing at all.
     if (!header) return LogoRead::HeaderCut;
 
     // The whole palette goes in before the first pixel, so the cleared picture
@@ -61,8 +62,9 @@ LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas) {
     }
     if (header->widthPx <= 0 || header->heightPx <= 0) return LogoRead::Whole;
 
-    // Rows are exactly width bytes, with no padding: a picture whose width is not
-    // a multiple of 4 comes out sheared. Deliberate: the logo has always been read so.
+    // Deliberate (quirks: the sheared logo): rows are exactly width bytes, with
+    // no padding, so a picture whose width is not a multiple of 4 comes out
+    // sheared.
     const std::int64_t width = header->widthPx;
     const std::int64_t shownWidth = std::min<std::int64_t>(width, console::PictureWidthPx);
     std::array<char, console::PictureWidthPx> row{};
@@ -98,8 +100,9 @@ void ShowLogo(play::Game& game) {
             }
             file.reset();
         }
-        // A key that ends the hold stays waiting, and the wipe's first pause eats
-        // it (SPACE only cuts that one pause short). Deliberate.
+        // Deliberate (quirks: keys eaten by pauses): a key that ends the hold
+        // stays waiting, and the wipe's first pause eats it (SPACE only cuts that
+        // one pause short).
         console.WaitSecondsOrKey(LogoHoldSeconds);
         text::WipeScreen(console, 0, 199);
         console.ClearScreen();

@@ -129,7 +129,8 @@ void CreditsPage(console::Console& console) {
     console.SetTextColour(10);
     console.PrintText("SPACE");
 
-    // Deliberate: only SPACE leaves the credits; every other key, Escape too, is dropped.
+    // Deliberate (quirks: credits want SPACE): only SPACE leaves the credits;
+    // every other key, Escape too, is dropped.
     while (UpperCaseKey(console.PollKey()) != console::SpaceKey) {
     }
 }

@@ -16,8 +16,9 @@ Switches SearchSwitches(std::string_view commandText) {
     const std::size_t n = commandText.size();
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view here = commandText.substr(i);
-        // Deliberate: a plain substring test at every position, so switches need no
-        // blanks around them and the characters of a "/LI:" name are tested as well.
+        // Deliberate (quirks: switches found anywhere): a plain substring test at
+        // every position, so switches need no blanks around them and the
+        // characters of a "/LI:" name are tested as well.
         if (here.starts_with("/NOSOUND")) switches.soundOn = 0;
         if (here.starts_with("/NOLOGO")) switches.logoOn = 0;
         if (here.starts_with("/LI:")) {

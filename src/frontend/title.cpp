@@ -35,7 +35,8 @@ void MakerLines(console::Console& console) {
 }  // namespace
 
 void TitleAnimation(console::Console& console) {
-    // Deliberate: keys typed while the band is drawn are used up by its pauses; SPACE only hurries them.
+    // Deliberate (quirks: keys eaten by pauses): keys typed while the band is
+    // drawn are used up by its pauses; SPACE only hurries them.
     for (float c = 16; c <= 31; c += 1) {
         console.FillBox(0, 0, BandRightPx, BandBottomPx, c);
         text::Pause(console, 0.02f);
@@ -63,7 +64,7 @@ void TitleAnimation(console::Console& console) {
 }
 
 void WelcomePanel(console::Console& console) {
-    // Deliberate: "zuve" is the game's own word and stays as players know it.
+    // Deliberate (quirks: the game's own spellings): the corners are "zuve".
     console.SetCursor(9, 2);
     console.SetTextColour(10);
     console.PrintLine("Welcome to the zuve corners of Ombrea!");
@@ -88,8 +89,9 @@ void TopScoresPanel(play::Game& game) {
         console.SetTextColour(10);
         console.PrintFormatted("#####   ", {entry.entryScore}, console::LineEnd::No);
         console.SetTextColour(2);
-        // A name from a damaged score file is shown only as far as its row reaches,
-        // so that it cannot run on over the rows below and scroll the title away.
+        // Chosen (quirks: lines cut at the edge): a name from a damaged score file
+        // is shown only as far as its row reaches, so that it cannot run on over
+        // the rows below and scroll the title away.
         const int room = std::max(console::PictureColumns + 1 - console.CursorColumn(), 0);
         console.PrintLine(std::string_view(entry.entryName).substr(0, static_cast<std::size_t>(room)));
     }
@@ -107,8 +109,8 @@ MenuChoice MainMenu(play::Game& game) {
         bool toPage = false;
         while (!toPage) {
             const float now = console.ClockSeconds();
-            // The clock starts again from 0 at midnight; the deadline follows it so
-            // that the panels keep changing.
+            // Chosen (quirks: panels past midnight): the clock starts again from 0
+            // at midnight; the deadline follows it so that the panels keep changing.
             if (now < lastReading) panelDeadline -= SecondsPerDay;
             lastReading = now;
             if (now > panelDeadline) {

@@ -62,9 +62,10 @@ std::string PictureText(std::string_view picture, std::initializer_list<float> v
     return text;
 }
 
-// One item of the status lines. A value so large that the item would run past
-// column 40 is cut there instead of wrapping, since a wrap on rows 24 and 25
-// would scroll the whole play field on every pass of the turn loop.
+// One item of the status lines. Chosen (quirks: lines cut at the edge): a value
+// so large that the item would run past column 40 is cut there instead of
+// wrapping, since a wrap on rows 24 and 25 would scroll the whole play field on
+// every pass of the turn loop.
 void PrintStatusItem(console::Console& console, int row, int column, float colour, std::string_view picture,
                      std::initializer_list<float> values) {
     console.SetCursor(static_cast<float>(row), static_cast<float>(column));
@@ -90,8 +91,9 @@ void DrawLevel(Game& game) {
                 const auto index = static_cast<std::size_t>(c - 1);
                 const std::string_view character =
                     index < mapRow.size() ? std::string_view(mapRow).substr(index, 1) : std::string_view();
-                // Deliberate: a character outside the catalogue keeps the colour
-                // of the last tile drawn before it (or whatever was in use).
+                // Deliberate (quirks: the colour carried over): a character
+                // outside the catalogue keeps the colour of the last tile drawn
+                // before it (or whatever was in use).
                 if (!character.empty()) {
                     if (const auto kind = KindOf(character[0])) console.SetTextColour(ColourOf(*kind));
                 }
@@ -116,7 +118,8 @@ void DrawStatusLine(Game& game) {
         console.SetTextColour(starColour);
         console.PrintText("STARS");
         PrintStatusItem(console, 25, 16, starColour, "## / ##", {state.starsCollected, state.starsRequired});
-        // Deliberate: TOP is the table's best score, not the game in progress.
+        // Deliberate (quirks: TOP is the table's best): TOP is the table's best
+        // score, not the game in progress.
         PrintStatusItem(console, 25, 27, 10, "TOP:   #####", {game.scoreTable.Entry(1).entryScore});
     });
 }

@@ -83,9 +83,9 @@ private:
                 state_.enemyAlive = 0;
                 break;
             case EnemyMeets::Catches:
-                // Deliberate: the hero's copy still shown on the cell it has just
-                // left counts as the hero, so an enemy right behind a fleeing hero
-                // catches it.
+                // Deliberate (quirks: the hero's shadow): the hero's copy still
+                // shown on the cell it has just left counts as the hero, so an
+                // enemy right behind a fleeing hero catches it.
                 if (sound) PlayEffect(game_, *sound);
                 HurtHero();
                 break;
@@ -124,10 +124,10 @@ private:
     }
 
     void Wander() {
-        // Deliberate: a roll that would turn the enemy back while another way
-        // is free is rolled again; a blocked roll is not. The generator runs
-        // through all its states, so the rolls cannot stay on one code for
-        // long and the re-rolling always ends.
+        // Deliberate (quirks: turning back rolled again): a roll that would turn
+        // the enemy back while another way is free is rolled again; a blocked
+        // roll is not. The generator runs through all its states, so the rolls
+        // cannot stay on one code for long and the re-rolling always ends.
         for (;;) {
             const int d = static_cast<int>(std::floor(console_.RandomUnit() * 4));
             const Step step = WanderSteps[d];
@@ -150,10 +150,12 @@ private:
             }
             switch (EnemyMeetsShown(shown)) {
                 case EnemyMeets::Catches:
-                    // Deliberate: a wandering enemy that meets a hero symbol
-                    // hurts silently.
+                    // Deliberate (quirks: the silent catch): a wandering enemy
+                    // that meets a hero symbol hurts silently.
                     HurtHero();
                     break;
+                // Deliberate (quirks: only the hunter breaks and dies): a
+                // wandering enemy leaves barriers whole and never steps onto a trap.
                 case EnemyMeets::Floor:
                 case EnemyMeets::Blocked:
                 case EnemyMeets::Breaks:
@@ -170,8 +172,8 @@ private:
         console_.SetTextColour(ColourOf(TileKind::Enemy));
         console_.PrintLine(enemy);
         if (state_.enemyAlive == 0) BlankCell(console_, state_.enemyRow, state_.enemyColumn);
-        // Deliberate: the cell left on the last step is blanked again on every
-        // move, also when the enemy stays.
+        // Deliberate (quirks: the enemy's trail): the cell left on the last step
+        // is blanked again on every move, also when the enemy stays.
         if (state_.enemyColumn != state_.enemyPrevColumn || state_.enemyRow != state_.enemyPrevRow) {
             BlankCell(console_, state_.enemyPrevRow, state_.enemyPrevColumn);
         }

@@ -17,13 +17,14 @@ namespace {
 constexpr std::string_view LifeBonusText = "  << +1 LIFE BONUS >>  ";
 const std::string FortyBlanks(40, ' ');
 constexpr float SecondsPerDay = 86400;
-// The title line may fill rows 23 and 24 but never runs on, since a print past
-// row 24 would scroll the map away.
+// Chosen (quirks: lines cut at the edge): the title line may fill rows 23 and
+// 24 but never runs on, since a print past row 24 would scroll the map away.
 constexpr std::size_t LongestTitle = 80;
 
-// The clock reading, counted on from `start`: a reading taken after midnight
-// (when the clock starts again at 0) is taken as the day going on. The sum is
-// never kept, so it is not rounded to single precision.
+// The clock reading, counted on from `start`.
+// Chosen (quirks: pauses past midnight): a reading taken after midnight (when
+// the clock starts again at 0) is taken as the day going on. The sum is never
+// kept, so it is not rounded to single precision.
 double SecondsFrom(float start, float reading) {
     return reading < start ? static_cast<double>(reading) + SecondsPerDay : reading;
 }
@@ -120,7 +121,8 @@ void LevelReward(Game& game) {
     const float keyReward = state.keysHeld * state.remainingKeyPoints;
     console.SetCursor(12, 9);
     console.PrintFormatted("Remaining Keys: ##### pts", {keyReward}, console::LineEnd::Yes);
-    // Deliberate: the bonus grows over every game of the run, never reset.
+    // Deliberate (quirks: the bonus that keeps growing): the bonus grows over
+    // every game of the run, never reset.
     state.levelBonus += 5;
     state.score += keyReward;
     console.DrawBox(60, 62, 266, 98, 6);
@@ -147,11 +149,14 @@ GameEnd RunGame(Game& game) {
                     levelComplete = true;
                     break;
                 case TurnEnd::Retry:
-                    // Deliberate: a retry costs a life and reads the level anew;
-                    // keys and stars held are gone, their points stay.
+                    // Deliberate (quirks: the retry): a retry costs a life and
+                    // reads the level anew; keys and stars held are gone, their
+                    // points stay.
                     state.lives -= 1;
                     break;
                 case TurnEnd::Abandon:
+                    // Deliberate (quirks: escape gives the game up): straight
+                    // back to the title, the score not offered to the table.
                     return GameEnd::Abandoned;
                 case TurnEnd::OutOfLives:
                     return GameEnd::OutOfLives;

@@ -11,7 +11,7 @@ void SetUpPointValues(GameState& state) {
     state.coinPoints = 15;
     state.enemyPoints = 50;
     // Only here, once a run: every completed level adds 5, over all the games
-    // of the run.
+    // of the run (quirks: the bonus that keeps growing).
     state.levelBonus = 50;
     state.scoreTableSize = static_cast<float>(scores::ScoreTableSize);
     state.pi = 3.14159f;

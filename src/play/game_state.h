@@ -2,9 +2,9 @@
 // The one record of everything the game remembers: the options, the level data
 // read from the level files, the progress of the game, the hero and the enemy,
 // and the point values. Every number is single precision, also where it only
-// holds whole numbers, as the game has always kept them. The level as read and
-// what changes while it is played are records of their own inside it, so that
-// either can be kept and put back whole.
+// holds whole numbers. The level as read and what changes while it is played
+// are records of their own inside it, so that either can be kept and put back
+// whole.
 
 #include <array>
 #include <string>

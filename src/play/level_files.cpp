@@ -141,8 +141,8 @@ std::optional<TextField> FieldReader::ReadTextField() {
             break;
         }
         Advance();
-        // Deliberate: a line feed alone is no line end, so a file saved with
-        // line feeds only runs its rows together, as the game always read it.
+        // Deliberate (quirks: CR LF fields): a line feed alone is no line end,
+        // so a file saved with line feeds only runs its rows together.
         if (c == '\n') {
             info.loneLineFeed = true;
         } else if (c == '\0') {
@@ -153,8 +153,8 @@ std::optional<TextField> FieldReader::ReadTextField() {
     }
     info.end = position_;
 
-    // Deliberate: an unquoted map row loses its leading blanks and is drawn
-    // shifted left; level makers quote a row to keep them.
+    // Deliberate (quirks: CR LF fields): an unquoted map row loses its leading
+    // blanks and is drawn shifted left; level makers quote a row to keep them.
     std::string& text = field.text;
     std::size_t front = 0;
     while (front < text.size() && (text[front] == ' ' || text[front] == '\t')) ++front;
@@ -280,9 +280,10 @@ void ReadLevelIndex(Game& game, std::istream& in) {
             trap.Fail(console::InputPastEnd);
             return;
         }
-        // The count only says how many names to look for: the index holds the
-        // names actually there, never more than the count (a fraction counts
-        // whole levels only), and a count that is no number or below 1 none.
+        // Chosen (quirks: the index's count): the count only says how many names
+        // to look for. The index holds the names actually there, never more than
+        // the count (a fraction counts whole levels only), and a count that is no
+        // number or below 1 none.
         int wanted = 0;
         if (count->form == NumberForm::OutOfRange) {
             wanted = count->negative ? 0 : MaxLevelCount;
@@ -320,9 +321,10 @@ void ReadLevelFile(Game& game, float levelNumber) {
             trap.Fail(failure);
             return;
         }
-        // Each field replaces the old value as soon as it is read: a file that
-        // ends early leaves the rest of the last level in place. Deliberate: a
-        // missing level replays the one before under the new number, as it always has.
+        // Deliberate (quirks: the level left over): each field replaces the old
+        // value as soon as it is read, so a file that ends early leaves the rest
+        // of the last level in place, and a missing level replays the one before
+        // under the new number.
         FieldReader reader(*file);
         for (std::string* field : TextFields(state)) {
             auto text = NeedText(trap, reader);

@@ -16,7 +16,8 @@
 
 namespace play {
 
-// The longest field kept; the rest of a longer field is skipped.
+// Chosen (quirks: long fields cut): the longest field kept; the rest of a
+// longer field is skipped.
 constexpr std::size_t MaxFieldLength = 32767;
 // The most levels an index can name; a larger count reads this many names.
 constexpr int MaxLevelCount = 32767;

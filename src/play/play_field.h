@@ -12,8 +12,11 @@ namespace play {
 // Whether (row, column), rounded as the console rounds them, lies on the grid.
 bool OnGrid(float row, float column);
 
-// The character a cell shows (a blank for empty floor); a wall for a cell
-// outside the grid, so nothing beyond the grid's edge is ever read.
+// Deliberate (quirks: cells read by their pixels): the character a cell shows,
+// matched by its pixels, so a cell drawn over until it matches no character
+// reads as a blank, empty floor. Chosen (quirks: nothing outside the grid): a
+// wall for a cell outside the grid, so nothing beyond the grid's edge is ever
+// read.
 char CellShows(console::Console& console, float row, float column);
 
 // Puts the cursor on the cell. A cell outside the grid is not touched: the step

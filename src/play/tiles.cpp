@@ -8,7 +8,7 @@ namespace play {
 
 const TileCatalogue& Tiles() {
     // Catalogue order is the order the map's characters are tested in.
-    // Deliberate: the spelling "indesctuctible" is the game's own and stays as players know it.
+    // Deliberate (quirks: the game's own spellings): the walls are "indesctuctible".
     static const TileCatalogue catalogue = {{
         {'#',
          8,
@@ -139,6 +139,8 @@ std::optional<TileKind> KindOf(char symbol) {
     return std::nullopt;
 }
 
+// Deliberate (quirks: strangers block): a character outside the catalogue
+// blocks the hero and the enemy like a wall; case tells "d" from a door.
 HeroMeets HeroMeetsShown(char shown) {
     if (shown == ' ') return HeroMeets::Floor;
     const auto kind = KindOf(shown);

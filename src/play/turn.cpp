@@ -61,8 +61,8 @@ std::optional<TurnEnd> TryStep(Game& game, Step step) {
     const float targetColumn = state.heroColumn + step.columns;
     const char shown = CellShows(console, targetRow, targetColumn);
     const std::optional<SoundEffect> sound = HeroSoundOf(shown);
-    // Any character outside the catalogue stops the hero like a wall; the
-    // enemy still moves.
+    // Deliberate (quirks: every bump is a turn): a step that is blocked, breaks
+    // a barrier or meets the exit too early still lets the enemy move.
     switch (HeroMeetsShown(shown)) {
         case HeroMeets::Floor:
             MoveHero(state, step);
@@ -110,7 +110,8 @@ std::optional<TurnEnd> TryStep(Game& game, Step step) {
         }
     }
     DrawHero(game);
-    // While the enemy moves, the cell just left still shows the hero.
+    // Deliberate (quirks: the hero's shadow): while the enemy moves, the cell
+    // just left still shows the hero.
     MoveEnemy(game);
     return std::nullopt;
 }
@@ -123,8 +124,9 @@ std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
         if (const auto end = TryStep(game, *step)) return end;
     }
     DrawHero(game);
-    // Deliberate: the cell left by the last move is blanked again on every
-    // pass until the next move, wiping whatever stands there by then.
+    // Deliberate (quirks: the trail blanked again): the cell left by the last
+    // move is blanked again on every pass until the next move, wiping whatever
+    // stands there by then.
     if (state.heroRow != state.heroPrevRow || state.heroColumn != state.heroPrevColumn) {
         BlankCell(game.console, state.heroPrevRow, state.heroPrevColumn);
     }

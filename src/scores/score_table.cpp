@@ -11,7 +11,8 @@ namespace scores {
 
 namespace {
 
-// The game's own lines never come near these; longer hand-made ones are cut.
+// Chosen (quirks: hand-made score lines): the game's own lines never come near
+// these; longer hand-made ones are cut.
 constexpr std::size_t MaxScoreWordKept = 255;
 constexpr std::size_t MaxNameKept = 255;
 // Names start in the second print zone of the line, column 15.
@@ -40,7 +41,8 @@ bool ReadScoreLine(std::streambuf& in, std::string& word, std::string& rest) {
         if (rest.size() < MaxNameKept) rest += static_cast<char>(c);
         in.sbumpc();
     }
-    // Deliberate: a name typed with blanks around it comes back without them.
+    // Deliberate (quirks: names trimmed): a name typed with blanks around it
+    // comes back without them.
     while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
     if (in.sbumpc() == '\r' && in.sgetc() == '\n') in.sbumpc();
     return true;
@@ -81,8 +83,8 @@ void ReadScoreTable(ScoreTable& table, console::GameFiles& files, console::Error
 }
 
 int ScorePlace(const ScoreTable& table, float score) {
-    // Deliberate: a tie goes above the older score, and while entries of 0
-    // remain every finished game enters, also with 0 points.
+    // Deliberate (quirks: ties go above): a tie goes above the older score, and
+    // while entries of 0 remain every finished game enters, also with 0 points.
     int place = 1;
     while (place <= ScoreTableSize && table.Entry(place).entryScore > score) ++place;
     return place;

@@ -38,8 +38,9 @@ void ReadScoreTable(ScoreTable& table, console::GameFiles& files, console::Error
 // The place 1-10 where `score` enters the table, or 11.
 int ScorePlace(const ScoreTable& table, float score);
 void InsertScore(ScoreTable& table, int place, float score, const std::string& name);
-// Writes the table to TOPSCORE.ASC so that an interrupted save never leaves a
-// damaged file; when the file cannot be written the old one stays as it was.
+// Chosen (quirks: the crash-safe save): writes the table to TOPSCORE.ASC so
+// that an interrupted save never leaves a damaged file; when the file cannot be
+// written the old one stays as it was.
 void WriteScoreTable(const ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap);
 
 }  // namespace scores

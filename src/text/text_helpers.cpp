@@ -41,11 +41,14 @@ void Pause(console::Console& console, float seconds) {
         const float target = start + seconds;
         for (;;) {
             double now = console.ClockSeconds();
-            // A pause that runs past midnight, when the reading starts again
-            // at 0, still ends after its length; the reading counted on is
-            // never kept, so it is not rounded to single precision.
+            // Chosen (quirks: pauses past midnight): a pause that runs past
+            // midnight, when the reading starts again at 0, still ends after its
+            // length; the reading counted on is never kept, so it is not rounded
+            // to single precision.
             if (now < start) now += SecondsPerDay;
             if (!(now < target)) return;
+            // Deliberate (quirks: keys eaten by pauses): every key polled here is
+            // used up; SPACE also ends the pause.
             if (console.PollKey() == console::SpaceKey) return;
         }
     });

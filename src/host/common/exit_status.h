@@ -13,8 +13,8 @@ enum class ExitStatus : int {
     UsageError = 2,
     // The game directory cannot be entered or created, or an output the player
     // named (the sound recording) cannot be written. Not a mistake in the
-    // command line, but like one nothing was started, and scripts that call
-    // the program already take 2 for it, so it keeps that value.
+    // command line, but like one it ends the program before anything started,
+    // with the same value, which scripts that call the program test for.
     SetupFailure = 2,
 };
 

@@ -96,9 +96,9 @@ void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& comm
         }
         case ScriptAction::Quit:
         case ScriptAction::End:
-            // Deliberate: keys typed on the script's last line are typed, but the
-            // run ends in the same moment, before the game can poll them; a
-            // script gives the game time with a final `wait`.
+            // Keys typed on the script's last line are typed, but the run ends in
+            // the same moment, before the game can poll them: a script that wants
+            // them played gives the game time with a final `wait`.
             throw console::ProgramEnd{0};
     }
 }

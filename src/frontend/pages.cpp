@@ -84,6 +84,7 @@ void InfoPages(console::Console& console) {
     // The menu starts afresh after every visit, so the information always opens on its first page.
     int infoPage = 0;
     DrawInfoPage(console, infoPage);
+    console::IdleLoop idle(console);
     for (;;) {
         const std::string key = UpperCaseKey(console.PollKey());
         if (key == "A" && infoPage > 0) {
@@ -95,6 +96,7 @@ void InfoPages(console::Console& console) {
         } else if (key == console::SpaceKey) {
             return;
         }
+        idle.PassDone();
     }
 }
 
@@ -130,7 +132,9 @@ void CreditsPage(console::Console& console) {
     console.PrintText("SPACE");
 
     // Deliberate: only SPACE leaves the credits; every other key, Escape too, is dropped.
+    console::IdleLoop idle(console);
     while (UpperCaseKey(console.PollKey()) != console::SpaceKey) {
+        idle.PassDone();
     }
 }
 

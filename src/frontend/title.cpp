@@ -105,6 +105,8 @@ MenuChoice MainMenu(play::Game& game) {
         float panelDeadline = lastReading + FirstPanelSeconds;
         int panelIndex = 0;
         bool toPage = false;
+        // A pass that reads the tick it read before draws the same panel again.
+        console::IdleLoop idle(console);
         while (!toPage) {
             const float now = console.ClockSeconds();
             // The clock starts again from 0 at midnight; the deadline follows it so
@@ -139,6 +141,7 @@ MenuChoice MainMenu(play::Game& game) {
                 CreditsPage(console);
                 toPage = true;
             }
+            idle.PassDone();
         }
     }
 }

@@ -39,6 +39,7 @@ void Pause(console::Console& console, float seconds) {
     console.Trap().Shared([&] {
         const float start = console.ClockSeconds();
         const float target = start + seconds;
+        console::IdleLoop idle(console);
         for (;;) {
             double now = console.ClockSeconds();
             // A pause that runs past midnight, when the reading starts again
@@ -47,6 +48,7 @@ void Pause(console::Console& console, float seconds) {
             if (now < start) now += SecondsPerDay;
             if (!(now < target)) return;
             if (console.PollKey() == console::SpaceKey) return;
+            idle.PassDone();
         }
     });
 }

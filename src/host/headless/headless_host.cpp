@@ -56,6 +56,25 @@ void HeadlessHost::StopTones(std::int64_t atNs) {
     recorder_->StopAt(atNs);
 }
 
+void HeadlessHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
+    if (!options_.skipIdlePasses || passes.callsPerPass <= 0 || nextCommand_ >= script_.commands.size())
+        return;
+    const std::int64_t passNs = passes.callsPerPass * HeadlessCallNs;
+    // A pass's last call brings the clock to the pass's end, and a command is
+    // carried out once the clock has reached its time: the passes moved over
+    // must all end before the next command is due.
+    const std::int64_t dueNs = script_.commands[nextCommand_].atNs;
+    if (dueNs - nowNs_ <= passNs) return;
+    std::int64_t count = (dueNs - nowNs_ - 1) / passNs;
+    if (passes.lastReadingCall >= 0) {
+        // The pass that follows reads the clock last at this moment, each later one a pass later.
+        const std::int64_t firstReadingNs = nowNs_ + passes.lastReadingCall * HeadlessCallNs;
+        if (firstReadingNs >= passes.readingHoldsUntilNs) return;
+        count = std::min(count, (passes.readingHoldsUntilNs - firstReadingNs - 1) / passNs + 1);
+    }
+    nowNs_ += count * passNs;
+}
+
 void HeadlessHost::FinishRecording() {
     if (!recorder_) return;
     recorder_->Finish(nowNs_);

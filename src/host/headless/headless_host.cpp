@@ -73,6 +73,7 @@ void HeadlessHost::SkipIdlePasses(console::Console&, const console::IdlePasses& 
         count = std::min(count, (passes.readingHoldsUntilNs - firstReadingNs - 1) / passNs + 1);
     }
     nowNs_ += count * passNs;
+    skippedPasses_ += count;
 }
 
 void HeadlessHost::FinishRecording() {

@@ -61,6 +61,8 @@ public:
 
     // Ends the recording (if any) at the present moment. Later calls do nothing.
     void FinishRecording();
+    // How many idle passes the clock has moved on over so far.
+    std::int64_t SkippedPasses() const { return skippedPasses_; }
     // False when a capture or the recording could not be written.
     bool OutputsOk() const;
 
@@ -75,6 +77,7 @@ private:
     console::GameFiles& files_;
     std::size_t nextCommand_ = 0;
     std::int64_t nowNs_ = 0;
+    std::int64_t skippedPasses_ = 0;
     bool capturesOk_ = true;
     std::unique_ptr<common::WavRecorder> recorder_;
 };

@@ -225,7 +225,9 @@ TEST_F(HeadlessCaptures, UnwritableCaptureIsReportedAndTheRunGoesOn) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(headless.NowNs(), 1 * Ms);
     EXPECT_FALSE(headless.OutputsOk());
-    EXPECT_NE(err.find("test.script:1: warning: cannot write 'no/such/dir/x.txt'"), std::string::npos) << err;
+    EXPECT_NE(err.find("test.script:1: error: cannot write 'no/such/dir/x.txt': No such file or directory"),
+              std::string::npos)
+        << err;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "host/common/report.h"
@@ -13,7 +15,7 @@ HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options, console
     : script_(std::move(script)), options_(std::move(options)), files_(files) {
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
-        if (!recorder_->Ok()) common::Report("cannot write the sound recording '" + options_.wavPath + "'");
+        ReportRecording();
     }
 }
 
@@ -79,6 +81,13 @@ void HeadlessHost::SkipIdlePasses(console::Console&, const console::IdlePasses& 
 void HeadlessHost::FinishRecording() {
     if (!recorder_) return;
     recorder_->Finish(nowNs_);
+    ReportRecording();
+}
+
+void HeadlessHost::ReportRecording() {
+    if (recordingReported_ || recorder_->Ok()) return;
+    recordingReported_ = true;
+    common::Report("cannot write the sound recording '" + options_.wavPath + "': " + recorder_->Error());
 }
 
 bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Ok()); }
@@ -103,15 +112,20 @@ void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& comm
             }
             break;
         case ScriptAction::Shot:
-            if (!common::WriteScreenPng(console, CapturePath(command.path)))
-                Warn(command, "cannot write '" + command.path + "'");
+            errno = 0;
+            if (!common::WriteScreenPng(console, CapturePath(command.path))) CaptureFailed(command, errno);
             break;
         case ScriptAction::Cells: {
             const std::string text = common::ScreenCellsText(console);
+            errno = 0;
             std::FILE* file = std::fopen(CapturePath(command.path).c_str(), "wb");
             bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            if (file != nullptr) written = std::fclose(file) == 0 && written;
-            if (!written) Warn(command, "cannot write '" + command.path + "'");
+            int error = errno;
+            if (file != nullptr && std::fclose(file) != 0) {
+                if (written) error = errno;
+                written = false;
+            }
+            if (!written) CaptureFailed(command, error);
             break;
         }
         case ScriptAction::Quit:
@@ -129,9 +143,13 @@ std::string HeadlessHost::CapturePath(const std::string& path) const {
     return (std::filesystem::path(options_.captureDir) / given).string();
 }
 
-void HeadlessHost::Warn(const ScriptCommand& command, const std::string& message) {
+void HeadlessHost::CaptureFailed(const ScriptCommand& command, int error) {
+    // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
-    common::Report(options_.scriptName + ":" + std::to_string(command.line) + ": warning: " + message);
+    std::string message = options_.scriptName + ":" + std::to_string(command.line) +
+                          ": error: cannot write '" + command.path + "'";
+    if (error != 0) message += std::string(": ") + std::strerror(error);
+    common::Report(message);
 }
 
 }  // namespace host::headless

@@ -59,18 +59,22 @@ public:
     void SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) override;
     console::GameFiles& Files() override { return files_; }
 
-    // Ends the recording (if any) at the present moment. Later calls do nothing.
+    // Ends the recording (if any) at the present moment, and says so when it
+    // could not be written. Later calls do nothing.
     void FinishRecording();
     // How many idle passes the clock has moved on over so far.
     std::int64_t SkippedPasses() const { return skippedPasses_; }
-    // False when a capture or the recording could not be written.
+    // False when a capture or the recording could not be written (each said
+    // so on standard error, naming its file): the run has failed.
     bool OutputsOk() const;
 
 private:
     void CarryOutDue(console::Console& console);
     void CarryOut(console::Console& console, const ScriptCommand& command);
     std::string CapturePath(const std::string& path) const;
-    void Warn(const ScriptCommand& command, const std::string& message);
+    // Says that a capture could not be written, and why (`error`, 0: unknown).
+    void CaptureFailed(const ScriptCommand& command, int error);
+    void ReportRecording();
 
     ScriptResult script_;
     HeadlessOptions options_;
@@ -79,6 +83,7 @@ private:
     std::int64_t nowNs_ = 0;
     std::int64_t skippedPasses_ = 0;
     bool capturesOk_ = true;
+    bool recordingReported_ = false;
     std::unique_ptr<common::WavRecorder> recorder_;
 };
 

@@ -357,6 +357,22 @@ TEST_F(Headless, RecordingCutShortByAFullDiskKeepsAHeaderThatMatchesIt) {
     EXPECT_EQ(riffSize, wav.size() - 8);
 }
 
+TEST_F(Headless, PlaysAScriptOfManyMegabytes) {
+    // Given a script as the level checker writes for a large index: the start,
+    // then 2 MiB of moves a tenth of a second apart (over three hours of play)
+    CopyLevels(dir_);
+    std::string script = "wait 3\nkey S\nwait 12\n";
+    while (script.size() < (2u << 20)) script += "key d\nwait 0.1\nkey a\nwait 0.1\n";
+    script += "cells end.cells\n";
+    // When it is played
+    const auto result = RunScript(script, {"/NOLOGO"});
+    // Then the run plays it to its end
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    const std::vector<std::string> end = Lines(ReadFile(dir_ / "end.cells"));
+    ASSERT_EQ(end.size(), 25u);
+    EXPECT_NE(end[23].find("LIVES"), std::string::npos) << end[23];
+}
+
 TEST_F(Headless, ExitFromTheMenuRepeatsTheBannerAsPlainText) {
     // Given the levels and a script that leaves the menu with Escape
     CopyLevels(dir_);

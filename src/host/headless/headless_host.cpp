@@ -37,7 +37,7 @@ void HeadlessHost::WaitUntil(console::Console& console, std::int64_t ns, console
         if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) return;
         std::int64_t next = ns;
         if (nextCommand_ < script_.commands.size()) {
-            next = std::min(next, std::max(nowNs_, script_.commands[nextCommand_].atNs));
+            next = std::min(next, std::max(nowNs_, script_.commands.AtNs(nextCommand_)));
         }
         nowNs_ = next;
         CarryOutDue(console);
@@ -65,7 +65,7 @@ void HeadlessHost::SkipIdlePasses(console::Console&, const console::IdlePasses& 
     // A pass's last call brings the clock to the pass's end, and a command is
     // carried out once the clock has reached its time: the passes moved over
     // must all end before the next command is due.
-    const std::int64_t dueNs = script_.commands[nextCommand_].atNs;
+    const std::int64_t dueNs = script_.commands.AtNs(nextCommand_);
     if (dueNs - nowNs_ <= passNs) return;
     std::int64_t count = (dueNs - nowNs_ - 1) / passNs;
     if (passes.lastReadingCall >= 0) {
@@ -93,9 +93,9 @@ void HeadlessHost::ReportRecording() {
 bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Ok()); }
 
 void HeadlessHost::CarryOutDue(console::Console& console) {
-    while (nextCommand_ < script_.commands.size() && script_.commands[nextCommand_].atNs <= nowNs_) {
+    while (nextCommand_ < script_.commands.size() && script_.commands.AtNs(nextCommand_) <= nowNs_) {
         // Move on first: a command that ends the program must not run again.
-        const ScriptCommand& command = script_.commands[nextCommand_++];
+        const ScriptCommand command = script_.commands[nextCommand_++];
         CarryOut(console, command);
     }
 }

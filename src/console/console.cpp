@@ -536,20 +536,25 @@ std::string Console::PollKey() {
     if (!keyBuffer_.empty()) {
         key = std::move(keyBuffer_.front());
         keyBuffer_.pop_front();
+        ++events_;
     }
+    ++calls_;
     host_->AfterCall(*this, HostCall::KeyPoll, key.empty());
     return key;
 }
 
 float Console::ClockSeconds() {
-    const std::int64_t ns = std::max<std::int64_t>(host_->NowNs(), 0);
     // Whole PC timer ticks since the start, then the hundredths the PC's time of
     // day shows for them: it moves in steps of 5 or 6 hundredths.
-    const auto ticks = static_cast<std::int64_t>(
-        (static_cast<unsigned __int128>(ns) * TimerHz) / (static_cast<unsigned __int128>(ClockTickTimerCounts) * NsPerSecond));
+    const std::int64_t ticks = TicksAt(host_->NowNs());
     const std::int64_t hundredths =
         (static_cast<std::int64_t>(host_->StartHundredths()) + (ticks * 6553600) / TimerHz) % HundredthsPerDay;
     const float seconds = static_cast<float>(static_cast<double>(hundredths) / 100.0);
+    if (readings_ == 0 || ticks != lastReadingTick_) sameTickSinceReading_ = readings_;
+    lastReadingTick_ = ticks;
+    lastReadingCall_ = calls_;
+    ++readings_;
+    ++calls_;
     host_->AfterCall(*this, HostCall::ClockRead, false);
     return seconds;
 }
@@ -583,6 +588,7 @@ void Console::PlayTone(float frequencyHz, float lengthTicks) {
         return;
     }
     if (lengthTicks == 0) {
+        ++events_;
         const std::int64_t now = host_->NowNs();
         host_->StopTones(now);
         toneEndNs_ = std::min(toneEndNs_, now);
@@ -594,6 +600,7 @@ void Console::PlayTone(float frequencyHz, float lengthTicks) {
 
     // The next tone waits until the one before it is within one count of its end.
     const std::int64_t waitUntil = toneEndNs_ - ToneCountsToNs(1);
+    ++events_;
     if (host_->NowNs() < waitUntil) host_->WaitUntil(*this, waitUntil, WaitEnd::AtTime);
 
     auto frequency = Whole(frequencyHz);
@@ -622,12 +629,73 @@ void Console::WaitSecondsOrKey(float seconds) {
         deadline = start + static_cast<std::int64_t>(
                                (static_cast<__int128>(ticks) * ClockTickTimerCounts * NsPerSecond) / TimerHz);
     }
+    ++events_;
     host_->WaitUntil(*this, deadline, WaitEnd::AtTimeOrPress);
 }
 
 void Console::CountingPause(int passes) {
     if (passes <= 0) return;
+    ++events_;
     host_->WaitUntil(*this, host_->NowNs() + passes * CountingPassNs, WaitEnd::AtTime);
+}
+
+// --- Waiting loops ---
+
+std::int64_t Console::TicksAt(std::int64_t ns) {
+    const auto since = static_cast<unsigned __int128>(std::max<std::int64_t>(ns, 0));
+    return static_cast<std::int64_t>((since * TimerHz) /
+                                     (static_cast<unsigned __int128>(ClockTickTimerCounts) * NsPerSecond));
+}
+
+std::int64_t Console::TickStartNs(std::int64_t tick) {
+    if (tick <= 0) return 0;
+    const auto timerCounts = static_cast<unsigned __int128>(tick) * ClockTickTimerCounts * NsPerSecond;
+    return static_cast<std::int64_t>((timerCounts + TimerHz - 1) / TimerHz);
+}
+
+Console::PassMark Console::MarkPass() const {
+    PassMark mark;
+    mark.calls = calls_;
+    mark.readings = readings_;
+    mark.events = events_ + pressCount_;
+    mark.screenVersion = screenVersion_;
+    mark.mode = mode_;
+    mark.cursorRow = cursorRow_;
+    mark.cursorColumn = cursorColumn_;
+    mark.textColour = textColour_;
+    mark.randomState = randomState_;
+    mark.fileError = trap_.fileError;
+    return mark;
+}
+
+void Console::OfferIdlePasses(const PassMark& start) {
+    const PassMark end = MarkPass();
+    if (!keyBuffer_.empty() || end.calls == start.calls ||
+        end.calls - start.calls > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        return;
+    }
+    const bool unchanged =
+        end.events == start.events && end.screenVersion == start.screenVersion && end.mode == start.mode &&
+        end.cursorRow == start.cursorRow && end.cursorColumn == start.cursorColumn &&
+        end.textColour == start.textColour && end.randomState == start.randomState &&
+        std::bit_cast<std::uint32_t>(end.fileError) == std::bit_cast<std::uint32_t>(start.fileError);
+    if (!unchanged) return;
+    IdlePasses passes;
+    passes.callsPerPass = static_cast<int>(end.calls - start.calls);
+    passes.readingHoldsUntilNs = std::numeric_limits<std::int64_t>::max();
+    if (end.readings != start.readings) {
+        // Every reading of the pass must have found the same tick.
+        if (sameTickSinceReading_ > start.readings) return;
+        passes.lastReadingCall = static_cast<int>(lastReadingCall_ - start.calls);
+        passes.readingHoldsUntilNs = TickStartNs(lastReadingTick_ + 1);
+    }
+    host_->SkipIdlePasses(*this, passes);
+}
+
+void IdleLoop::PassDone() {
+    if (passStart_) console_.OfferIdlePasses(*passStart_);
+    // Marked after the offer: a host that moved its clock on changed nothing the mark holds.
+    passStart_ = console_.MarkPass();
 }
 
 // --- For hosts ---

@@ -115,6 +115,32 @@ public:
     // The endings' empty counting loops, as a short fixed delay.
     void CountingPause(int passes);
 
+    // --- Waiting loops (IdleLoop) ---
+    // What the console holds at the end of a pass, and how many host calls it
+    // has made so far.
+    struct PassMark {
+        std::uint64_t calls = 0;
+        std::uint64_t readings = 0;
+        std::uint64_t events = 0;  // keys taken, presses, tones, stops and waits
+        std::uint64_t screenVersion = 0;
+        ScreenMode mode = ScreenMode::TextMode;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        int textColour = 0;
+        std::uint32_t randomState = 0;
+        float fileError = 0;
+    };
+    PassMark MarkPass() const;
+    // The pass since `start` has just ended (see IdleLoop): when it took no key,
+    // read the clock within one tick and changed nothing here, the host may
+    // move its clock on over the passes that would repeat it.
+    void OfferIdlePasses(const PassMark& start);
+
+    // The PC timer ticks counted at `ns` after the start, and the first moment
+    // of tick `tick`.
+    static std::int64_t TicksAt(std::int64_t ns);
+    static std::int64_t TickStartNs(std::int64_t tick);
+
     // --- For hosts ---
     // A key typed: goes into the keyboard buffer unless it is full (then lost).
     void TypeKey(std::string key);
@@ -175,6 +201,32 @@ private:
     std::uint64_t pressCount_ = 0;
     std::uint32_t randomState_ = 327680;
     std::int64_t toneEndNs_ = 0;  // when the last queued tone ends
+    // Counts of the host calls, for the waiting loops.
+    std::uint64_t calls_ = 0;
+    std::uint64_t readings_ = 0;
+    std::uint64_t events_ = 0;
+    std::uint64_t lastReadingCall_ = 0;  // the call that read the clock last
+    std::int64_t lastReadingTick_ = 0;
+    // The first of the readings since which the clock has read the same tick.
+    std::uint64_t sameTickSinceReading_ = 0;
+};
+
+// A waiting loop of the game: one that polls the keyboard, and perhaps reads
+// the clock, until something happens. The loop calls PassDone at the same
+// place of every pass. By using it the loop promises that a pass which takes
+// no key, reads the clock only within one tick and changes nothing the console
+// holds (screen, cursor, colour, generator, failure code, speaker) leaves the
+// loop's own values so that the passes after it, reading the same clock value
+// and finding no key, all do the same thing again. The host may then move its
+// clock on over those passes instead of letting them run.
+class IdleLoop {
+public:
+    explicit IdleLoop(Console& console) : console_(console) {}
+    void PassDone();
+
+private:
+    Console& console_;
+    std::optional<Console::PassMark> passStart_;
 };
 
 }  // namespace console

@@ -22,6 +22,13 @@
 //   of the run, so the host must keep it alive as long as itself. It never
 //   ends the program and never waits; a file that fails is the game's failure
 //   trap's business, not the host's.
+// - SkipIdlePasses is called when a waiting loop of the game has just made a
+//   pass that the passes after it would only repeat (IdleLoop, console.h): no
+//   key, nothing changed, the clock read within one tick. A host may move its
+//   clock on over as many whole passes as it can while every clock reading
+//   they take would give the same value and nothing of its own (a key, a
+//   capture, the end of the run) would have happened during them; the game
+//   then goes on as though it had made them. The default lets the passes run.
 // - Any of these calls but Files may end the program (the window was closed,
 //   the script said quit or ran out) by throwing console::ProgramEnd; the game
 //   never catches it.
@@ -44,6 +51,17 @@ enum class HostCall { ClockRead, KeyPoll };
 
 // What may end a wait besides its time: nothing, or any key press.
 enum class WaitEnd { AtTime, AtTimeOrPress };
+
+// What one of the passes a waiting loop would repeat asks of the host.
+struct IdlePasses {
+    // Clock readings and keyboard polls of one pass, each followed by AfterCall.
+    int callsPerPass = 0;
+    // Which of those calls (counted from 0) is the pass's last clock reading;
+    // -1 when the pass does not read the clock.
+    int lastReadingCall = -1;
+    // Clock readings taken before this moment give the value the passes need.
+    std::int64_t readingHoldsUntilNs = 0;
+};
 
 // Thrown by a host to end the program at once with the given status.
 struct ProgramEnd {
@@ -73,6 +91,9 @@ public:
 
     // The speaker stops at once: every tone not yet finished at `atNs` is cut there.
     virtual void StopTones(std::int64_t atNs) = 0;
+
+    // See the contract above.
+    virtual void SkipIdlePasses(Console&, const IdlePasses&) {}
 
     // The game's files. See the contract above.
     virtual GameFiles& Files() = 0;

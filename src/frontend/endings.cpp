@@ -46,7 +46,9 @@ void ClosingPromptAndWait(console::Console& console) {
     console.SetCursor(21, 2);
     console.SetTextColour(15);
     console.PrintLine(ClosingPrompt);
+    console::IdleLoop idle(console);
     while (console.PollKey() != console::SpaceKey) {
+        idle.PassDone();
     }
 }
 

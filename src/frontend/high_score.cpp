@@ -50,6 +50,7 @@ void CheckHighScore(play::Game& game) {
             // The name grows from the empty text every game starts with; its length
             // is the character count.
             std::string& name = state.playerName;
+            console::IdleLoop idle(console);
             for (;;) {
                 const std::string key = console.PollKey();
                 if (IsNameCharacter(key) && name.size() < NameLimit) {
@@ -65,6 +66,7 @@ void CheckHighScore(play::Game& game) {
                     console.PrintLine(name);
                 }
                 if (key == console::EnterKey) break;  // also with nothing typed: the name becomes the default
+                idle.PassDone();
             }
 
             // Deliberate (quirks: the name left empty): an empty name, or one of

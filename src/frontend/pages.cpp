@@ -84,6 +84,7 @@ void InfoPages(console::Console& console) {
     // The menu starts afresh after every visit, so the information always opens on its first page.
     int infoPage = 0;
     DrawInfoPage(console, infoPage);
+    console::IdleLoop idle(console);
     for (;;) {
         const std::string key = UpperCaseKey(console.PollKey());
         if (key == "A" && infoPage > 0) {
@@ -95,6 +96,7 @@ void InfoPages(console::Console& console) {
         } else if (key == console::SpaceKey) {
             return;
         }
+        idle.PassDone();
     }
 }
 
@@ -131,7 +133,9 @@ void CreditsPage(console::Console& console) {
 
     // Deliberate (quirks: credits want SPACE): only SPACE leaves the credits;
     // every other key, Escape too, is dropped.
+    console::IdleLoop idle(console);
     while (UpperCaseKey(console.PollKey()) != console::SpaceKey) {
+        idle.PassDone();
     }
 }
 

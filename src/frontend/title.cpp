@@ -107,6 +107,8 @@ MenuChoice MainMenu(play::Game& game) {
         float panelDeadline = lastReading + FirstPanelSeconds;
         int panelIndex = 0;
         bool toPage = false;
+        // A pass that reads the tick it read before draws the same panel again.
+        console::IdleLoop idle(console);
         while (!toPage) {
             const float now = console.ClockSeconds();
             // Chosen (quirks: panels past midnight): the clock starts again from 0
@@ -141,6 +143,7 @@ MenuChoice MainMenu(play::Game& game) {
                 CreditsPage(console);
                 toPage = true;
             }
+            idle.PassDone();
         }
     }
 }

@@ -106,6 +106,9 @@ struct MadeHost {
     std::unique_ptr<console::Host> host;  // empty: the host could not start (it said why)
     // Called once the game is over and before the text mirror is written.
     std::function<void()> finishRun;
+    // After finishRun: whether the run wrote everything it was to write (it
+    // said what it could not). Empty: nothing to check.
+    std::function<bool()> outputsWritten = nullptr;
 };
 
 struct HostChoice {
@@ -138,7 +141,8 @@ MadeHost MakeHeadless(HostSetup& setup) {
     auto made =
         std::make_unique<host::headless::HeadlessHost>(std::move(setup.script), headlessOptions, setup.files);
     host::headless::HeadlessHost* headless = made.get();
-    return MadeHost{std::move(made), [headless] { headless->FinishRecording(); }};
+    return MadeHost{std::move(made), [headless] { headless->FinishRecording(); },
+                    [headless] { return headless->OutputsOk(); }};
 }
 
 Result PrepareNothing(HostSetup&) { return Result::Done(); }
@@ -231,6 +235,8 @@ int main(int argc, char** argv) {
             status = end.status;
         }
         made.finishRun();
+        if (made.outputsWritten && !made.outputsWritten() && status == Status(ExitStatus::Success))
+            status = Status(ExitStatus::RuntimeFailure);
         if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
             common::WriteTextMirror(console, stdout);
         }

@@ -138,9 +138,12 @@ std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
 }
 
 TurnEnd TurnLoop(Game& game) {
+    // A pass without a key only draws the hero and the status lines again.
+    console::IdleLoop idle(game.console);
     for (;;) {
         const std::string key = game.console.PollKey();
         if (const auto end = TurnPass(game, key)) return *end;
+        idle.PassDone();
     }
 }
 

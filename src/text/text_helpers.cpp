@@ -39,6 +39,7 @@ void Pause(console::Console& console, float seconds) {
     console.Trap().Shared([&] {
         const float start = console.ClockSeconds();
         const float target = start + seconds;
+        console::IdleLoop idle(console);
         for (;;) {
             double now = console.ClockSeconds();
             // Chosen (quirks: pauses past midnight): a pause that runs past
@@ -50,6 +51,7 @@ void Pause(console::Console& console, float seconds) {
             // Deliberate (quirks: keys eaten by pauses): every key polled here is
             // used up; SPACE also ends the pause.
             if (console.PollKey() == console::SpaceKey) return;
+            idle.PassDone();
         }
     });
 }

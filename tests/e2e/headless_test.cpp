@@ -277,6 +277,116 @@ TEST_F(Headless, UnwritableWavIsAnError) {
     EXPECT_NE(result.err.find("no/such/dir/sound.wav"), std::string::npos) << result.err;
 }
 
+// The sizes a WAV file's header gives: the RIFF chunk's and the data's.
+std::pair<std::uint32_t, std::uint32_t> WavSizes(const std::string& wav) {
+    auto le32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(wav[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    return {le32(4), le32(40)};
+}
+
+TEST_F(Headless, CapturesThatCannotBeWrittenFailTheRunOnceTheScriptIsDone) {
+    // Given captures into a directory that does not exist, into a directory
+    // the run may not write (unless it runs as root, whom nothing stops), and
+    // onto a full disk (/dev/full), each between captures that can be written
+    CopyLevels(dir_);
+    fs::create_directories(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool locked = ::geteuid() != 0;
+    fs::create_symlink("/dev/full", dir_ / "full.png");
+    fs::create_symlink("/dev/full", dir_ / "full.cells");
+    struct Case {
+        const char* capture;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{"shot missing/title.png", "No such file or directory"},
+                               {"cells missing/title.cells", "No such file or directory"},
+                               {"shot full.png", "No space left on device"},
+                               {"cells full.cells", "No space left on device"}};
+    if (locked) {
+        cases.push_back({"shot locked/title.png", "Permission denied"});
+        cases.push_back({"cells locked/title.cells", "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        // When the script goes on after the failing capture
+        const auto result = RunScript(std::string("wait 1\ncells before.cells\n") + c.capture +
+                                      "\nwait 1\ncells after.cells\n");
+        // Then the run ends with the status of a failed run, a message naming
+        // the file and saying why, and the captures before and after it written
+        EXPECT_EQ(result.exitStatus, 1) << c.capture << ": " << result.Describe();
+        const std::string file = std::string(c.capture).substr(std::string(c.capture).find(' ') + 1);
+        EXPECT_NE(result.err.find("run.script:3: error: cannot write '" + file + "': " + c.reason),
+                  std::string::npos)
+            << result.err;
+        EXPECT_TRUE(fs::exists(dir_ / "before.cells")) << c.capture;
+        EXPECT_TRUE(fs::exists(dir_ / "after.cells")) << c.capture;
+        fs::remove(dir_ / "before.cells");
+        fs::remove(dir_ / "after.cells");
+    }
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+TEST_F(Headless, RecordingOntoAFullDiskFailsTheRun) {
+    // Given a run whose sound goes to /dev/full, where every write fails
+    CopyLevels(dir_);
+    const auto result = RunScript("wait 3\nkey S\nwait 3\ncells end.cells\n", {"--wav", "/dev/full"});
+    // Then the script runs to its end, and the run fails naming the recording
+    EXPECT_EQ(result.exitStatus, 1) << result.Describe();
+    EXPECT_TRUE(fs::exists(dir_ / "end.cells"));
+    EXPECT_NE(result.err.find("cannot write the sound recording '/dev/full': No space left on device"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(Headless, RecordingCutShortByAFullDiskKeepsAHeaderThatMatchesIt) {
+    // Given a run whose files may not grow beyond 50 KiB (as on a disk that
+    // fills up), recording the level's opening (about 88 KiB a second of sound)
+    CopyLevels(dir_);
+    WriteFile(dir_ / "run.script", "wait 3\nkey S\nwait 15\ncells end.cells\n");
+    testsupport::ProcessOptions options;
+    options.program = "/bin/sh";
+    options.args = {
+        "-c",
+        "trap '' XFSZ; ulimit -f 100; exec \"$0\" --headless --script run.script --wav sound.wav /NOLOGO",
+        VORMLIN_BINARY};
+    options.workingDir = dir_.string();
+    options.timeoutMs = 60000;
+    const auto result = testsupport::RunProcess(options);
+    // Then the run fails, saying why
+    EXPECT_EQ(result.exitStatus, 1) << result.Describe();
+    EXPECT_NE(result.err.find("cannot write the sound recording"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("sound.wav': File too large"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(dir_ / "end.cells"));
+    // And the file holds whole samples up to where the disk was full, and its
+    // header counts exactly them
+    const std::string wav = ReadFile(dir_ / "sound.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_LE(wav.size(), 100u * 1024u);
+    EXPECT_EQ(wav.size() % 2, 0u);
+    const auto [riffSize, dataSize] = WavSizes(wav);
+    EXPECT_EQ(dataSize, wav.size() - 44);
+    EXPECT_EQ(riffSize, wav.size() - 8);
+}
+
+TEST_F(Headless, PlaysAScriptOfManyMegabytes) {
+    // Given a script as the level checker writes for a large index: the start,
+    // then 2 MiB of moves a tenth of a second apart (over three hours of play)
+    CopyLevels(dir_);
+    std::string script = "wait 3\nkey S\nwait 12\n";
+    while (script.size() < (2u << 20)) script += "key d\nwait 0.1\nkey a\nwait 0.1\n";
+    script += "cells end.cells\n";
+    // When it is played
+    const auto result = RunScript(script, {"/NOLOGO"});
+    // Then the run plays it to its end
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    const std::vector<std::string> end = Lines(ReadFile(dir_ / "end.cells"));
+    ASSERT_EQ(end.size(), 25u);
+    EXPECT_NE(end[23].find("LIVES"), std::string::npos) << end[23];
+}
+
 TEST_F(Headless, ExitFromTheMenuRepeatsTheBannerAsPlainText) {
     // Given the levels and a script that leaves the menu with Escape
     CopyLevels(dir_);

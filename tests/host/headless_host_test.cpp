@@ -9,9 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "console/console.h"
+#include "host/common/posix_game_files.h"
 
 namespace {
 
@@ -224,7 +225,109 @@ TEST_F(HeadlessCaptures, UnwritableCaptureIsReportedAndTheRunGoesOn) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(headless.NowNs(), 1 * Ms);
     EXPECT_FALSE(headless.OutputsOk());
-    EXPECT_NE(err.find("test.script:1: warning: cannot write 'no/such/dir/x.txt'"), std::string::npos) << err;
+    EXPECT_NE(err.find("test.script:1: error: cannot write 'no/such/dir/x.txt': No such file or directory"),
+              std::string::npos)
+        << err;
+}
+
+}  // namespace
+
+namespace {
+
+// What a waiting loop met, and when: each key it took and each new clock reading.
+struct LoopEvent {
+    std::int64_t atNs = 0;
+    std::string what;
+    friend bool operator==(const LoopEvent&, const LoopEvent&) = default;
+};
+
+enum class LoopShape { PollOnly, ReadingAndPoll, TwoReadingsAndPoll };
+
+struct LoopRun {
+    std::vector<LoopEvent> events;
+    std::int64_t passes = 0;
+    std::int64_t skipped = 0;
+    std::int64_t endNs = 0;
+};
+
+// A waiting loop of the given shape on the headless host, to the end of the script.
+LoopRun RunWaitingLoop(const std::string& scriptText, LoopShape shape, bool skipIdlePasses) {
+    host::headless::ScriptResult script = host::headless::ParseScript(scriptText);
+    EXPECT_TRUE(script.ok) << script.error;
+    host::headless::HeadlessOptions options;
+    options.startHundredths = 23 * 360000 + 59 * 6000 + 59 * 100;  // a second before midnight
+    options.skipIdlePasses = skipIdlePasses;
+    host::headless::HeadlessHost headless(std::move(script), options, gameFiles);
+    console::Console console(headless);
+    LoopRun run;
+    float lastReading = -1;
+    auto read = [&] {
+        const std::int64_t at = headless.NowNs();
+        const float reading = console.ClockSeconds();
+        if (reading != lastReading) run.events.push_back({at, "reading " + std::to_string(reading)});
+        lastReading = reading;
+    };
+    const int status = EndStatus([&] {
+        console::IdleLoop idle(console);
+        for (;;) {
+            ++run.passes;
+            if (shape != LoopShape::PollOnly) read();
+            if (shape == LoopShape::TwoReadingsAndPoll) read();
+            const std::int64_t at = headless.NowNs();
+            const std::string key = console.PollKey();
+            if (!key.empty()) run.events.push_back({at, "key " + key});
+            idle.PassDone();
+        }
+    });
+    EXPECT_EQ(status, 0);
+    run.skipped = headless.SkippedPasses();
+    run.endNs = headless.NowNs();
+    return run;
+}
+
+TEST(HeadlessIdlePasses, WaitingLoopsMeetEveryKeyAndReadingWhenTheyWouldHaveMadeEveryPass) {
+    // Keys at odd moments, a run of keys at once, waits across midnight and
+    // across many ticks, a pause of exactly one pass
+    const std::string script =
+        "wait 0.011\nkey a\nwait 1.3\nkey b\nwait 0.0015\nkey c\nwait 0.25\ntype defg\n"
+        "wait 0.002\nkey h\nwait 7.123456789\nkey SHIFT\nwait 0.0545\nkey i\nwait 3\n";
+    for (LoopShape shape : {LoopShape::PollOnly, LoopShape::ReadingAndPoll, LoopShape::TwoReadingsAndPoll}) {
+        // Given the same script, with every pass made and with idle passes skipped
+        const LoopRun made = RunWaitingLoop(script, shape, false);
+        const LoopRun skipped = RunWaitingLoop(script, shape, true);
+        // Then the loop meets the same keys and readings at the same moments
+        EXPECT_EQ(skipped.events, made.events) << "shape " << static_cast<int>(shape);
+        EXPECT_EQ(skipped.endNs, made.endNs);
+        // While it makes only a small share of the passes
+        EXPECT_EQ(made.skipped, 0);
+        EXPECT_GT(made.passes, 3000);
+        EXPECT_LT(skipped.passes * 5, made.passes) << "shape " << static_cast<int>(shape);
+        EXPECT_EQ(skipped.passes + skipped.skipped, made.passes);
+    }
+}
+
+TEST(HeadlessIdlePasses, APassThatChangesTheScreenIsNotSkipped) {
+    // Given a loop that prints its character in the other colour on every pass
+    host::headless::ScriptResult script = host::headless::ParseScript("wait 0.2\n");
+    host::headless::HeadlessHost headless(std::move(script), {}, gameFiles);
+    console::Console console(headless);
+    console.SetScreenMode(console::ScreenMode::TextMode);
+    int passes = 0;
+    EXPECT_EQ(EndStatus([&] {
+                  console::IdleLoop idle(console);
+                  for (;;) {
+                      ++passes;
+                      console.SetCursor(1, 1);
+                      console.SetTextColour(static_cast<float>(1 + passes % 2));
+                      console.PrintText("x");
+                      console.PollKey();
+                      idle.PassDone();
+                  }
+              }),
+              0);
+    // Then every pass is made
+    EXPECT_EQ(headless.SkippedPasses(), 0);
+    EXPECT_EQ(passes, 200);
 }
 
 }  // namespace

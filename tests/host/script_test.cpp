@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -156,21 +157,98 @@ TEST(ScriptParser, RefusesAScriptThatRunsLongerThanItsLimit) {
     EXPECT_EQ(script.errorLine, 101);
 }
 
-TEST(ScriptLoading, RefusesFilesLargerThanTheLimit) {
-    // Given a script file of more than 1 MiB of comment lines
-    const auto path =
-        std::filesystem::temp_directory_path() / ("vormlin-large-script-" + std::to_string(::getpid()));
-    {
-        std::ofstream out(path, std::ios::binary);
-        const std::string line = "# " + std::string(1000, '-') + "\n";
-        for (std::size_t written = 0; written <= host::headless::MaxScriptBytes; written += line.size()) out << line;
+class ScriptFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("vormlin-script-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    // When it is loaded, Then it is refused as a whole
-    const auto script = host::headless::LoadScript(path.string());
-    std::filesystem::remove(path);
+    void TearDown() override { std::filesystem::remove(path_); }
+    void Write(const std::string& text) {
+        std::ofstream out(path_, std::ios::binary);
+        out << text;
+    }
+    std::filesystem::path path_;
+};
+
+// A script of keys as the level checker writes one for a large index: a few
+// keys, a short wait, over and over, with names, blanks and line ends of both kinds.
+std::string ManyKeys(std::size_t bytes) {
+    const char* lines[] = {"key d\n",    "wait 0.016\n", "key UP\r\n", "type wasd\n", "  key SPACE  \n",
+                           "# a note\n", "wait .25\n",   "key F12\n",  "\n"};
+    std::string text;
+    while (text.size() < bytes) {
+        for (const char* line : lines) text += line;
+    }
+    return text;
+}
+
+TEST_F(ScriptFile, ReadsAScriptOfManyMegabytesInLittleMemory) {
+    // Given a script of 6 MiB of keys and waits
+    const std::string text = ManyKeys(6 << 20);
+    Write(text);
+    // When it is loaded line by line
+    const auto script = host::headless::LoadScript(path_.string());
+    // Then it is the same script as parsed from the whole text at once
+    ASSERT_TRUE(script.ok) << script.error;
+    const auto whole = ParseScript(text);
+    ASSERT_EQ(script.commands.size(), whole.commands.size());
+    for (std::size_t i = 0; i < script.commands.size(); i += 997) {
+        EXPECT_EQ(script.commands[i].atNs, whole.commands[i].atNs);
+        EXPECT_EQ(script.commands[i].keys, whole.commands[i].keys);
+        EXPECT_EQ(script.commands[i].line, whole.commands[i].line);
+    }
+    // And every line's command is there, the last at its time
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ(script.commands.size(), lines / 9 * 5 + 1);
+    EXPECT_EQ(script.commands[script.commands.size() - 2].keys, std::vector<std::string>{Ext(134)});
+    EXPECT_EQ(script.commands.back().action, ScriptAction::End);
+    EXPECT_EQ(script.commands.back().atNs, static_cast<std::int64_t>(lines / 9) * 266 * Ms);
+    // And it is held in little more memory than its own text: 16 bytes a
+    // command and a few a key
+    EXPECT_LT(script.commands.MemoryBytes(), text.size() * 3 / 2);
+}
+
+TEST_F(ScriptFile, HoldsAMegabyteOfSingleKeysInAFewMegabytes) {
+    // Given 1 MiB of single keys, each on a line of its own, at one moment
+    std::string text;
+    while (text.size() < (1 << 20)) text += "key d\n";
+    // When it is read
+    const auto script = ParseScript(text);
+    ASSERT_TRUE(script.ok) << script.error;
+    EXPECT_EQ(script.commands.size(), text.size() / 6 + 1);
+    // Then its commands take at most 4 MiB
+    EXPECT_LE(script.commands.MemoryBytes(), 4u << 20);
+}
+
+TEST_F(ScriptFile, RefusesAFileLargerThanTheLimitAsAWhole) {
+    // Given a script file of 300 bytes of comment lines
+    std::string text;
+    while (text.size() < 300) text += "# " + std::string(18, '-') + "\n";
+    Write(text);
+    // When it is loaded with a limit of 256 bytes, Then it is refused as a whole
+    const auto script = host::headless::LoadScript(path_.string(), 256);
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
-    EXPECT_NE(script.error.find("larger than 1 MiB"), std::string::npos);
+    EXPECT_NE(script.error.find("larger than 256 bytes"), std::string::npos) << script.error;
+    EXPECT_TRUE(script.commands.empty());
+    // And within the program's own limit it is read
+    EXPECT_TRUE(host::headless::LoadScript(path_.string()).ok);
+}
+
+TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
+    // Given a line too long, behind lines that fill most of the first block read
+    std::string text;
+    while (text.size() < 65000) text += "wait 0\n";
+    const int longLine = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    text += "type " + std::string(5000, 'x') + "\nkey a\n";
+    Write(text);
+    // When it is loaded, Then the long line is the one named
+    const auto script = host::headless::LoadScript(path_.string());
+    EXPECT_FALSE(script.ok);
+    EXPECT_EQ(script.errorLine, longLine);
+    EXPECT_NE(script.error.find("longer than 4096"), std::string::npos);
 }
 
 TEST(ScriptLoading, ReportsAMissingFile) {

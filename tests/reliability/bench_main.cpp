@@ -20,6 +20,12 @@
 //   16 MiB and 80 MiB. The long headless run of the turn figure is shown too:
 //   its 1 MiB script is held parsed in memory.
 //
+// - Waiting headless: the processor time (user + system) of a headless run
+//   that waits one virtual hour on the title, on an information page, in a
+//   level and on the name panel of a best score. Budget: 1 s each. Before the
+//   clock moved on over the waiting loops' idle passes an hour took 8.3 s on
+//   the title and 7.5 s in a level (a `wait 86400` on the title over 120 s).
+//
 // Ends with status 0 when every budget is kept, 1 otherwise.
 
 #include <signal.h>
@@ -56,6 +62,7 @@ struct Run {
     int status = -1;
     double wallSeconds = 0;
     double maxRssMiB = 0;
+    double processorSeconds = 0;  // user and system
     std::string out;
 };
 
@@ -93,6 +100,10 @@ Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputF
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.ok = run.status == 0;
     run.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    run.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.out = reliability::ReadBytes(outputFile);
     return run;
 }
@@ -267,6 +278,40 @@ void MeasureHeadlessStart(const fs::path& work) {
     Report("headless run that quits at once (median)", median, "%.1f ms", "<= 20 ms", AtMost(median, 20));
 }
 
+// Headless runs that wait an hour of virtual time on one screen each.
+void MeasureHeadlessWaits(const fs::path& work) {
+    std::fprintf(stderr, "headless waits...\n");
+    const fs::path dir = work / "waits";
+    fs::create_directories(dir);
+    CopyData(dir);
+    // A level whose hero starts beside a trap: three steps lose the game.
+    fs::copy_file(fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "screens" / "TRAP.LEV", dir / "TRAP.LEV",
+                  fs::copy_options::overwrite_existing);
+    reliability::WriteBytes(dir / "TRAP.LI", "1\r\nTRAP.LEV\r\n");
+    struct Wait {
+        const char* name;
+        const char* index;
+        const char* script;
+    };
+    const Wait waits[] = {
+        {"an hour waiting on the title, headless", "ONE.LI", "wait 3600\n"},
+        {"an hour on an information page, headless", "ONE.LI", "wait 3\nkey I\nwait 3600\n"},
+        {"an hour in a level, headless", "ONE.LI", "wait 3\nkey S\nwait 12\nwait 3600\n"},
+        {"an hour on the name panel, headless", "TRAP.LI",
+         "wait 3\nkey S\nwait 10\nkey d\nwait 0.5\nkey d\nwait 0.5\nkey d\nwait 3600\n"},
+    };
+    for (const Wait& wait : waits) {
+        const fs::path script = work / "wait.script";
+        reliability::WriteBytes(script, wait.script);
+        const Run run = RunMeasured({VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir",
+                                     dir.string(), std::string("/LI:") + wait.index, "/NOLOGO"},
+                                    work / "wait.txt");
+        const std::optional<double> seconds =
+            run.ok ? std::optional<double>(run.processorSeconds) : std::nullopt;
+        Report(wait.name, seconds, "%.2f s", "<= 1 s", AtMost(seconds, 1));
+    }
+}
+
 // The window: start-up to the first frame, then idle on the menu and in a level.
 void MeasureWindow(const fs::path& work) {
     if (!reliability::InstalledInPath("Xvfb") || !reliability::InstalledInPath("xdotool")) {
@@ -392,6 +437,7 @@ int main() {
     reliability::ScratchDirectory work("bench");
     MeasureTurns(work.Path());
     MeasureHeadlessStart(work.Path());
+    MeasureHeadlessWaits(work.Path());
     MeasureWindow(work.Path());
     PrintTable();
     std::printf("\n%s\n",

@@ -2,18 +2,28 @@
 // a cell eight pixels at a time and prints whole numbers without printf. These
 // tests hold those quick ways to exactly what the slow ones gave: every glyph
 // in every colour pixel for pixel, a repaint of the same cell changing nothing,
-// and every whole number with all its digits.
+// and every whole number with all its digits. And the headless run moves its
+// clock on over the waiting loops' idle passes: the same run, capture for
+// capture, as one that makes every pass.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "console/console.h"
+#include "frontend/program.h"
+#include "host/common/posix_game_files.h"
+#include "host/headless/headless_host.h"
+#include "reliability/reliability_support.h"
 #include "support/test_host.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The pixel the font gives for a cell showing `code`: the colour on ink, 0 elsewhere.
 std::uint8_t FontPixel(int code, int xPx, int yPx, int colour) {
@@ -120,6 +130,129 @@ TEST(StatusNumbers, FormattedFieldsShowAllTheirDigits) {
         }
         EXPECT_EQ(shown, c.shown) << "value " << c.value;
     }
+}
+
+// Every screen the game waits on, each for a while, with captures and keys at
+// odd moments, the sound recorded, and the title's panels changing over
+// midnight (the run starts at 23:59:50).
+constexpr const char* LongWaitsScript = R"(wait 3
+shot title.png
+wait 47.0173
+cells welcome-past-midnight.cells
+wait 20.5
+cells scores.cells
+key I
+wait 30.25
+cells info.cells
+key x
+key D
+wait 20
+key SPACE
+wait 2.2
+key C
+wait 25.001
+cells credits.cells
+key SPACE
+wait 13.37
+shot menu.png
+key S
+wait 10
+wait 45.0042
+cells level.cells
+key q
+wait 0.5
+key d
+wait 0.5
+key d
+wait 0.5
+key d
+wait 40.7
+cells name.cells
+type boB
+wait 30.3
+key ENTER
+wait 40
+cells prompt.cells
+key SPACE
+wait 20.55
+shot back-on-the-title.png
+wait 0.0005
+)";
+
+struct RunOutcome {
+    std::int64_t endNs = 0;
+    std::uint32_t randomState = 0;
+    std::int64_t skippedPasses = 0;
+    std::map<std::string, std::string> files;  // every file the run left, by name
+};
+
+// Plays the script through the whole program in `dir` (the bundled data, a
+// level whose hero starts beside a trap), with idle passes skipped or made.
+RunOutcome PlayInProcess(const fs::path& dir, bool skipIdlePasses) {
+    for (const auto& entry : fs::directory_iterator(fs::path(VORMLIN_SOURCE_DIR) / "data"))
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    fs::copy_file(fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "screens" / "TRAP.LEV", dir / "TRAP.LEV");
+    reliability::WriteBytes(dir / "NVLEVELS.LI", "1\r\nTRAP.LEV\r\n");
+
+    host::headless::ScriptResult script = host::headless::ParseScript(LongWaitsScript);
+    EXPECT_TRUE(script.ok) << script.error;
+    host::headless::HeadlessOptions options;
+    options.startHundredths = (23 * 3600 + 59 * 60 + 50) * 100;
+    options.scriptName = "long-waits.script";
+    options.captureDir = dir.string();
+    options.wavPath = (dir / "sound.wav").string();
+    options.skipIdlePasses = skipIdlePasses;
+
+    RunOutcome outcome;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    {
+        host::common::PosixGameFiles files;
+        host::headless::HeadlessHost headless(std::move(script), options, files);
+        console::Console console(headless);
+        try {
+            frontend::RunProgram(console, "/NOLOGO");
+        } catch (const console::ProgramEnd&) {
+        }
+        headless.FinishRecording();
+        EXPECT_TRUE(headless.OutputsOk());
+        outcome.endNs = headless.NowNs();
+        outcome.randomState = console.RandomState();
+        outcome.skippedPasses = headless.SkippedPasses();
+    }
+    fs::current_path(before);
+    for (const auto& entry : fs::directory_iterator(dir))
+        outcome.files[entry.path().filename().string()] = reliability::ReadBytes(entry.path());
+    return outcome;
+}
+
+TEST(IdlePasses, SkippingThemGivesTheSameRunCaptureForCapture) {
+    // Given the same long script on every screen, played making every idle
+    // pass and skipping them
+    reliability::ScratchDirectory made("idle-made");
+    reliability::ScratchDirectory skipped("idle-skipped");
+    const RunOutcome slow = PlayInProcess(made.Path(), false);
+    const RunOutcome fast = PlayInProcess(skipped.Path(), true);
+    EXPECT_EQ(slow.skippedPasses, 0);
+    // (nearly all of the run's 400 seconds, at 1 or 2 ms a pass)
+    EXPECT_GT(fast.skippedPasses, 100000);
+    // Then both end at the same moment with the generator in the same state
+    EXPECT_EQ(fast.endNs, slow.endNs);
+    EXPECT_EQ(fast.randomState, slow.randomState);
+    // And every capture, the recording and the score file are the same, byte for byte
+    EXPECT_EQ(fast.files.size(), slow.files.size());
+    for (const auto& [name, bytes] : slow.files) {
+        const auto found = fast.files.find(name);
+        ASSERT_NE(found, fast.files.end()) << name;
+        EXPECT_TRUE(found->second == bytes) << name << " differs";
+    }
+    for (const char* name : {"title.png", "welcome-past-midnight.cells", "scores.cells", "info.cells",
+                             "credits.cells", "menu.png", "level.cells", "name.cells", "prompt.cells",
+                             "back-on-the-title.png", "sound.wav", "TOPSCORE.ASC"}) {
+        EXPECT_EQ(slow.files.count(name), 1u) << name << " was not written";
+    }
+    // And the name typed on the panel is in the table
+    EXPECT_NE(slow.files.at("TOPSCORE.ASC").find("boB"), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@ namespace host::common {
 
 enum class ExitStatus : int {
     Success = 0,
-    // The window or the audio could not start, or the host failed while running.
+    // The window or the audio could not start, or the host failed while running:
+    // also a run that could not write one of its outputs (a capture of the
+    // script, the sound recording), reported once the run is over.
     RuntimeFailure = 1,
     // An unknown or incomplete host option, or a script that cannot be used:
     // nothing was started.

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -35,11 +36,15 @@ constexpr std::array<const char*, 256> Cp437Table = {
 };
 // clang-format on
 
+// libpng's failures end the write quietly: the caller says what failed.
+[[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
 // Writes an 8-bit indexed image. Everything libpng needs is prepared by the
 // caller, so nothing here owns memory that a libpng error could skip past.
 bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color* palette, int paletteSize,
                      const std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -79,9 +84,12 @@ bool WriteScreenPng(const console::Console& console, const std::string& path) {
     if (file == nullptr) return false;
     const bool written = WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(),
                                          static_cast<int>(palette.size()), rows);
+    int error = errno;
     const bool closed = std::fclose(file) == 0;
+    if (written && !closed) error = errno;
     if (!written || !closed) {
         std::remove(path.c_str());
+        errno = error;
         return false;
     }
     return true;

@@ -11,7 +11,7 @@ namespace host::common {
 // The screen as a PNG: in the picture mode an 8-bit indexed 320x200 image of
 // the palette indices with the current palette (levels scaled by 255/63,
 // rounded); on the text screen a 640x400 indexed image in the 16 text colours.
-// False when the file cannot be written.
+// False when the file cannot be written (errno tells why); no file is left.
 bool WriteScreenPng(const console::Console& console, const std::string& path);
 
 // The characters the screen shows, as UTF-8: 25 lines of 40 (picture) or 80

@@ -1,7 +1,12 @@
 #include "host/common/wav_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace host::common {
@@ -30,16 +35,43 @@ std::int64_t SamplesBeforeNs(std::int64_t ns) {
 }
 
 WavRecorder::WavRecorder(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    opened_ = file_ != nullptr;
-    if (opened_) WriteHeader(0);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        Fail();
+        return;
+    }
+    opened_ = true;
+    WriteHeader();
 }
 
 WavRecorder::~WavRecorder() {
     if (!finished_) Finish(std::numeric_limits<std::int64_t>::min());
 }
 
-void WavRecorder::WriteHeader(std::uint32_t dataBytes) {
+void WavRecorder::Fail() {
+    // The first failure is the one that tells why.
+    if (error_.empty()) error_ = std::strerror(errno);
+    failed_ = true;
+}
+
+bool WavRecorder::Append(const std::uint8_t* bytes, std::size_t count, std::size_t& written) {
+    written = 0;
+    const auto end = static_cast<off_t>(HeaderBytes + samplesWritten_ * BytesPerSample);
+    while (written < count) {
+        const ssize_t n = ::pwrite(fd_, bytes + written, count - written, end + static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            Fail();
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WavRecorder::WriteHeader() {
+    const auto dataBytes = static_cast<std::uint32_t>(samplesWritten_ * BytesPerSample);
     std::array<std::uint8_t, HeaderBytes> header{};
     auto put = [&](std::size_t at, const char* tag) {
         std::copy(tag, tag + 4, header.begin() + static_cast<std::ptrdiff_t>(at));
@@ -57,10 +89,18 @@ void WavRecorder::WriteHeader(std::uint32_t dataBytes) {
     PutLe(&header[34], 8 * BytesPerSample, 2);
     put(36, "data");
     PutLe(&header[40], dataBytes, 4);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-        failed_ = true;
+    std::size_t done = 0;
+    while (done < header.size()) {
+        const ssize_t n = ::pwrite(fd_, header.data() + done, header.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            Fail();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 void WavRecorder::Add(const console::ToneEvent& tone) {
@@ -76,7 +116,7 @@ void WavRecorder::StopAt(std::int64_t atNs) {
 }
 
 void WavRecorder::RenderUpTo(std::int64_t sampleCount) {
-    if (file_ == nullptr || failed_) return;
+    if (fd_ < 0 || failed_) return;
     sampleCount = std::min(sampleCount, MaxSamples);
     std::array<std::int16_t, ChunkSamples> samples{};
     std::array<std::uint8_t, ChunkSamples * BytesPerSample> bytes{};
@@ -87,8 +127,20 @@ void WavRecorder::RenderUpTo(std::int64_t sampleCount) {
         for (std::size_t i = 0; i < count; ++i) {
             PutLe(&bytes[i * BytesPerSample], static_cast<std::uint16_t>(samples[i]), BytesPerSample);
         }
-        if (std::fwrite(bytes.data(), BytesPerSample, count, file_) != count) failed_ = true;
-        samplesWritten_ += static_cast<std::int64_t>(count);
+        std::size_t written = 0;
+        const bool whole = Append(bytes.data(), count * BytesPerSample, written);
+        samplesWritten_ += static_cast<std::int64_t>(written / BytesPerSample);
+        if (!whole) {
+            // The file keeps the whole samples that reached it, and a header that counts them.
+            if (written % BytesPerSample != 0) {
+                const auto size = static_cast<off_t>(HeaderBytes + samplesWritten_ * BytesPerSample);
+                while (::ftruncate(fd_, size) != 0 && errno == EINTR) {
+                }
+            }
+            WriteHeader();
+            return;
+        }
+        WriteHeader();
     }
 }
 
@@ -100,15 +152,12 @@ void WavRecorder::AdvanceTo(std::int64_t ns) {
 void WavRecorder::Finish(std::int64_t runEndNs) {
     if (finished_) return;
     finished_ = true;
-    if (file_ == nullptr) return;
+    if (fd_ < 0) return;
     // The last tone sounds on to its end unless the run ended before it.
     const std::int64_t endNs = std::min(synth_.EndNs(), runEndNs);
     RenderUpTo(SamplesBeforeNs(endNs));
-    if (!failed_) {
-        WriteHeader(static_cast<std::uint32_t>(samplesWritten_ * BytesPerSample));
-    }
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (::close(fd_) != 0 && errno != EINTR) Fail();
+    fd_ = -1;
 }
 
 }  // namespace host::common

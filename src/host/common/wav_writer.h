@@ -3,10 +3,12 @@
 // speaker's synthesiser and streamed into a WAV file (mono, 16-bit PCM, 44,100
 // samples a second) as the run goes on, so a long run never holds its sound in
 // memory. Sample n of the file stands at n / 44,100 seconds after the run
-// started, in a window and in a headless run alike. Used by both hosts.
+// started, in a window and in a headless run alike. The header's sizes are
+// rewritten after every block of samples, so the file is whole at every
+// moment, also when a write fails (a full disk): it then holds the samples
+// written so far. Used by both hosts.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "console/host.h"
@@ -26,6 +28,8 @@ public:
     // False when the file could not be created or a write failed; the
     // recorder then does nothing more. Stays true after a successful Finish.
     bool Ok() const { return opened_ && !failed_; }
+    // Why the recording failed (the system's words), once it has.
+    const std::string& Error() const { return error_; }
 
     // Tones arrive in the order they play, as the host receives them.
     void Add(const console::ToneEvent& tone);
@@ -41,15 +45,21 @@ public:
     std::int64_t SamplesWritten() const { return samplesWritten_; }
 
 private:
-    void WriteHeader(std::uint32_t dataBytes);
+    void Fail();
+    // Writes all of `bytes` at the end of the file; false (and failed) when
+    // they could not all be written. `written` tells how many were.
+    bool Append(const std::uint8_t* bytes, std::size_t count, std::size_t& written);
+    // The header with the sizes of the samples written so far.
+    bool WriteHeader();
     void RenderUpTo(std::int64_t sampleCount);
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     bool opened_ = false;
     bool failed_ = false;
     bool finished_ = false;
     ToneSynth synth_{WavSampleRateHz};
     std::int64_t samplesWritten_ = 0;
+    std::string error_;
 };
 
 // How many samples stand before the moment `ns` after the run started.

@@ -1,7 +1,9 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "host/common/report.h"
@@ -13,7 +15,7 @@ HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options, console
     : script_(std::move(script)), options_(std::move(options)), files_(files) {
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
-        if (!recorder_->Ok()) common::Report("cannot write the sound recording '" + options_.wavPath + "'");
+        ReportRecording();
     }
 }
 
@@ -35,7 +37,7 @@ void HeadlessHost::WaitUntil(console::Console& console, std::int64_t ns, console
         if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) return;
         std::int64_t next = ns;
         if (nextCommand_ < script_.commands.size()) {
-            next = std::min(next, std::max(nowNs_, script_.commands[nextCommand_].atNs));
+            next = std::min(next, std::max(nowNs_, script_.commands.AtNs(nextCommand_)));
         }
         nowNs_ = next;
         CarryOutDue(console);
@@ -56,17 +58,44 @@ void HeadlessHost::StopTones(std::int64_t atNs) {
     recorder_->StopAt(atNs);
 }
 
+void HeadlessHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
+    if (!options_.skipIdlePasses || passes.callsPerPass <= 0 || nextCommand_ >= script_.commands.size())
+        return;
+    const std::int64_t passNs = passes.callsPerPass * HeadlessCallNs;
+    // A pass's last call brings the clock to the pass's end, and a command is
+    // carried out once the clock has reached its time: the passes moved over
+    // must all end before the next command is due.
+    const std::int64_t dueNs = script_.commands.AtNs(nextCommand_);
+    if (dueNs - nowNs_ <= passNs) return;
+    std::int64_t count = (dueNs - nowNs_ - 1) / passNs;
+    if (passes.lastReadingCall >= 0) {
+        // The pass that follows reads the clock last at this moment, each later one a pass later.
+        const std::int64_t firstReadingNs = nowNs_ + passes.lastReadingCall * HeadlessCallNs;
+        if (firstReadingNs >= passes.readingHoldsUntilNs) return;
+        count = std::min(count, (passes.readingHoldsUntilNs - firstReadingNs - 1) / passNs + 1);
+    }
+    nowNs_ += count * passNs;
+    skippedPasses_ += count;
+}
+
 void HeadlessHost::FinishRecording() {
     if (!recorder_) return;
     recorder_->Finish(nowNs_);
+    ReportRecording();
+}
+
+void HeadlessHost::ReportRecording() {
+    if (recordingReported_ || recorder_->Ok()) return;
+    recordingReported_ = true;
+    common::Report("cannot write the sound recording '" + options_.wavPath + "': " + recorder_->Error());
 }
 
 bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Ok()); }
 
 void HeadlessHost::CarryOutDue(console::Console& console) {
-    while (nextCommand_ < script_.commands.size() && script_.commands[nextCommand_].atNs <= nowNs_) {
+    while (nextCommand_ < script_.commands.size() && script_.commands.AtNs(nextCommand_) <= nowNs_) {
         // Move on first: a command that ends the program must not run again.
-        const ScriptCommand& command = script_.commands[nextCommand_++];
+        const ScriptCommand command = script_.commands[nextCommand_++];
         CarryOut(console, command);
     }
 }
@@ -83,15 +112,20 @@ void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& comm
             }
             break;
         case ScriptAction::Shot:
-            if (!common::WriteScreenPng(console, CapturePath(command.path)))
-                Warn(command, "cannot write '" + command.path + "'");
+            errno = 0;
+            if (!common::WriteScreenPng(console, CapturePath(command.path))) CaptureFailed(command, errno);
             break;
         case ScriptAction::Cells: {
             const std::string text = common::ScreenCellsText(console);
+            errno = 0;
             std::FILE* file = std::fopen(CapturePath(command.path).c_str(), "wb");
             bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            if (file != nullptr) written = std::fclose(file) == 0 && written;
-            if (!written) Warn(command, "cannot write '" + command.path + "'");
+            int error = errno;
+            if (file != nullptr && std::fclose(file) != 0) {
+                if (written) error = errno;
+                written = false;
+            }
+            if (!written) CaptureFailed(command, error);
             break;
         }
         case ScriptAction::Quit:
@@ -109,9 +143,13 @@ std::string HeadlessHost::CapturePath(const std::string& path) const {
     return (std::filesystem::path(options_.captureDir) / given).string();
 }
 
-void HeadlessHost::Warn(const ScriptCommand& command, const std::string& message) {
+void HeadlessHost::CaptureFailed(const ScriptCommand& command, int error) {
+    // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
-    common::Report(options_.scriptName + ":" + std::to_string(command.line) + ": warning: " + message);
+    std::string message = options_.scriptName + ":" + std::to_string(command.line) +
+                          ": error: cannot write '" + command.path + "'";
+    if (error != 0) message += std::string(": ") + std::strerror(error);
+    common::Report(message);
 }
 
 }  // namespace host::headless

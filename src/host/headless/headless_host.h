@@ -9,6 +9,12 @@
 // the way at their own times. A command is carried out at the first moment the
 // clock has reached its time. After the script's last line the program ends as
 // by `quit` (ProgramEnd{0}).
+//
+// While the game waits in a loop that only polls an empty keyboard and reads
+// the clock, the host moves its clock on over the passes that would change
+// nothing, up to the last pass before the clock reading or the next command
+// could make a difference: every reading, key, capture and sound of the run
+// stays what it would have been, only the passes are not made.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +39,9 @@ struct HeadlessOptions {
     // working directory at the time of the capture).
     std::string captureDir;
     std::string wavPath;  // empty: no recording
+    // Whether the clock moves on over a waiting loop's idle passes (the same
+    // run either way, only slower without).
+    bool skipIdlePasses = true;
 };
 
 class HeadlessHost : public console::Host {
@@ -47,25 +56,34 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    void SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) override;
     console::GameFiles& Files() override { return files_; }
 
-    // Ends the recording (if any) at the present moment. Later calls do nothing.
+    // Ends the recording (if any) at the present moment, and says so when it
+    // could not be written. Later calls do nothing.
     void FinishRecording();
-    // False when a capture or the recording could not be written.
+    // How many idle passes the clock has moved on over so far.
+    std::int64_t SkippedPasses() const { return skippedPasses_; }
+    // False when a capture or the recording could not be written (each said
+    // so on standard error, naming its file): the run has failed.
     bool OutputsOk() const;
 
 private:
     void CarryOutDue(console::Console& console);
     void CarryOut(console::Console& console, const ScriptCommand& command);
     std::string CapturePath(const std::string& path) const;
-    void Warn(const ScriptCommand& command, const std::string& message);
+    // Says that a capture could not be written, and why (`error`, 0: unknown).
+    void CaptureFailed(const ScriptCommand& command, int error);
+    void ReportRecording();
 
     ScriptResult script_;
     HeadlessOptions options_;
     console::GameFiles& files_;
     std::size_t nextCommand_ = 0;
     std::int64_t nowNs_ = 0;
+    std::int64_t skippedPasses_ = 0;
     bool capturesOk_ = true;
+    bool recordingReported_ = false;
     std::unique_ptr<common::WavRecorder> recorder_;
 };
 

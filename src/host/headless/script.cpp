@@ -173,122 +173,262 @@ std::optional<std::vector<std::string>> KeysForText(std::string_view text) {
     return keys;
 }
 
-ScriptResult ParseScript(std::string_view text) {
-    ScriptResult result;
-    auto fail = [&](int line, std::string message) {
-        result.commands.clear();
-        result.errorLine = line;
-        result.error = std::move(message);
-        return result;
-    };
-    if (text.size() > MaxScriptBytes) return fail(0, "the script is larger than 1 MiB");
+// --- The packed commands ---
 
-    std::int64_t cursorNs = 0;
-    int lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > MaxScriptLineChars) {
-            return fail(lineNumber,
-                        "the line is longer than " + std::to_string(MaxScriptLineChars) + " characters");
-        }
-        if (line.find('\0') != std::string_view::npos)
-            return fail(lineNumber, "the line holds a NUL character");
-        const std::string_view trimmed = Trim(line);
-        if (trimmed.empty() || trimmed.front() == '#') continue;
+namespace {
 
-        const std::size_t wordEnd = std::min(trimmed.find_first_of(" \t"), trimmed.size());
-        const std::string word = Upper(trimmed.substr(0, wordEnd));
-        const std::string_view argument = Trim(trimmed.substr(wordEnd));
-
-        ScriptCommand command;
-        command.atNs = cursorNs;
-        command.line = lineNumber;
-        if (word == "KEY") {
-            if (argument.empty())
-                return fail(lineNumber, "key needs a key (a character or a name such as ENTER)");
-            const auto key = KeyTextForName(argument);
-            if (!key) return fail(lineNumber, "'" + std::string(argument) + "' is not a key");
-            command.action = ScriptAction::Keys;
-            command.keys.push_back(*key);
-        } else if (word == "TYPE") {
-            // The text is the rest of the line after one blank, blanks and all.
-            const std::size_t commandAt = static_cast<std::size_t>(trimmed.data() - line.data());
-            const std::string_view rest = line.substr(std::min(commandAt + wordEnd + 1, line.size()));
-            if (rest.empty()) return fail(lineNumber, "type needs a text");
-            const auto keys = KeysForText(rest);
-            if (!keys) return fail(lineNumber, "type: the text holds a character that cannot be typed");
-            command.action = ScriptAction::Keys;
-            command.keys = *keys;
-        } else if (word == "WAIT") {
-            if (argument.empty()) return fail(lineNumber, "wait needs a number of seconds");
-            const auto ns = ParseSeconds(argument);
-            if (!ns) {
-                return fail(lineNumber, "wait: '" + std::string(argument) +
-                                            "' is not a number of seconds from 0 to 86400");
-            }
-            cursorNs += *ns;
-            if (cursorNs > MaxScriptTimeNs) return fail(lineNumber, "the script runs longer than 100 days");
-            continue;
-        } else if (word == "SHOT") {
-            if (!EndsWithPng(argument)) return fail(lineNumber, "shot needs a file name ending in .png");
-            command.action = ScriptAction::Shot;
-            command.path = std::string(argument);
-        } else if (word == "CELLS") {
-            if (argument.empty()) return fail(lineNumber, "cells needs a file name");
-            command.action = ScriptAction::Cells;
-            command.path = std::string(argument);
-        } else if (word == "QUIT") {
-            if (!argument.empty()) return fail(lineNumber, "quit takes nothing after it");
-            command.action = ScriptAction::Quit;
-        } else {
-            return fail(lineNumber, "unknown command '" + std::string(trimmed.substr(0, wordEnd)) + "'");
-        }
-        result.commands.push_back(std::move(command));
+void PutCount(std::vector<std::uint8_t>& data, std::size_t value) {
+    while (value >= 0x80) {
+        data.push_back(static_cast<std::uint8_t>(value | 0x80));
+        value >>= 7;
     }
-    ScriptCommand end;
-    end.action = ScriptAction::End;
-    end.atNs = cursorNs;
-    result.commands.push_back(end);
-    result.ok = true;
-    return result;
+    data.push_back(static_cast<std::uint8_t>(value));
 }
 
-ScriptResult LoadScript(const std::string& path) {
+std::size_t TakeCount(const std::vector<std::uint8_t>& data, std::size_t& at) {
+    std::size_t value = 0;
+    int shift = 0;
+    for (;;) {
+        const std::uint8_t byte = data[at++];
+        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return value;
+        shift += 7;
+    }
+}
+
+void PutText(std::vector<std::uint8_t>& data, std::string_view text) {
+    PutCount(data, text.size());
+    data.insert(data.end(), text.begin(), text.end());
+}
+
+std::string TakeText(const std::vector<std::uint8_t>& data, std::size_t& at) {
+    const std::size_t length = TakeCount(data, at);
+    std::string text(reinterpret_cast<const char*>(data.data() + at), length);
+    at += length;
+    return text;
+}
+
+constexpr int ActionBits = 3;
+
+}  // namespace
+
+ScriptCommand ScriptCommands::operator[](std::size_t index) const {
+    const Packed& packed = packed_[index];
+    ScriptCommand command;
+    command.atNs = packed.atNs;
+    command.action = static_cast<ScriptAction>(packed.lineAction & ((1u << ActionBits) - 1));
+    command.line = static_cast<int>(packed.lineAction >> ActionBits);
+    std::size_t at = packed.dataAt;
+    if (command.action == ScriptAction::Keys) {
+        const std::size_t count = TakeCount(data_, at);
+        command.keys.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) command.keys.push_back(TakeText(data_, at));
+    } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
+        command.path = TakeText(data_, at);
+    }
+    return command;
+}
+
+void ScriptCommands::push_back(const ScriptCommand& command) {
+    Packed packed;
+    packed.atNs = command.atNs;
+    packed.dataAt = static_cast<std::uint32_t>(data_.size());
+    packed.lineAction =
+        (static_cast<std::uint32_t>(command.line) << ActionBits) | static_cast<std::uint32_t>(command.action);
+    if (command.action == ScriptAction::Keys) {
+        PutCount(data_, command.keys.size());
+        for (const std::string& key : command.keys) PutText(data_, key);
+    } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
+        PutText(data_, command.path);
+    }
+    packed_.push_back(packed);
+}
+
+void ScriptCommands::clear() {
+    packed_.clear();
+    data_.clear();
+}
+
+void ScriptCommands::shrink_to_fit() {
+    packed_.shrink_to_fit();
+    data_.shrink_to_fit();
+}
+
+std::size_t ScriptCommands::MemoryBytes() const {
+    return packed_.capacity() * sizeof(Packed) + data_.capacity();
+}
+
+// --- Parsing ---
+
+namespace {
+
+std::string TooLarge(std::size_t maxBytes) {
+    if (maxBytes == MaxScriptBytes) return std::string("the script is larger than ") + MaxScriptBytesText;
+    return "the script is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// Takes the script a line at a time.
+class LineParser {
+public:
+    // False once the script has been found wrong.
+    bool Ok() const { return result_.error.empty(); }
+    int LinesSeen() const { return lineNumber_; }
+
+    void Line(std::string_view line);
+    void Fail(int line, std::string message) {
+        result_.commands.clear();
+        result_.commands.shrink_to_fit();
+        result_.errorLine = line;
+        result_.error = std::move(message);
+    }
+    ScriptResult Finish();
+
+private:
+    ScriptResult result_;
+    std::int64_t cursorNs_ = 0;
+    int lineNumber_ = 0;
+};
+
+void LineParser::Line(std::string_view line) {
+    if (!Ok()) return;
+    if (lineNumber_ == MaxScriptLines) {
+        Fail(lineNumber_ + 1, "the script has more than " + std::to_string(MaxScriptLines) + " lines");
+        return;
+    }
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > MaxScriptLineChars) {
+        Fail(lineNumber_, "the line is longer than " + std::to_string(MaxScriptLineChars) + " characters");
+        return;
+    }
+    if (line.find('\0') != std::string_view::npos) return Fail(lineNumber_, "the line holds a NUL character");
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == '#') return;
+
+    const std::size_t wordEnd = std::min(trimmed.find_first_of(" \t"), trimmed.size());
+    const std::string word = Upper(trimmed.substr(0, wordEnd));
+    const std::string_view argument = Trim(trimmed.substr(wordEnd));
+
+    ScriptCommand command;
+    command.atNs = cursorNs_;
+    command.line = lineNumber_;
+    if (word == "KEY") {
+        if (argument.empty())
+            return Fail(lineNumber_, "key needs a key (a character or a name such as ENTER)");
+        const auto key = KeyTextForName(argument);
+        if (!key) return Fail(lineNumber_, "'" + std::string(argument) + "' is not a key");
+        command.action = ScriptAction::Keys;
+        command.keys.push_back(*key);
+    } else if (word == "TYPE") {
+        // The text is the rest of the line after one blank, blanks and all.
+        const std::size_t commandAt = static_cast<std::size_t>(trimmed.data() - line.data());
+        const std::string_view rest = line.substr(std::min(commandAt + wordEnd + 1, line.size()));
+        if (rest.empty()) return Fail(lineNumber_, "type needs a text");
+        const auto keys = KeysForText(rest);
+        if (!keys) return Fail(lineNumber_, "type: the text holds a character that cannot be typed");
+        command.action = ScriptAction::Keys;
+        command.keys = *keys;
+    } else if (word == "WAIT") {
+        if (argument.empty()) return Fail(lineNumber_, "wait needs a number of seconds");
+        const auto ns = ParseSeconds(argument);
+        if (!ns) {
+            return Fail(lineNumber_,
+                        "wait: '" + std::string(argument) + "' is not a number of seconds from 0 to 86400");
+        }
+        cursorNs_ += *ns;
+        if (cursorNs_ > MaxScriptTimeNs) Fail(lineNumber_, "the script runs longer than 100 days");
+        return;
+    } else if (word == "SHOT") {
+        if (!EndsWithPng(argument)) return Fail(lineNumber_, "shot needs a file name ending in .png");
+        command.action = ScriptAction::Shot;
+        command.path = std::string(argument);
+    } else if (word == "CELLS") {
+        if (argument.empty()) return Fail(lineNumber_, "cells needs a file name");
+        command.action = ScriptAction::Cells;
+        command.path = std::string(argument);
+    } else if (word == "QUIT") {
+        if (!argument.empty()) return Fail(lineNumber_, "quit takes nothing after it");
+        command.action = ScriptAction::Quit;
+    } else {
+        return Fail(lineNumber_, "unknown command '" + std::string(trimmed.substr(0, wordEnd)) + "'");
+    }
+    result_.commands.push_back(command);
+}
+
+ScriptResult LineParser::Finish() {
+    if (Ok()) {
+        ScriptCommand end;
+        end.action = ScriptAction::End;
+        end.atNs = cursorNs_;
+        result_.commands.push_back(end);
+        result_.commands.shrink_to_fit();
+        result_.ok = true;
+    }
+    return std::move(result_);
+}
+
+}  // namespace
+
+ScriptResult ParseScript(std::string_view text) {
+    LineParser parser;
+    if (text.size() > MaxScriptBytes) {
+        parser.Fail(0, TooLarge(MaxScriptBytes));
+        return parser.Finish();
+    }
+    std::size_t start = 0;
+    while (start < text.size() && parser.Ok()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        parser.Line(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parser.Finish();
+}
+
+ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
+    LineParser parser;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        ScriptResult result;
-        result.error = std::string("cannot read the script: ") + std::strerror(errno);
-        return result;
+        parser.Fail(0, std::string("cannot read the script: ") + std::strerror(errno));
+        return parser.Finish();
     }
-    std::string text;
+    // The line not yet ended by a line break: never much longer than a line may be.
+    std::string pending;
+    std::size_t total = 0;
     char buffer[65536];
-    bool tooLarge = false;
-    bool readError = false;
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, n);
-        if (text.size() > MaxScriptBytes) {
-            tooLarge = true;
+        total += n;
+        if (total > maxBytes) {
+            parser.Fail(0, TooLarge(maxBytes));
             break;
         }
+        std::string_view block(buffer, n);
+        while (!block.empty() && parser.Ok()) {
+            const std::size_t end = block.find('\n');
+            if (end == std::string_view::npos) {
+                pending.append(block);
+                // With its line end's carriage return it may be one longer.
+                if (pending.size() > MaxScriptLineChars + 1) parser.Line(pending);
+                break;
+            }
+            if (pending.empty()) {
+                parser.Line(block.substr(0, end));
+            } else {
+                pending.append(block.substr(0, end));
+                parser.Line(pending);
+                pending.clear();
+            }
+            block.remove_prefix(end + 1);
+        }
         if (n < sizeof buffer) {
-            readError = std::ferror(file) != 0;
+            if (std::ferror(file) != 0) parser.Fail(0, "cannot read the script");
             break;
         }
     }
     std::fclose(file);
-    if (tooLarge || readError) {
-        ScriptResult result;
-        result.error = tooLarge ? "the script is larger than 1 MiB" : "cannot read the script";
-        return result;
-    }
-    return ParseScript(text);
+    if (parser.Ok() && !pending.empty()) parser.Line(pending);
+    return parser.Finish();
 }
 
 }  // namespace host::headless

@@ -3,7 +3,10 @@
 // completely before the game starts, so a mistake on line 40 stops the run
 // before anything happens rather than halfway through it. Each command carries
 // the moment (virtual time since the start of the run) at which it is carried
-// out; `wait` lines move that moment on. Pure parsing, no files written.
+// out; `wait` lines move that moment on. The commands are kept packed (a few
+// bytes a key), so that a script of millions of keys, as the level checker
+// writes for a large index, is read line by line and held in little memory.
+// Pure parsing, no files written.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +19,8 @@ namespace host::headless {
 
 // Limits that keep a damaged or mistaken script from costing unbounded memory
 // or time.
-constexpr std::size_t MaxScriptBytes = 1024 * 1024;
+constexpr std::size_t MaxScriptBytes = std::size_t{1} << 30;
+constexpr const char* MaxScriptBytesText = "1 GiB";
 constexpr std::size_t MaxScriptLineChars = 4096;
 constexpr std::int64_t MaxWaitNs = 86400LL * 1000000000LL;                // one wait: a day
 constexpr std::int64_t MaxScriptTimeNs = 100LL * 86400LL * 1000000000LL;  // the whole script
@@ -33,18 +37,52 @@ struct ScriptCommand {
     int line = 0;      // where the command stands in the script (End: 0)
 };
 
+// The commands of a script, packed: 16 bytes a command, and for its keys or
+// file name the bytes themselves with their lengths. Read one at a time.
+class ScriptCommands {
+public:
+    std::size_t size() const { return packed_.size(); }
+    bool empty() const { return packed_.empty(); }
+    // The command unpacked.
+    ScriptCommand operator[](std::size_t index) const;
+    ScriptCommand back() const { return (*this)[size() - 1]; }
+    std::int64_t AtNs(std::size_t index) const { return packed_[index].atNs; }
+
+    void push_back(const ScriptCommand& command);
+    void clear();
+    // Gives back the room that growing left spare.
+    void shrink_to_fit();
+    // The memory the commands take.
+    std::size_t MemoryBytes() const;
+
+private:
+    struct Packed {
+        std::int64_t atNs = 0;
+        std::uint32_t dataAt = 0;      // where its keys or its file name start in data_
+        std::uint32_t lineAction = 0;  // the line, and the action in the lowest 3 bits
+    };
+    std::vector<Packed> packed_;
+    // Keys: their count, then each key's length and bytes; Shot and Cells: the
+    // name's length and bytes. Counts and lengths in 7-bit groups, lowest first.
+    std::vector<std::uint8_t> data_;
+};
+
+// The script's lines, numbered from 1, have to fit beside the action.
+constexpr int MaxScriptLines = (1 << 29) - 1;
+
 struct ScriptResult {
     bool ok = false;
     // The commands in the order they happen, closed by one End at the time the
     // last line is done.
-    std::vector<ScriptCommand> commands;
+    ScriptCommands commands;
     int errorLine = 0;  // 0: the script as a whole (unreadable, too large)
     std::string error;
 };
 
 ScriptResult ParseScript(std::string_view text);
-// Reads at most MaxScriptBytes of the file.
-ScriptResult LoadScript(const std::string& path);
+// Reads the file line by line, at most `maxBytes` of it (a larger file is
+// refused as a whole).
+ScriptResult LoadScript(const std::string& path, std::size_t maxBytes = MaxScriptBytes);
 
 // The key text a `key` name gives: one character (printable, code page 437
 // from UTF-8) or a key name (SPACE, ENTER, UP, F1, ...; any letter case).

@@ -38,19 +38,40 @@ const std::unordered_map<std::uint64_t, int>& GlyphCodes() {
     return codes;
 }
 
-// For each pattern of a glyph row, its 8 pixels as bytes: 0xFF where the
-// pattern has ink (the high bit is the leftmost pixel), 0 elsewhere.
-const std::array<std::uint64_t, 256>& InkMasks() {
-    static const std::array<std::uint64_t, 256> masks = [] {
-        std::array<std::uint64_t, 256> table{};
-        for (int bits = 0; bits < 256; ++bits) {
-            std::uint8_t bytes[CellSizePx] = {};
-            for (int x = 0; x < CellSizePx; ++x) bytes[x] = (bits & (0x80 >> x)) != 0 ? 0xFF : 0;
-            std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, sizeof bytes);
+// For each pattern of a glyph row, its 8 pixels as one 8-byte word of bytes:
+// 0xFF where the pattern has ink (the high bit is the leftmost pixel), 0
+// elsewhere, in the order the pixels stand in memory.
+constexpr std::array<std::uint64_t, 256> MakeInkMasks() {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::uint64_t word = 0;
+        for (int x = 0; x < CellSizePx; ++x) {
+            if ((bits & (0x80 >> x)) == 0) continue;
+            const int byte = std::endian::native == std::endian::little ? x : CellSizePx - 1 - x;
+            word |= std::uint64_t{0xFF} << (8 * byte);
+        }
+        table[static_cast<std::size_t>(bits)] = word;
+    }
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> InkMasks = MakeInkMasks();
+
+// The 8 rows of a glyph of the 8x8 font.
+const std::uint8_t* GlyphRows(std::uint8_t code) { return &kFont8x8Data[static_cast<std::size_t>(code) * 8]; }
+
+// For each code, the first code with the same glyph: what a cell showing it
+// reads as (0 for the blank glyphs).
+const std::array<std::uint8_t, 256>& FirstCodes() {
+    static const std::array<std::uint8_t, 256> codes = [] {
+        std::array<std::uint8_t, 256> table{};
+        const auto& first = GlyphCodes();
+        for (int code = 0; code < 256; ++code) {
+            table[static_cast<std::size_t>(code)] =
+                static_cast<std::uint8_t>(first.at(GlyphKey(GlyphRows(static_cast<std::uint8_t>(code)))));
         }
         return table;
     }();
-    return masks;
+    return codes;
 }
 
 // The field of a PrintFormatted picture: a run of '#', optionally a point and
@@ -96,7 +117,8 @@ std::vector<PictureField> FieldsOf(std::string_view picture) {
 std::string WholeDigits(double magnitude) {
     char buffer[64];
     if (magnitude < 1e15) {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(magnitude)).ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(magnitude)).ptr;
         return std::string(buffer, end);
     }
     std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
@@ -150,15 +172,14 @@ const Palette& DefaultPalette() {
         static_assert(sizeof kDefaultPaletteData / 3 == PaletteSize);
         Palette entries{};
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            entries[i] = {kDefaultPaletteData[i][0], kDefaultPaletteData[i][1],
-                          kDefaultPaletteData[i][2]};
+            entries[i] = {kDefaultPaletteData[i][0], kDefaultPaletteData[i][1], kDefaultPaletteData[i][2]};
         }
         return entries;
     }();
     return palette;
 }
 
-std::optional<int> RoundHalfEven(float value) {
+std::optional<int> RoundHalfEvenNotWhole(float value) {
     if (!std::isfinite(value)) return std::nullopt;
     const double rounded = std::nearbyint(static_cast<double>(value));  // the default mode: to even
     if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max()) {
@@ -171,14 +192,8 @@ Console::Console(Host& host)
     : host_(&host),
       picture_(static_cast<std::size_t>(PictureWidthPx * PictureHeightPx), 0),
       textCells_(static_cast<std::size_t>(ScreenRows * TextColumns)),
-      palette_(DefaultPalette()) {}
-
-int Console::Width() const { return mode_ == ScreenMode::PictureMode ? PictureColumns : TextColumns; }
-
-std::optional<int> Console::Whole(float value) {
-    auto whole = RoundHalfEven(value);
-    if (!whole) trap_.Fail(Overflow);
-    return whole;
+      palette_(DefaultPalette()) {
+    NoteAllCellsBlank();
 }
 
 // --- Screen model and text output ---
@@ -187,6 +202,7 @@ void Console::SetScreenMode(ScreenMode mode) {
     if (mode == mode_) return;
     mode_ = mode;
     std::fill(picture_.begin(), picture_.end(), 0);
+    NoteAllCellsBlank();
     std::fill(textCells_.begin(), textCells_.end(), TextCell{});
     if (mode == ScreenMode::PictureMode) palette_ = DefaultPalette();
     cursorRow_ = 1;
@@ -198,37 +214,36 @@ void Console::SetScreenMode(ScreenMode mode) {
 void Console::ClearScreen() {
     const bool pictureBlank =
         std::all_of(picture_.begin(), picture_.end(), [](std::uint8_t p) { return p == 0; });
-    const bool cellsBlank = std::all_of(textCells_.begin(), textCells_.end(),
-                                        [](const TextCell& c) { return c == TextCell{}; });
+    const bool cellsBlank =
+        std::all_of(textCells_.begin(), textCells_.end(), [](const TextCell& c) { return c == TextCell{}; });
     if (!pictureBlank || !cellsBlank) Touch();
     std::fill(picture_.begin(), picture_.end(), 0);
+    NoteAllCellsBlank();
     std::fill(textCells_.begin(), textCells_.end(), TextCell{});
     cursorRow_ = 1;
     cursorColumn_ = 1;
 }
 
-void Console::SetCursor(float row, float column) {
-    auto r = Whole(row);
-    if (!r) return;
-    auto c = Whole(column);
-    if (!c) return;
-    if (*r < 1 || *r > ScreenRows || *c < 1 || *c > Width()) {
+void Console::SetCursorRounded(float row, float column) {
+    int r = 0;
+    int c = 0;
+    if (!WholeOf(row, r) || !WholeOf(column, c)) return;
+    if (r < 1 || r > ScreenRows || c < 1 || c > Width()) {
         trap_.Fail(IllegalFunctionCall);
         return;
     }
-    cursorRow_ = *r;
-    cursorColumn_ = *c;
+    cursorRow_ = r;
+    cursorColumn_ = c;
 }
 
-void Console::SetTextColour(float colour) {
-    auto c = Whole(colour);
-    if (!c) return;
-    const int highest = mode_ == ScreenMode::PictureMode ? 255 : (mode_ == ScreenMode::TextMode ? 31 : 15);
-    if (*c < 0 || *c > highest) {
+void Console::SetTextColourRounded(float colour) {
+    int c = 0;
+    if (!WholeOf(colour, c)) return;
+    if (c < 0 || c > HighestColour()) {
         trap_.Fail(IllegalFunctionCall);
         return;
     }
-    textColour_ = *c;
+    textColour_ = c;
 }
 
 void Console::LineEndStep() {
@@ -239,12 +254,15 @@ void Console::LineEndStep() {
             auto first = picture_.begin();
             std::copy(first + rowBytes, first + rowBytes * WindowLastRow, first);
             std::fill(first + rowBytes * (WindowLastRow - 1), first + rowBytes * WindowLastRow, 0);
+            const auto rowCells = static_cast<std::ptrdiff_t>(PictureColumns);
+            auto keys = cellKeys_.begin();
+            std::copy(keys + rowCells, keys + rowCells * WindowLastRow, keys);
+            std::fill(keys + rowCells * (WindowLastRow - 1), keys + rowCells * WindowLastRow, ClearedCell);
         } else if (mode_ == ScreenMode::TextMode) {
             const auto rowCells = static_cast<std::ptrdiff_t>(TextColumns);
             auto first = textCells_.begin();
             std::copy(first + rowCells, first + rowCells * WindowLastRow, first);
-            std::fill(first + rowCells * (WindowLastRow - 1), first + rowCells * WindowLastRow,
-                      TextCell{});
+            std::fill(first + rowCells * (WindowLastRow - 1), first + rowCells * WindowLastRow, TextCell{});
         }
         Touch();
         cursorRow_ = WindowLastRow;
@@ -257,24 +275,7 @@ void Console::LineEndStep() {
 void Console::PaintChar(std::uint8_t code) {
     if (cursorColumn_ > Width()) LineEndStep();
     if (mode_ == ScreenMode::PictureMode) {
-        const std::uint8_t* glyph = &Font8x8()[static_cast<std::size_t>(code) * 8];
-        const int x0 = (cursorColumn_ - 1) * CellSizePx;
-        const int y0 = (cursorRow_ - 1) * CellSizePx;
-        const auto colour = static_cast<std::uint8_t>(textColour_);
-        // A row of 8 pixels is handled as one 8-byte word: the turn loop repaints
-        // the status lines on every pass, and mostly with what they already show.
-        std::uint64_t ink = 0;
-        std::memset(&ink, colour, sizeof ink);
-        bool changed = false;
-        for (int y = 0; y < CellSizePx; ++y) {
-            const std::uint64_t row = InkMasks()[glyph[y]] & ink;
-            std::uint8_t* pixels = &picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0)];
-            if (std::memcmp(pixels, &row, sizeof row) != 0) {
-                std::memcpy(pixels, &row, sizeof row);
-                changed = true;
-            }
-        }
-        if (changed) Touch();
+        PaintPictureCell(code, CellKey(code, textColour_));
     } else if (mode_ == ScreenMode::TextMode) {
         auto& cell = textCells_[static_cast<std::size_t>((cursorRow_ - 1) * TextColumns + cursorColumn_ - 1)];
         const TextCell value{code, static_cast<std::uint8_t>(textColour_)};
@@ -286,8 +287,58 @@ void Console::PaintChar(std::uint8_t code) {
     ++cursorColumn_;
 }
 
+void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
+    // The cell's pixels become the glyph's in the colour: it reads as the first
+    // code with that glyph, or as a blank for colour 0 and the blank glyphs.
+    const int first = (key & 0xFF00u) == 0 ? 0 : FirstCodes()[code];
+    cellKeys_[CellAtCursor()] = key | static_cast<std::uint32_t>(first == 0 ? 32 : first) << 16;
+    const std::uint8_t* glyph = GlyphRows(code);
+    const int x0 = (cursorColumn_ - 1) * CellSizePx;
+    const int y0 = (cursorRow_ - 1) * CellSizePx;
+    // A row of 8 pixels is handled as one 8-byte word.
+    std::uint64_t ink = 0;
+    std::memset(&ink, textColour_, sizeof ink);
+    bool changed = false;
+    for (int y = 0; y < CellSizePx; ++y) {
+        const std::uint64_t row = InkMasks[glyph[y]] & ink;
+        std::uint8_t* pixels = &picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0)];
+        if (std::memcmp(pixels, &row, sizeof row) != 0) {
+            std::memcpy(pixels, &row, sizeof row);
+            changed = true;
+        }
+    }
+    // Another character can show the same pixels: a blank in another colour,
+    // or anything over a cell a line or box has drawn the same.
+    if (changed) Touch();
+}
+
 void Console::PrintText(std::string_view text) {
-    for (char ch : text) PaintChar(static_cast<std::uint8_t>(ch));
+    if (mode_ != ScreenMode::PictureMode) {
+        for (char ch : text) PaintChar(static_cast<std::uint8_t>(ch));
+        return;
+    }
+    // PaintChar's steps, with the mode and the colour fixed for the whole text.
+    const std::uint32_t colourKey = CellKey(0, textColour_);
+    // The turn loop prints the status lines on every pass, mostly just as they
+    // stand: the cells on the cursor's row that already show the text are
+    // passed over at once.
+    if (cursorColumn_ <= PictureColumns) {
+        const std::size_t room = static_cast<std::size_t>(PictureColumns - cursorColumn_ + 1);
+        const std::uint32_t* keys = &cellKeys_[CellAtCursor()];
+        const std::size_t limit = std::min(text.size(), room);
+        std::size_t same = 0;
+        while (same < limit &&
+               (keys[same] & PaintedPart) == (colourKey | static_cast<std::uint8_t>(text[same]))) {
+            ++same;
+        }
+        cursorColumn_ += static_cast<int>(same);
+        text.remove_prefix(same);
+    }
+    for (char ch : text) {
+        if (cursorColumn_ > PictureColumns) LineEndStep();
+        PaintPictureCell(static_cast<std::uint8_t>(ch), colourKey | static_cast<std::uint8_t>(ch));
+        ++cursorColumn_;
+    }
 }
 
 void Console::PrintLine(std::string_view text) {
@@ -295,8 +346,7 @@ void Console::PrintLine(std::string_view text) {
     LineEndStep();
 }
 
-void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values,
-                             LineEnd lineEnd) {
+void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd) {
     const std::vector<PictureField> fields = FieldsOf(picture);
     if (fields.empty()) {
         trap_.Fail(IllegalFunctionCall);
@@ -329,7 +379,7 @@ void Console::PrintFormatted(std::string_view picture, std::initializer_list<flo
     if (lineEnd == LineEnd::Yes) LineEndStep();
 }
 
-int Console::CellChar(int row, int column) const {
+int Console::MatchCellChar(int row, int column) const {
     if (mode_ == ScreenMode::PictureMode) {
         std::uint8_t rows[8];
         const int x0 = (column - 1) * CellSizePx;
@@ -355,16 +405,15 @@ int Console::CellChar(int row, int column) const {
     return 32;
 }
 
-std::optional<int> Console::ReadCellChar(float row, float column) {
-    auto r = Whole(row);
-    if (!r) return std::nullopt;
-    auto c = Whole(column);
-    if (!c) return std::nullopt;
-    if (*r < 1 || *r > ScreenRows || *c < 1 || *c > PictureColumns) {
+std::optional<int> Console::ReadCellCharRounded(float row, float column) {
+    int r = 0;
+    int c = 0;
+    if (!WholeOf(row, r) || !WholeOf(column, c)) return std::nullopt;
+    if (r < 1 || r > ScreenRows || c < 1 || c > PictureColumns) {
         trap_.Fail(IllegalFunctionCall);
         return std::nullopt;
     }
-    return CellChar(*r, *c);
+    return CellChar(r, c);
 }
 
 std::string Console::NumberText(float value) {
@@ -389,6 +438,7 @@ void Console::SetPixel(int x, int y, std::uint8_t colour) {
     auto& pixel = picture_[static_cast<std::size_t>(y * PictureWidthPx + x)];
     if (pixel != colour) {
         pixel = colour;
+        cellKeys_[static_cast<std::size_t>((y / CellSizePx) * PictureColumns + x / CellSizePx)] = UnknownCell;
         Touch();
     }
 }
@@ -545,10 +595,12 @@ float Console::ClockSeconds() {
     const std::int64_t ns = std::max<std::int64_t>(host_->NowNs(), 0);
     // Whole PC timer ticks since the start, then the hundredths the PC's time of
     // day shows for them: it moves in steps of 5 or 6 hundredths.
-    const auto ticks = static_cast<std::int64_t>(
-        (static_cast<unsigned __int128>(ns) * TimerHz) / (static_cast<unsigned __int128>(ClockTickTimerCounts) * NsPerSecond));
+    const auto ticks =
+        static_cast<std::int64_t>((static_cast<unsigned __int128>(ns) * TimerHz) /
+                                  (static_cast<unsigned __int128>(ClockTickTimerCounts) * NsPerSecond));
     const std::int64_t hundredths =
-        (static_cast<std::int64_t>(host_->StartHundredths()) + (ticks * 6553600) / TimerHz) % HundredthsPerDay;
+        (static_cast<std::int64_t>(host_->StartHundredths()) + (ticks * 6553600) / TimerHz) %
+        HundredthsPerDay;
     const float seconds = static_cast<float>(static_cast<double>(hundredths) / 100.0);
     host_->AfterCall(*this, HostCall::ClockRead, false);
     return seconds;
@@ -568,7 +620,8 @@ float Console::RandomUnit() {
 }
 
 std::int64_t Console::ToneCountsToNs(std::int64_t counts) const {
-    return static_cast<std::int64_t>((static_cast<__int128>(counts) * ToneCountTimerCounts * NsPerSecond) / TimerHz);
+    return static_cast<std::int64_t>((static_cast<__int128>(counts) * ToneCountTimerCounts * NsPerSecond) /
+                                     TimerHz);
 }
 
 void Console::PlayTone(float frequencyHz, float lengthTicks) {

@@ -84,32 +84,26 @@ struct PictureField {
     int decimals = 0;
 };
 
-std::vector<PictureField> FieldsOf(std::string_view picture) {
-    std::vector<PictureField> fields;
-    std::size_t i = 0;
-    while (i < picture.size()) {
-        if (picture[i] != '#') {
-            ++i;
-            continue;
-        }
-        PictureField field;
-        field.start = i;
-        while (i < picture.size() && picture[i] == '#') {
-            ++field.places;
-            ++i;
-        }
-        if (i < picture.size() && picture[i] == '.') {
-            field.point = true;
-            ++i;
-            while (i < picture.size() && picture[i] == '#') {
-                ++field.decimals;
-                ++i;
-            }
-        }
-        field.end = i;
-        fields.push_back(field);
+// The first field of a picture at or after `from`, if there is one.
+std::optional<PictureField> FieldFrom(std::string_view picture, std::size_t from) {
+    std::size_t i = picture.find('#', from);
+    if (i == std::string_view::npos) return std::nullopt;
+    PictureField field;
+    field.start = i;
+    while (i < picture.size() && picture[i] == '#') {
+        ++field.places;
+        ++i;
     }
-    return fields;
+    if (i < picture.size() && picture[i] == '.') {
+        field.point = true;
+        ++i;
+        while (i < picture.size() && picture[i] == '#') {
+            ++field.decimals;
+            ++i;
+        }
+    }
+    field.end = i;
+    return field;
 }
 
 // The digits of a whole, finite, non-negative number. The status lines print
@@ -290,25 +284,37 @@ void Console::PaintChar(std::uint8_t code) {
 void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
     // The cell's pixels become the glyph's in the colour: it reads as the first
     // code with that glyph, or as a blank for colour 0 and the blank glyphs.
-    const int first = (key & 0xFF00u) == 0 ? 0 : FirstCodes()[code];
-    cellKeys_[CellAtCursor()] = key | static_cast<std::uint32_t>(first == 0 ? 32 : first) << 16;
+    const auto colour = static_cast<std::uint8_t>(key >> 8);
+    const int first = colour == 0 ? 0 : FirstCodes()[code];
+    std::uint32_t& known = cellKeys_[CellAtCursor()];
+    const std::uint32_t before = known;
+    known = key | static_cast<std::uint32_t>(first == 0 ? 32 : first) << 16;
+    const bool wasKnown = (before & UnknownCell) == 0;
+    // A blank over a blank in another colour, say, leaves the pixels as they are.
+    if (wasKnown && ShownPixels(before) == ShownPixels(known)) return;
     const std::uint8_t* glyph = GlyphRows(code);
-    const int x0 = (cursorColumn_ - 1) * CellSizePx;
-    const int y0 = (cursorRow_ - 1) * CellSizePx;
+    std::uint8_t* pixels = &picture_[static_cast<std::size_t>(
+        ((cursorRow_ - 1) * PictureWidthPx + cursorColumn_ - 1) * CellSizePx)];
     // A row of 8 pixels is handled as one 8-byte word.
     std::uint64_t ink = 0;
-    std::memset(&ink, textColour_, sizeof ink);
+    std::memset(&ink, colour, sizeof ink);
+    if (wasKnown) {
+        for (int y = 0; y < CellSizePx; ++y, pixels += PictureWidthPx) {
+            const std::uint64_t row = InkMasks[glyph[y]] & ink;
+            std::memcpy(pixels, &row, sizeof row);
+        }
+        Touch();
+        return;
+    }
+    // A cell that lines or boxes have drawn on may come out as it was.
     bool changed = false;
-    for (int y = 0; y < CellSizePx; ++y) {
+    for (int y = 0; y < CellSizePx; ++y, pixels += PictureWidthPx) {
         const std::uint64_t row = InkMasks[glyph[y]] & ink;
-        std::uint8_t* pixels = &picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0)];
         if (std::memcmp(pixels, &row, sizeof row) != 0) {
             std::memcpy(pixels, &row, sizeof row);
             changed = true;
         }
     }
-    // Another character can show the same pixels: a blank in another colour,
-    // or anything over a cell a line or box has drawn the same.
     if (changed) Touch();
 }
 
@@ -347,34 +353,33 @@ void Console::PrintLine(std::string_view text) {
 }
 
 void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd) {
-    const std::vector<PictureField> fields = FieldsOf(picture);
-    if (fields.empty()) {
+    const std::optional<PictureField> first = FieldFrom(picture, 0);
+    if (!first) {
         trap_.Fail(IllegalFunctionCall);
         return;
     }
-    PrintText(picture.substr(0, fields.front().start));
-    std::size_t fieldIndex = 0;
+    PrintText(picture.substr(0, first->start));
+    std::optional<PictureField> field = first;
     for (float value : values) {
-        if (fieldIndex == fields.size()) {
+        if (!field) {
             // More values than fields: the picture starts again from its beginning.
-            fieldIndex = 0;
-            PrintText(picture.substr(0, fields.front().start));
+            field = first;
+            PrintText(picture.substr(0, first->start));
         }
-        const PictureField& field = fields[fieldIndex];
-        std::string text = FieldText(value, field.decimals);
-        const std::size_t width = static_cast<std::size_t>(field.places) +
-                                  (field.decimals > 0 ? static_cast<std::size_t>(field.decimals) + 1 : 0);
+        std::string text = FieldText(value, field->decimals);
+        const std::size_t width = static_cast<std::size_t>(field->places) +
+                                  (field->decimals > 0 ? static_cast<std::size_t>(field->decimals) + 1 : 0);
         if (text.size() > width) {
-            text = "%" + text;
+            text.insert(0, 1, '%');
         } else {
             text.insert(0, width - text.size(), ' ');
         }
         PrintText(text);
-        if (field.point && field.decimals == 0) PrintText(".");
-        const std::size_t literalEnd =
-            fieldIndex + 1 < fields.size() ? fields[fieldIndex + 1].start : picture.size();
-        PrintText(picture.substr(field.end, literalEnd - field.end));
-        ++fieldIndex;
+        if (field->point && field->decimals == 0) PrintText(".");
+        const std::optional<PictureField> next = FieldFrom(picture, field->end);
+        const std::size_t literalEnd = next ? next->start : picture.size();
+        PrintText(picture.substr(field->end, literalEnd - field->end));
+        field = next;
     }
     if (lineEnd == LineEnd::Yes) LineEndStep();
 }

@@ -71,7 +71,7 @@ inline bool IsWhole(float value, int& whole) {
 // Rounds a game number for use as a whole number: a half goes to the even
 // neighbour. Values beyond the range of a 32-bit integer give nothing.
 // RoundHalfEvenNotWhole is its way for the values that IsWhole turns down.
-std::optional<int> RoundHalfEvenNotWhole(float value);
+[[gnu::cold]] std::optional<int> RoundHalfEvenNotWhole(float value);
 inline std::optional<int> RoundHalfEven(float value) {
     int whole = 0;
     if (IsWhole(value, whole)) return whole;
@@ -234,6 +234,12 @@ private:
         if ((cellKeys_[CellAtCursor()] & PaintedPart) != key) RepaintCell(code, key);
     }
     void RepaintCell(std::uint8_t code, std::uint32_t key);
+    // What the pixels of a cell of a known key are: 0 for colour 0 only, or
+    // the glyph it reads as in its colour.
+    static std::uint32_t ShownPixels(std::uint32_t key) {
+        const std::uint32_t reading = (key >> 16) & 0xFF;
+        return reading == 32 ? 0 : (reading | (key & 0xFF00u));
+    }
     void SetPixel(int x, int y, std::uint8_t colour);
     void NoteAllCellsBlank() { cellKeys_.fill(ClearedCell); }
     // The corners and colour of a line or box made whole: x1, y1, x2, y2, colour.

@@ -139,6 +139,21 @@ std::string FieldText(float value, int decimals) {
     return (negative ? "-" : "") + digits;
 }
 
+// Moves rows 2-24 of a screen's rows (`rowSize` items a row) up a row and
+// blanks row 24. Returns whether that changed anything.
+template <class Rows, class Item>
+bool ScrollWindow(Rows& rows, int rowSize, const Item& blank) {
+    const auto first = rows.begin();
+    const auto second = first + rowSize;
+    const auto last = first + static_cast<std::ptrdiff_t>(rowSize) * (WindowLastRow - 1);
+    const auto end = last + rowSize;
+    const bool same = std::equal(first, last, second) &&
+                      std::all_of(last, end, [&](const Item& item) { return item == blank; });
+    std::copy(second, end, first);
+    std::fill(last, end, blank);
+    return !same;
+}
+
 }  // namespace
 
 const std::array<std::uint8_t, 256 * 8>& Font8x8() {
@@ -243,22 +258,14 @@ void Console::SetTextColourRounded(float colour) {
 void Console::LineEndStep() {
     if (cursorRow_ >= WindowLastRow) {
         // The text window (rows 1-24) scrolls up; row 25 stays as it is.
+        bool changed = false;
         if (mode_ == ScreenMode::PictureMode) {
-            const auto rowBytes = static_cast<std::ptrdiff_t>(PictureWidthPx * CellSizePx);
-            auto first = picture_.begin();
-            std::copy(first + rowBytes, first + rowBytes * WindowLastRow, first);
-            std::fill(first + rowBytes * (WindowLastRow - 1), first + rowBytes * WindowLastRow, 0);
-            const auto rowCells = static_cast<std::ptrdiff_t>(PictureColumns);
-            auto keys = cellKeys_.begin();
-            std::copy(keys + rowCells, keys + rowCells * WindowLastRow, keys);
-            std::fill(keys + rowCells * (WindowLastRow - 1), keys + rowCells * WindowLastRow, ClearedCell);
+            changed = ScrollWindow(picture_, PictureWidthPx * CellSizePx, std::uint8_t{0});
+            ScrollWindow(cellKeys_, PictureColumns, ClearedCell);
         } else if (mode_ == ScreenMode::TextMode) {
-            const auto rowCells = static_cast<std::ptrdiff_t>(TextColumns);
-            auto first = textCells_.begin();
-            std::copy(first + rowCells, first + rowCells * WindowLastRow, first);
-            std::fill(first + rowCells * (WindowLastRow - 1), first + rowCells * WindowLastRow, TextCell{});
+            changed = ScrollWindow(textCells_, TextColumns, TextCell{});
         }
-        Touch();
+        if (changed) Touch();
         cursorRow_ = WindowLastRow;
     } else {
         ++cursorRow_;

@@ -595,9 +595,10 @@ void Console::RestoreDefaultPalette() {
 
 std::string Console::PollKey() {
     std::string key;
-    if (!keyBuffer_.empty()) {
-        key = std::move(keyBuffer_.front());
-        keyBuffer_.pop_front();
+    if (keysWaiting_ > 0) {
+        key = std::move(keyBuffer_[firstKey_]);
+        firstKey_ = (firstKey_ + 1) % KeyBufferSize;
+        --keysWaiting_;
     }
     host_->AfterCall(*this, HostCall::KeyPoll, key.empty());
     return key;
@@ -699,8 +700,9 @@ void Console::CountingPause(int passes) {
 
 void Console::TypeKey(std::string key) {
     ++pressCount_;
-    if (key.empty() || keyBuffer_.size() >= KeyBufferSize) return;
-    keyBuffer_.push_back(std::move(key));
+    if (key.empty() || keysWaiting_ >= KeyBufferSize) return;
+    keyBuffer_[(firstKey_ + keysWaiting_) % KeyBufferSize] = std::move(key);
+    ++keysWaiting_;
 }
 
 void Console::NotePress() { ++pressCount_; }

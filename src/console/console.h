@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -171,7 +170,7 @@ public:
     int CursorRow() const { return cursorRow_; }
     int CursorColumn() const { return cursorColumn_; }
     int TextColour() const { return textColour_; }
-    std::size_t KeysWaiting() const { return keyBuffer_.size(); }
+    std::size_t KeysWaiting() const { return keysWaiting_; }
     // The character a cell shows, by the same glyph matching as ReadCellChar
     // (picture mode) or the stored code (text screen); 32 for a blank. Row and
     // column must lie on the screen. A cell last painted with a character (or
@@ -272,7 +271,10 @@ private:
     std::vector<TextCell> textCells_;
     Palette palette_;
     std::uint64_t screenVersion_ = 1;
-    std::deque<std::string> keyBuffer_;
+    // The keyboard buffer: keysWaiting_ keys from firstKey_ on, round the end.
+    std::array<std::string, KeyBufferSize> keyBuffer_;
+    std::size_t firstKey_ = 0;
+    std::size_t keysWaiting_ = 0;
     std::uint64_t pressCount_ = 0;
     std::uint32_t randomState_ = 327680;
     std::int64_t toneEndNs_ = 0;  // when the last queued tone ends

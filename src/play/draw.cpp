@@ -37,7 +37,7 @@ std::string_view FieldDigits(float value, std::span<char, 48> buffer) {
 }
 
 // A status item's picture for PrintFormatted, its fields (runs of '#') found
-// when the game is built.
+// when the game is built. `blanked` is the picture with blanks for its fields.
 struct StatusPicture {
     static constexpr std::size_t MostFields = 2;
     struct Field {
@@ -46,8 +46,8 @@ struct StatusPicture {
     };
 
     consteval StatusPicture(const char* picture) : text(picture) {
-        if (text.size() > sizeof chars) throw "a status picture is wider than the screen";
-        std::copy(text.begin(), text.end(), chars);
+        if (text.size() > sizeof blanked) throw "a status picture is wider than the screen";
+        std::copy(text.begin(), text.end(), blanked);
         for (std::size_t at = 0; at < text.size();) {
             if (text[at] != '#') {
                 ++at;
@@ -56,13 +56,13 @@ struct StatusPicture {
             if (fieldCount == MostFields) throw "a status picture has too many fields";
             Field& field = fields[fieldCount++];
             field.start = at;
-            while (at < text.size() && text[at] == '#') ++at;
+            while (at < text.size() && text[at] == '#') blanked[at++] = ' ';
             field.end = at;
         }
     }
 
     std::string_view text;
-    char chars[console::PictureColumns] = {};
+    char blanked[console::PictureColumns] = {};
     Field fields[MostFields] = {};
     std::size_t fieldCount = 0;
 };
@@ -91,7 +91,7 @@ private:
     // the picture is too wide for the row or has not a field for each value.
     bool FillIn(const StatusPicture& picture, std::initializer_list<float> values) {
         if (picture.text.size() > room_ || values.size() != picture.fieldCount) return false;
-        std::copy(std::begin(picture.chars), std::end(picture.chars), text_);
+        std::copy(std::begin(picture.blanked), std::end(picture.blanked), text_);
         const StatusPicture::Field* field = picture.fields;
         for (float value : values) {
             if (!FillField(text_ + field->start, text_ + field->end, value)) return false;
@@ -101,6 +101,7 @@ private:
         return true;
     }
 
+    // Puts a value's digits at the right of a blank field.
     static bool FillField(char* start, char* end, float value) {
         int whole = 0;
         if (!console::IsWhole(value, whole)) return false;
@@ -116,7 +117,6 @@ private:
             if (at == start) return false;
             *--at = '-';
         }
-        while (at != start) *--at = ' ';
         return true;
     }
 

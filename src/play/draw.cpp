@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -91,7 +92,7 @@ private:
     // the picture is too wide for the row or has not a field for each value.
     bool FillIn(const StatusPicture& picture, std::initializer_list<float> values) {
         if (picture.text.size() > room_ || values.size() != picture.fieldCount) return false;
-        std::copy(std::begin(picture.blanked), std::end(picture.blanked), text_);
+        std::memcpy(text_, picture.blanked, sizeof text_);
         const StatusPicture::Field* field = picture.fields;
         for (float value : values) {
             if (!FillField(text_ + field->start, text_ + field->end, value)) return false;

@@ -325,28 +325,13 @@ void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
     if (changed) Touch();
 }
 
-void Console::PrintText(std::string_view text) {
+void Console::PrintTextRest(std::string_view text) {
     if (mode_ != ScreenMode::PictureMode) {
         for (char ch : text) PaintChar(static_cast<std::uint8_t>(ch));
         return;
     }
     // PaintChar's steps, with the mode and the colour fixed for the whole text.
     const std::uint32_t colourKey = CellKey(0, textColour_);
-    // The turn loop prints the status lines on every pass, mostly just as they
-    // stand: the cells on the cursor's row that already show the text are
-    // passed over at once.
-    if (cursorColumn_ <= PictureColumns) {
-        const std::size_t room = static_cast<std::size_t>(PictureColumns - cursorColumn_ + 1);
-        const std::uint32_t* keys = &cellKeys_[CellAtCursor()];
-        const std::size_t limit = std::min(text.size(), room);
-        std::size_t same = 0;
-        while (same < limit &&
-               (keys[same] & PaintedPart) == (colourKey | static_cast<std::uint8_t>(text[same]))) {
-            ++same;
-        }
-        cursorColumn_ += static_cast<int>(same);
-        text.remove_prefix(same);
-    }
     for (char ch : text) {
         if (cursorColumn_ > PictureColumns) LineEndStep();
         PaintPictureCell(static_cast<std::uint8_t>(ch), colourKey | static_cast<std::uint8_t>(ch));

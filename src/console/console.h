@@ -10,6 +10,7 @@
 // used as a row, column, colour, pixel coordinate or frequency it is rounded to
 // the nearest whole number, a half going to the even neighbour.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -117,7 +118,26 @@ public:
             SetTextColourRounded(colour);
         }
     }
-    void PrintText(std::string_view text);
+    void PrintText(std::string_view text) {
+        // The turn loop prints the status lines on every pass, mostly just as
+        // they stand: the cells on the cursor's row that already show the text
+        // are passed over at once.
+        if (mode_ == ScreenMode::PictureMode && cursorColumn_ <= PictureColumns) {
+            const std::uint32_t colourKey = CellKey(0, textColour_);
+            const std::uint32_t* keys = &cellKeys_[CellAtCursor()];
+            const std::size_t limit =
+                std::min(text.size(), static_cast<std::size_t>(PictureColumns - cursorColumn_ + 1));
+            std::size_t same = 0;
+            while (same < limit &&
+                   (keys[same] & PaintedPart) == (colourKey | static_cast<std::uint8_t>(text[same]))) {
+                ++same;
+            }
+            cursorColumn_ += static_cast<int>(same);
+            if (same == text.size()) return;
+            text.remove_prefix(same);
+        }
+        PrintTextRest(text);
+    }
     void PrintLine(std::string_view text);
     void PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd);
     // Nothing when the cell lies outside the grid (a failure).
@@ -218,6 +238,8 @@ private:
         return rounded.has_value();
     }
     void LineEndStep();
+    // PrintText's way for what it does not pass over.
+    void PrintTextRest(std::string_view text);
     void PaintChar(std::uint8_t code);
     // A character painted in a colour, as the painted part of a cell's key (below).
     static std::uint32_t CellKey(std::uint8_t code, int colour) {

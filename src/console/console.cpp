@@ -38,19 +38,40 @@ const std::unordered_map<std::uint64_t, int>& GlyphCodes() {
     return codes;
 }
 
-// For each pattern of a glyph row, its 8 pixels as bytes: 0xFF where the
-// pattern has ink (the high bit is the leftmost pixel), 0 elsewhere.
-const std::array<std::uint64_t, 256>& InkMasks() {
-    static const std::array<std::uint64_t, 256> masks = [] {
-        std::array<std::uint64_t, 256> table{};
-        for (int bits = 0; bits < 256; ++bits) {
-            std::uint8_t bytes[CellSizePx] = {};
-            for (int x = 0; x < CellSizePx; ++x) bytes[x] = (bits & (0x80 >> x)) != 0 ? 0xFF : 0;
-            std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, sizeof bytes);
+// For each pattern of a glyph row, its 8 pixels as one 8-byte word of bytes:
+// 0xFF where the pattern has ink (the high bit is the leftmost pixel), 0
+// elsewhere, in the order the pixels stand in memory.
+constexpr std::array<std::uint64_t, 256> MakeInkMasks() {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::uint64_t word = 0;
+        for (int x = 0; x < CellSizePx; ++x) {
+            if ((bits & (0x80 >> x)) == 0) continue;
+            const int byte = std::endian::native == std::endian::little ? x : CellSizePx - 1 - x;
+            word |= std::uint64_t{0xFF} << (8 * byte);
+        }
+        table[static_cast<std::size_t>(bits)] = word;
+    }
+    return table;
+}
+constexpr std::array<std::uint64_t, 256> InkMasks = MakeInkMasks();
+
+// The 8 rows of a glyph of the 8x8 font.
+const std::uint8_t* GlyphRows(std::uint8_t code) { return &kFont8x8Data[static_cast<std::size_t>(code) * 8]; }
+
+// For each code, the first code with the same glyph: what a cell showing it
+// reads as (0 for the blank glyphs).
+const std::array<std::uint8_t, 256>& FirstCodes() {
+    static const std::array<std::uint8_t, 256> codes = [] {
+        std::array<std::uint8_t, 256> table{};
+        const auto& first = GlyphCodes();
+        for (int code = 0; code < 256; ++code) {
+            table[static_cast<std::size_t>(code)] =
+                static_cast<std::uint8_t>(first.at(GlyphKey(GlyphRows(static_cast<std::uint8_t>(code)))));
         }
         return table;
     }();
-    return masks;
+    return codes;
 }
 
 // The field of a PrintFormatted picture: a run of '#', optionally a point and
@@ -63,32 +84,26 @@ struct PictureField {
     int decimals = 0;
 };
 
-std::vector<PictureField> FieldsOf(std::string_view picture) {
-    std::vector<PictureField> fields;
-    std::size_t i = 0;
-    while (i < picture.size()) {
-        if (picture[i] != '#') {
-            ++i;
-            continue;
-        }
-        PictureField field;
-        field.start = i;
-        while (i < picture.size() && picture[i] == '#') {
-            ++field.places;
-            ++i;
-        }
-        if (i < picture.size() && picture[i] == '.') {
-            field.point = true;
-            ++i;
-            while (i < picture.size() && picture[i] == '#') {
-                ++field.decimals;
-                ++i;
-            }
-        }
-        field.end = i;
-        fields.push_back(field);
+// The first field of a picture at or after `from`, if there is one.
+std::optional<PictureField> FieldFrom(std::string_view picture, std::size_t from) {
+    std::size_t i = picture.find('#', from);
+    if (i == std::string_view::npos) return std::nullopt;
+    PictureField field;
+    field.start = i;
+    while (i < picture.size() && picture[i] == '#') {
+        ++field.places;
+        ++i;
     }
-    return fields;
+    if (i < picture.size() && picture[i] == '.') {
+        field.point = true;
+        ++i;
+        while (i < picture.size() && picture[i] == '#') {
+            ++field.decimals;
+            ++i;
+        }
+    }
+    field.end = i;
+    return field;
 }
 
 // The digits of a whole, finite, non-negative number. The status lines print
@@ -96,7 +111,8 @@ std::vector<PictureField> FieldsOf(std::string_view picture) {
 std::string WholeDigits(double magnitude) {
     char buffer[64];
     if (magnitude < 1e15) {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(magnitude)).ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(magnitude)).ptr;
         return std::string(buffer, end);
     }
     std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
@@ -121,6 +137,21 @@ std::string FieldText(float value, int decimals) {
         digits.insert(digits.end() - decimals, '.');
     }
     return (negative ? "-" : "") + digits;
+}
+
+// Moves rows 2-24 of a screen's rows (`rowSize` items a row) up a row and
+// blanks row 24. Returns whether that changed anything.
+template <class Rows, class Item>
+bool ScrollWindow(Rows& rows, int rowSize, const Item& blank) {
+    const auto first = rows.begin();
+    const auto second = first + rowSize;
+    const auto last = first + static_cast<std::ptrdiff_t>(rowSize) * (WindowLastRow - 1);
+    const auto end = last + rowSize;
+    const bool same = std::equal(first, last, second) &&
+                      std::all_of(last, end, [&](const Item& item) { return item == blank; });
+    std::copy(second, end, first);
+    std::fill(last, end, blank);
+    return !same;
 }
 
 }  // namespace
@@ -150,15 +181,14 @@ const Palette& DefaultPalette() {
         static_assert(sizeof kDefaultPaletteData / 3 == PaletteSize);
         Palette entries{};
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            entries[i] = {kDefaultPaletteData[i][0], kDefaultPaletteData[i][1],
-                          kDefaultPaletteData[i][2]};
+            entries[i] = {kDefaultPaletteData[i][0], kDefaultPaletteData[i][1], kDefaultPaletteData[i][2]};
         }
         return entries;
     }();
     return palette;
 }
 
-std::optional<int> RoundHalfEven(float value) {
+std::optional<int> RoundHalfEvenNotWhole(float value) {
     if (!std::isfinite(value)) return std::nullopt;
     const double rounded = std::nearbyint(static_cast<double>(value));  // the default mode: to even
     if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max()) {
@@ -171,14 +201,8 @@ Console::Console(Host& host)
     : host_(&host),
       picture_(static_cast<std::size_t>(PictureWidthPx * PictureHeightPx), 0),
       textCells_(static_cast<std::size_t>(ScreenRows * TextColumns)),
-      palette_(DefaultPalette()) {}
-
-int Console::Width() const { return mode_ == ScreenMode::PictureMode ? PictureColumns : TextColumns; }
-
-std::optional<int> Console::Whole(float value) {
-    auto whole = RoundHalfEven(value);
-    if (!whole) trap_.Fail(Overflow);
-    return whole;
+      palette_(DefaultPalette()) {
+    NoteAllCellsBlank();
 }
 
 // --- Screen model and text output ---
@@ -187,6 +211,7 @@ void Console::SetScreenMode(ScreenMode mode) {
     if (mode == mode_) return;
     mode_ = mode;
     std::fill(picture_.begin(), picture_.end(), 0);
+    NoteAllCellsBlank();
     std::fill(textCells_.begin(), textCells_.end(), TextCell{});
     if (mode == ScreenMode::PictureMode) palette_ = DefaultPalette();
     cursorRow_ = 1;
@@ -198,55 +223,49 @@ void Console::SetScreenMode(ScreenMode mode) {
 void Console::ClearScreen() {
     const bool pictureBlank =
         std::all_of(picture_.begin(), picture_.end(), [](std::uint8_t p) { return p == 0; });
-    const bool cellsBlank = std::all_of(textCells_.begin(), textCells_.end(),
-                                        [](const TextCell& c) { return c == TextCell{}; });
+    const bool cellsBlank =
+        std::all_of(textCells_.begin(), textCells_.end(), [](const TextCell& c) { return c == TextCell{}; });
     if (!pictureBlank || !cellsBlank) Touch();
     std::fill(picture_.begin(), picture_.end(), 0);
+    NoteAllCellsBlank();
     std::fill(textCells_.begin(), textCells_.end(), TextCell{});
     cursorRow_ = 1;
     cursorColumn_ = 1;
 }
 
-void Console::SetCursor(float row, float column) {
-    auto r = Whole(row);
-    if (!r) return;
-    auto c = Whole(column);
-    if (!c) return;
-    if (*r < 1 || *r > ScreenRows || *c < 1 || *c > Width()) {
+void Console::SetCursorRounded(float row, float column) {
+    int r = 0;
+    int c = 0;
+    if (!WholeOf(row, r) || !WholeOf(column, c)) return;
+    if (r < 1 || r > ScreenRows || c < 1 || c > Width()) {
         trap_.Fail(IllegalFunctionCall);
         return;
     }
-    cursorRow_ = *r;
-    cursorColumn_ = *c;
+    cursorRow_ = r;
+    cursorColumn_ = c;
 }
 
-void Console::SetTextColour(float colour) {
-    auto c = Whole(colour);
-    if (!c) return;
-    const int highest = mode_ == ScreenMode::PictureMode ? 255 : (mode_ == ScreenMode::TextMode ? 31 : 15);
-    if (*c < 0 || *c > highest) {
+void Console::SetTextColourRounded(float colour) {
+    int c = 0;
+    if (!WholeOf(colour, c)) return;
+    if (c < 0 || c > HighestColour()) {
         trap_.Fail(IllegalFunctionCall);
         return;
     }
-    textColour_ = *c;
+    textColour_ = c;
 }
 
 void Console::LineEndStep() {
     if (cursorRow_ >= WindowLastRow) {
         // The text window (rows 1-24) scrolls up; row 25 stays as it is.
+        bool changed = false;
         if (mode_ == ScreenMode::PictureMode) {
-            const auto rowBytes = static_cast<std::ptrdiff_t>(PictureWidthPx * CellSizePx);
-            auto first = picture_.begin();
-            std::copy(first + rowBytes, first + rowBytes * WindowLastRow, first);
-            std::fill(first + rowBytes * (WindowLastRow - 1), first + rowBytes * WindowLastRow, 0);
+            changed = ScrollWindow(picture_, PictureWidthPx * CellSizePx, std::uint8_t{0});
+            ScrollWindow(cellKeys_, PictureColumns, ClearedCell);
         } else if (mode_ == ScreenMode::TextMode) {
-            const auto rowCells = static_cast<std::ptrdiff_t>(TextColumns);
-            auto first = textCells_.begin();
-            std::copy(first + rowCells, first + rowCells * WindowLastRow, first);
-            std::fill(first + rowCells * (WindowLastRow - 1), first + rowCells * WindowLastRow,
-                      TextCell{});
+            changed = ScrollWindow(textCells_, TextColumns, TextCell{});
         }
-        Touch();
+        if (changed) Touch();
         cursorRow_ = WindowLastRow;
     } else {
         ++cursorRow_;
@@ -257,24 +276,7 @@ void Console::LineEndStep() {
 void Console::PaintChar(std::uint8_t code) {
     if (cursorColumn_ > Width()) LineEndStep();
     if (mode_ == ScreenMode::PictureMode) {
-        const std::uint8_t* glyph = &Font8x8()[static_cast<std::size_t>(code) * 8];
-        const int x0 = (cursorColumn_ - 1) * CellSizePx;
-        const int y0 = (cursorRow_ - 1) * CellSizePx;
-        const auto colour = static_cast<std::uint8_t>(textColour_);
-        // A row of 8 pixels is handled as one 8-byte word: the turn loop repaints
-        // the status lines on every pass, and mostly with what they already show.
-        std::uint64_t ink = 0;
-        std::memset(&ink, colour, sizeof ink);
-        bool changed = false;
-        for (int y = 0; y < CellSizePx; ++y) {
-            const std::uint64_t row = InkMasks()[glyph[y]] & ink;
-            std::uint8_t* pixels = &picture_[static_cast<std::size_t>((y0 + y) * PictureWidthPx + x0)];
-            if (std::memcmp(pixels, &row, sizeof row) != 0) {
-                std::memcpy(pixels, &row, sizeof row);
-                changed = true;
-            }
-        }
-        if (changed) Touch();
+        PaintPictureCell(code, CellKey(code, textColour_));
     } else if (mode_ == ScreenMode::TextMode) {
         auto& cell = textCells_[static_cast<std::size_t>((cursorRow_ - 1) * TextColumns + cursorColumn_ - 1)];
         const TextCell value{code, static_cast<std::uint8_t>(textColour_)};
@@ -286,8 +288,55 @@ void Console::PaintChar(std::uint8_t code) {
     ++cursorColumn_;
 }
 
-void Console::PrintText(std::string_view text) {
-    for (char ch : text) PaintChar(static_cast<std::uint8_t>(ch));
+void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
+    // The cell's pixels become the glyph's in the colour: it reads as the first
+    // code with that glyph, or as a blank for colour 0 and the blank glyphs.
+    const auto colour = static_cast<std::uint8_t>(key >> 8);
+    const int first = colour == 0 ? 0 : FirstCodes()[code];
+    std::uint32_t& known = cellKeys_[CellAtCursor()];
+    const std::uint32_t before = known;
+    known = key | static_cast<std::uint32_t>(first == 0 ? 32 : first) << 16;
+    const bool wasKnown = (before & UnknownCell) == 0;
+    // A blank over a blank in another colour, say, leaves the pixels as they are.
+    if (wasKnown && ShownPixels(before) == ShownPixels(known)) return;
+    const std::uint8_t* glyph = GlyphRows(code);
+    std::uint8_t* pixels = &picture_[static_cast<std::size_t>(
+        ((cursorRow_ - 1) * PictureWidthPx + cursorColumn_ - 1) * CellSizePx)];
+    // A row of 8 pixels is handled as one 8-byte word.
+    std::uint64_t ink = 0;
+    std::memset(&ink, colour, sizeof ink);
+    if (wasKnown) {
+        for (int y = 0; y < CellSizePx; ++y, pixels += PictureWidthPx) {
+            const std::uint64_t row = InkMasks[glyph[y]] & ink;
+            std::memcpy(pixels, &row, sizeof row);
+        }
+        Touch();
+        return;
+    }
+    // A cell that lines or boxes have drawn on may come out as it was.
+    bool changed = false;
+    for (int y = 0; y < CellSizePx; ++y, pixels += PictureWidthPx) {
+        const std::uint64_t row = InkMasks[glyph[y]] & ink;
+        if (std::memcmp(pixels, &row, sizeof row) != 0) {
+            std::memcpy(pixels, &row, sizeof row);
+            changed = true;
+        }
+    }
+    if (changed) Touch();
+}
+
+void Console::PrintTextRest(std::string_view text) {
+    if (mode_ != ScreenMode::PictureMode) {
+        for (char ch : text) PaintChar(static_cast<std::uint8_t>(ch));
+        return;
+    }
+    // PaintChar's steps, with the mode and the colour fixed for the whole text.
+    const std::uint32_t colourKey = CellKey(0, textColour_);
+    for (char ch : text) {
+        if (cursorColumn_ > PictureColumns) LineEndStep();
+        PaintPictureCell(static_cast<std::uint8_t>(ch), colourKey | static_cast<std::uint8_t>(ch));
+        ++cursorColumn_;
+    }
 }
 
 void Console::PrintLine(std::string_view text) {
@@ -295,41 +344,39 @@ void Console::PrintLine(std::string_view text) {
     LineEndStep();
 }
 
-void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values,
-                             LineEnd lineEnd) {
-    const std::vector<PictureField> fields = FieldsOf(picture);
-    if (fields.empty()) {
+void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd) {
+    const std::optional<PictureField> first = FieldFrom(picture, 0);
+    if (!first) {
         trap_.Fail(IllegalFunctionCall);
         return;
     }
-    PrintText(picture.substr(0, fields.front().start));
-    std::size_t fieldIndex = 0;
+    PrintText(picture.substr(0, first->start));
+    std::optional<PictureField> field = first;
     for (float value : values) {
-        if (fieldIndex == fields.size()) {
+        if (!field) {
             // More values than fields: the picture starts again from its beginning.
-            fieldIndex = 0;
-            PrintText(picture.substr(0, fields.front().start));
+            field = first;
+            PrintText(picture.substr(0, first->start));
         }
-        const PictureField& field = fields[fieldIndex];
-        std::string text = FieldText(value, field.decimals);
-        const std::size_t width = static_cast<std::size_t>(field.places) +
-                                  (field.decimals > 0 ? static_cast<std::size_t>(field.decimals) + 1 : 0);
+        std::string text = FieldText(value, field->decimals);
+        const std::size_t width = static_cast<std::size_t>(field->places) +
+                                  (field->decimals > 0 ? static_cast<std::size_t>(field->decimals) + 1 : 0);
         if (text.size() > width) {
-            text = "%" + text;
+            text.insert(0, 1, '%');
         } else {
             text.insert(0, width - text.size(), ' ');
         }
         PrintText(text);
-        if (field.point && field.decimals == 0) PrintText(".");
-        const std::size_t literalEnd =
-            fieldIndex + 1 < fields.size() ? fields[fieldIndex + 1].start : picture.size();
-        PrintText(picture.substr(field.end, literalEnd - field.end));
-        ++fieldIndex;
+        if (field->point && field->decimals == 0) PrintText(".");
+        const std::optional<PictureField> next = FieldFrom(picture, field->end);
+        const std::size_t literalEnd = next ? next->start : picture.size();
+        PrintText(picture.substr(field->end, literalEnd - field->end));
+        field = next;
     }
     if (lineEnd == LineEnd::Yes) LineEndStep();
 }
 
-int Console::CellChar(int row, int column) const {
+int Console::MatchCellChar(int row, int column) const {
     if (mode_ == ScreenMode::PictureMode) {
         std::uint8_t rows[8];
         const int x0 = (column - 1) * CellSizePx;
@@ -355,16 +402,15 @@ int Console::CellChar(int row, int column) const {
     return 32;
 }
 
-std::optional<int> Console::ReadCellChar(float row, float column) {
-    auto r = Whole(row);
-    if (!r) return std::nullopt;
-    auto c = Whole(column);
-    if (!c) return std::nullopt;
-    if (*r < 1 || *r > ScreenRows || *c < 1 || *c > PictureColumns) {
+std::optional<int> Console::ReadCellCharRounded(float row, float column) {
+    int r = 0;
+    int c = 0;
+    if (!WholeOf(row, r) || !WholeOf(column, c)) return std::nullopt;
+    if (r < 1 || r > ScreenRows || c < 1 || c > PictureColumns) {
         trap_.Fail(IllegalFunctionCall);
         return std::nullopt;
     }
-    return CellChar(*r, *c);
+    return CellChar(r, c);
 }
 
 std::string Console::NumberText(float value) {
@@ -389,6 +435,7 @@ void Console::SetPixel(int x, int y, std::uint8_t colour) {
     auto& pixel = picture_[static_cast<std::size_t>(y * PictureWidthPx + x)];
     if (pixel != colour) {
         pixel = colour;
+        cellKeys_[static_cast<std::size_t>((y / CellSizePx) * PictureColumns + x / CellSizePx)] = UnknownCell;
         Touch();
     }
 }
@@ -533,9 +580,10 @@ void Console::RestoreDefaultPalette() {
 
 std::string Console::PollKey() {
     std::string key;
-    if (!keyBuffer_.empty()) {
-        key = std::move(keyBuffer_.front());
-        keyBuffer_.pop_front();
+    if (keysWaiting_ > 0) {
+        key = std::move(keyBuffer_[firstKey_]);
+        firstKey_ = (firstKey_ + 1) % KeyBufferSize;
+        --keysWaiting_;
         ++events_;
     }
     ++calls_;
@@ -548,7 +596,8 @@ float Console::ClockSeconds() {
     // day shows for them: it moves in steps of 5 or 6 hundredths.
     const std::int64_t ticks = TicksAt(host_->NowNs());
     const std::int64_t hundredths =
-        (static_cast<std::int64_t>(host_->StartHundredths()) + (ticks * 6553600) / TimerHz) % HundredthsPerDay;
+        (static_cast<std::int64_t>(host_->StartHundredths()) + (ticks * 6553600) / TimerHz) %
+        HundredthsPerDay;
     const float seconds = static_cast<float>(static_cast<double>(hundredths) / 100.0);
     if (readings_ == 0 || ticks != lastReadingTick_) sameTickSinceReading_ = readings_;
     lastReadingTick_ = ticks;
@@ -573,7 +622,8 @@ float Console::RandomUnit() {
 }
 
 std::int64_t Console::ToneCountsToNs(std::int64_t counts) const {
-    return static_cast<std::int64_t>((static_cast<__int128>(counts) * ToneCountTimerCounts * NsPerSecond) / TimerHz);
+    return static_cast<std::int64_t>((static_cast<__int128>(counts) * ToneCountTimerCounts * NsPerSecond) /
+                                     TimerHz);
 }
 
 void Console::PlayTone(float frequencyHz, float lengthTicks) {
@@ -670,7 +720,7 @@ Console::PassMark Console::MarkPass() const {
 
 void Console::OfferIdlePasses(const PassMark& start) {
     const PassMark end = MarkPass();
-    if (!keyBuffer_.empty() || end.calls == start.calls ||
+    if (keysWaiting_ > 0 || end.calls == start.calls ||
         end.calls - start.calls > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
         return;
     }
@@ -702,8 +752,9 @@ void IdleLoop::PassDone() {
 
 void Console::TypeKey(std::string key) {
     ++pressCount_;
-    if (key.empty() || keyBuffer_.size() >= KeyBufferSize) return;
-    keyBuffer_.push_back(std::move(key));
+    if (key.empty() || keysWaiting_ >= KeyBufferSize) return;
+    keyBuffer_[(firstKey_ + keysWaiting_) % KeyBufferSize] = std::move(key);
+    ++keysWaiting_;
 }
 
 void Console::NotePress() { ++pressCount_; }

@@ -10,9 +10,9 @@
 // used as a row, column, colour, pixel coordinate or frequency it is rounded to
 // the nearest whole number, a half going to the even neighbour.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -60,9 +60,23 @@ struct TextCell {
     friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
+// Whether a game number is whole and in the range of a 32-bit integer (rows,
+// columns and colours mostly are), and which whole number it is.
+inline bool IsWhole(float value, int& whole) {
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return false;
+    whole = static_cast<int>(value);
+    return static_cast<float>(whole) == value;
+}
+
 // Rounds a game number for use as a whole number: a half goes to the even
 // neighbour. Values beyond the range of a 32-bit integer give nothing.
-std::optional<int> RoundHalfEven(float value);
+// RoundHalfEvenNotWhole is its way for the values that IsWhole turns down.
+[[gnu::cold]] std::optional<int> RoundHalfEvenNotWhole(float value);
+inline std::optional<int> RoundHalfEven(float value) {
+    int whole = 0;
+    if (IsWhole(value, whole)) return whole;
+    return RoundHalfEvenNotWhole(value);
+}
 
 // The 8x8 (picture) and 8x16 (text screen) character sets, 256 glyphs each,
 // one byte a pixel row, top row first, the high bit the leftmost pixel.
@@ -85,14 +99,57 @@ public:
     // --- Screen model and text output ---
     void SetScreenMode(ScreenMode mode);
     void ClearScreen();
-    void SetCursor(float row, float column);
-    void SetTextColour(float colour);
-    void PrintText(std::string_view text);
+    void SetCursor(float row, float column) {
+        int r = 0;
+        int c = 0;
+        // Whole numbers on the screen, as the game mostly gives, are taken at once.
+        if (IsWhole(row, r) && IsWhole(column, c) && r >= 1 && r <= ScreenRows && c >= 1 && c <= Width()) {
+            cursorRow_ = r;
+            cursorColumn_ = c;
+        } else {
+            SetCursorRounded(row, column);
+        }
+    }
+    void SetTextColour(float colour) {
+        int c = 0;
+        if (IsWhole(colour, c) && c >= 0 && c <= HighestColour()) {
+            textColour_ = c;
+        } else {
+            SetTextColourRounded(colour);
+        }
+    }
+    void PrintText(std::string_view text) {
+        // The turn loop prints the status lines on every pass, mostly just as
+        // they stand: the cells on the cursor's row that already show the text
+        // are passed over at once.
+        if (mode_ == ScreenMode::PictureMode && cursorColumn_ <= PictureColumns) {
+            const std::uint32_t colourKey = CellKey(0, textColour_);
+            const std::uint32_t* keys = &cellKeys_[CellAtCursor()];
+            const std::size_t limit =
+                std::min(text.size(), static_cast<std::size_t>(PictureColumns - cursorColumn_ + 1));
+            std::size_t same = 0;
+            while (same < limit &&
+                   (keys[same] & PaintedPart) == (colourKey | static_cast<std::uint8_t>(text[same]))) {
+                ++same;
+            }
+            cursorColumn_ += static_cast<int>(same);
+            if (same == text.size()) return;
+            text.remove_prefix(same);
+        }
+        PrintTextRest(text);
+    }
     void PrintLine(std::string_view text);
-    void PrintFormatted(std::string_view picture, std::initializer_list<float> values,
-                        LineEnd lineEnd);
+    void PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd);
     // Nothing when the cell lies outside the grid (a failure).
-    std::optional<int> ReadCellChar(float row, float column);
+    std::optional<int> ReadCellChar(float row, float column) {
+        int r = 0;
+        int c = 0;
+        if (IsWhole(row, r) && IsWhole(column, c) && r >= 1 && r <= ScreenRows && c >= 1 &&
+            c <= PictureColumns) {
+            return CellChar(r, c);
+        }
+        return ReadCellCharRounded(row, column);
+    }
     static std::string NumberText(float value);
 
     // --- Graphics primitives and palette (picture mode only) ---
@@ -159,11 +216,21 @@ public:
     int CursorRow() const { return cursorRow_; }
     int CursorColumn() const { return cursorColumn_; }
     int TextColour() const { return textColour_; }
-    std::size_t KeysWaiting() const { return keyBuffer_.size(); }
+    std::size_t KeysWaiting() const { return keysWaiting_; }
     // The character a cell shows, by the same glyph matching as ReadCellChar
     // (picture mode) or the stored code (text screen); 32 for a blank. Row and
-    // column must lie on the screen.
-    int CellChar(int row, int column) const;
+    // column must lie on the screen. A cell last painted with a character (or
+    // cleared) is answered from what was painted there, which is what its
+    // pixels match; only a cell whose pixels a line, box or pixel has changed
+    // since is matched against the glyphs.
+    int CellChar(int row, int column) const {
+        if (mode_ == ScreenMode::PictureMode) {
+            const std::uint32_t key =
+                cellKeys_[static_cast<std::size_t>((row - 1) * PictureColumns + column - 1)];
+            if ((key & UnknownCell) == 0) return static_cast<int>(key >> 16);
+        }
+        return MatchCellChar(row, column);
+    }
     // The random generator's state (24 bits).
     std::uint32_t RandomState() const { return randomState_; }
     // Puts the generator in `state` (24 bits; higher bits are dropped).
@@ -173,11 +240,55 @@ public:
     Host& HostInterface() { return *host_; }
 
 private:
-    int Width() const;
-    std::optional<int> Whole(float value);
+    int Width() const { return mode_ == ScreenMode::PictureMode ? PictureColumns : TextColumns; }
+    int HighestColour() const {
+        return mode_ == ScreenMode::PictureMode ? 255 : (mode_ == ScreenMode::TextMode ? 31 : 15);
+    }
+    // SetCursor, SetTextColour and ReadCellChar for any numbers: rounded, and
+    // failing when out of range.
+    void SetCursorRounded(float row, float column);
+    void SetTextColourRounded(float colour);
+    std::optional<int> ReadCellCharRounded(float row, float column);
+    // CellChar by the pixels (picture) or the stored code (text screen).
+    int MatchCellChar(int row, int column) const;
+    std::optional<int> Whole(float value) {
+        auto whole = RoundHalfEven(value);
+        if (!whole) trap_.Fail(Overflow);
+        return whole;
+    }
+    // Whole into `whole`; false when the value is out of range (a failure).
+    bool WholeOf(float value, int& whole) {
+        if (IsWhole(value, whole)) return true;
+        const auto rounded = Whole(value);
+        if (rounded) whole = *rounded;
+        return rounded.has_value();
+    }
     void LineEndStep();
+    // PrintText's way for what it does not pass over.
+    void PrintTextRest(std::string_view text);
     void PaintChar(std::uint8_t code);
+    // A character painted in a colour, as the painted part of a cell's key (below).
+    static std::uint32_t CellKey(std::uint8_t code, int colour) {
+        return code | static_cast<std::uint32_t>(colour & 0xFF) << 8;
+    }
+    std::size_t CellAtCursor() const {
+        return static_cast<std::size_t>((cursorRow_ - 1) * PictureColumns + cursorColumn_ - 1);
+    }
+    // Paints the cell at the cursor in the picture with the character of `key`,
+    // unless the cell is known to show just that: the turn loop repaints the
+    // status lines on every pass, mostly with what they already show.
+    void PaintPictureCell(std::uint8_t code, std::uint32_t key) {
+        if ((cellKeys_[CellAtCursor()] & PaintedPart) != key) RepaintCell(code, key);
+    }
+    void RepaintCell(std::uint8_t code, std::uint32_t key);
+    // What the pixels of a cell of a known key are: 0 for colour 0 only, or
+    // the glyph it reads as in its colour.
+    static std::uint32_t ShownPixels(std::uint32_t key) {
+        const std::uint32_t reading = (key >> 16) & 0xFF;
+        return reading == 32 ? 0 : (reading | (key & 0xFF00u));
+    }
     void SetPixel(int x, int y, std::uint8_t colour);
+    void NoteAllCellsBlank() { cellKeys_.fill(ClearedCell); }
     // The corners and colour of a line or box made whole: x1, y1, x2, y2, colour.
     // Nothing when one is out of range (the failure is reported).
     struct Shape {
@@ -194,10 +305,24 @@ private:
     int cursorColumn_ = 1;
     int textColour_ = 7;
     std::vector<std::uint8_t> picture_;
+    // What each cell of the picture shows, row by row, as a key: the code of
+    // the character last painted there, its colour (times 256) and what the
+    // cell reads as (times 65536: 32 for colour 0 and the blank glyphs,
+    // otherwise the first code of the same glyph). Cells that agree in the
+    // painted part (PaintedPart) have equal pixels. ClearedCell for a cell
+    // cleared to colour 0 (code 0 in colour 0); UnknownCell once a line, box or
+    // pixel has changed one of its pixels since it was painted or cleared.
+    static constexpr std::uint32_t ClearedCell = 32u << 16;
+    static constexpr std::uint32_t UnknownCell = 1u << 24;
+    static constexpr std::uint32_t PaintedPart = UnknownCell | 0xFFFFu;
+    std::array<std::uint32_t, static_cast<std::size_t>(ScreenRows* PictureColumns)> cellKeys_{};
     std::vector<TextCell> textCells_;
     Palette palette_;
     std::uint64_t screenVersion_ = 1;
-    std::deque<std::string> keyBuffer_;
+    // The keyboard buffer: keysWaiting_ keys from firstKey_ on, round the end.
+    std::array<std::string, KeyBufferSize> keyBuffer_;
+    std::size_t firstKey_ = 0;
+    std::size_t keysWaiting_ = 0;
     std::uint64_t pressCount_ = 0;
     std::uint32_t randomState_ = 327680;
     std::int64_t toneEndNs_ = 0;  // when the last queued tone ends

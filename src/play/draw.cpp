@@ -1,10 +1,13 @@
 #include "play/draw.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,67 +19,160 @@ namespace {
 
 const std::string FortyBlanks(40, ' ');
 
-// The text a picture of whole-number fields gives for its values, as the
-// console prints it: a value too wide for its field shows a percent sign and
-// all its digits.
-std::string PictureText(std::string_view picture, std::initializer_list<float> values) {
-    std::string text;
-    std::size_t at = 0;
-    auto copyLiteral = [&] {
-        while (at < picture.size() && picture[at] != '#') text += picture[at++];
-    };
-    copyLiteral();
-    for (float value : values) {
-        if (at == picture.size()) {
-            at = 0;
-            copyLiteral();
-        }
-        std::size_t places = 0;
-        while (at < picture.size() && picture[at] == '#') {
-            ++places;
-            ++at;
-        }
-        if (places == 0) break;
-        const double rounded = std::round(static_cast<double>(value));
-        std::string digits = "INF";
-        if (std::isfinite(rounded)) {
-            // Printed on every pass of the turn loop: the usual sizes skip printf.
-            char buffer[64];
-            const double magnitude = std::fabs(rounded);
-            if (magnitude < 1e15) {
-                digits.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer,
-                                                    static_cast<std::uint64_t>(magnitude)).ptr);
-            } else {
-                std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
-                digits = buffer;
-            }
-        }
-        if (rounded < 0) digits.insert(0, 1, '-');
-        if (digits.size() > places) {
-            text += "%" + digits;
-        } else {
-            text += std::string(places - digits.size(), ' ') + digits;
-        }
-        copyLiteral();
+// A whole-number field's value rounded half away from zero, as its text: a
+// minus sign for a negative value, the digits without leading zeros.
+std::string_view FieldDigits(float value, std::span<char, 48> buffer) {
+    const double rounded = std::round(static_cast<double>(value));
+    if (!std::isfinite(rounded)) return rounded < 0 ? "-INF" : "INF";
+    char* at = buffer.data();
+    if (rounded < 0) *at++ = '-';
+    const double magnitude = std::fabs(rounded);
+    if (magnitude < 1e15) {
+        at = std::to_chars(at, buffer.data() + buffer.size(), static_cast<std::uint64_t>(magnitude)).ptr;
+    } else {
+        // A float holds at most 39 digits.
+        at += std::snprintf(at, static_cast<std::size_t>(buffer.data() + buffer.size() - at), "%.0f",
+                            magnitude);
     }
-    return text;
+    return {buffer.data(), static_cast<std::size_t>(at - buffer.data())};
 }
 
-// One item of the status lines. Chosen (quirks: lines cut at the edge): a value
-// so large that the item would run past column 40 is cut there instead of
-// wrapping, since a wrap on rows 24 and 25 would scroll the whole play field on
-// every pass of the turn loop.
-void PrintStatusItem(console::Console& console, int row, int column, float colour, std::string_view picture,
-                     std::initializer_list<float> values) {
+// A status item's picture for PrintFormatted, its fields (runs of '#') found
+// when the game is built. `blanked` is the picture with blanks for its fields.
+struct StatusPicture {
+    static constexpr std::size_t MostFields = 2;
+    struct Field {
+        std::size_t start = 0;
+        std::size_t end = 0;  // one past the field
+    };
+
+    consteval StatusPicture(const char* picture) : text(picture) {
+        if (text.size() > sizeof blanked) throw "a status picture is wider than the screen";
+        std::copy(text.begin(), text.end(), blanked);
+        for (std::size_t at = 0; at < text.size();) {
+            if (text[at] != '#') {
+                ++at;
+                continue;
+            }
+            if (fieldCount == MostFields) throw "a status picture has too many fields";
+            Field& field = fields[fieldCount++];
+            field.start = at;
+            while (at < text.size() && text[at] == '#') blanked[at++] = ' ';
+            field.end = at;
+        }
+    }
+
+    std::string_view text;
+    char blanked[console::PictureColumns] = {};
+    Field fields[MostFields] = {};
+    std::size_t fieldCount = 0;
+};
+
+// A status item's text, as much of it as fits on its row (what would run past
+// column 40 is dropped), made in place: the status lines are printed on every
+// pass of the turn loop.
+class StatusText {
+public:
+    explicit StatusText(std::size_t room) : room_(std::min(room, sizeof text_)) {}
+
+    // The text a picture of whole-number fields gives for its values, as the
+    // console prints it: a value too wide for its field shows a percent sign
+    // and all its digits.
+    std::string_view Picture(const StatusPicture& picture, std::initializer_list<float> values) {
+        if (!FillIn(picture, values)) {
+            size_ = 0;
+            AddPicture(picture.text, values);
+        }
+        return {text_, size_};
+    }
+
+private:
+    // The usual way: the picture itself with each value right-aligned in its
+    // field. False when a value is not a whole number that fits its field, or
+    // the picture is too wide for the row or has not a field for each value.
+    bool FillIn(const StatusPicture& picture, std::initializer_list<float> values) {
+        if (picture.text.size() > room_ || values.size() != picture.fieldCount) return false;
+        std::memcpy(text_, picture.blanked, sizeof text_);
+        const StatusPicture::Field* field = picture.fields;
+        for (float value : values) {
+            if (!FillField(text_ + field->start, text_ + field->end, value)) return false;
+            ++field;
+        }
+        size_ = picture.text.size();
+        return true;
+    }
+
+    // Puts a value's digits at the right of a blank field.
+    static bool FillField(char* start, char* end, float value) {
+        int whole = 0;
+        if (!console::IsWhole(value, whole)) return false;
+        auto magnitude = static_cast<unsigned>(whole);
+        if (whole < 0) magnitude = 0u - magnitude;
+        char* at = end;
+        do {
+            if (at == start) return false;
+            *--at = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (whole < 0) {
+            if (at == start) return false;
+            *--at = '-';
+        }
+        return true;
+    }
+
+    void Add(char ch) {
+        if (size_ < room_) text_[size_++] = ch;
+    }
+    void Add(std::string_view text) {
+        for (char ch : text) Add(ch);
+    }
+
+    // Any value: rounded, and a percent sign before a value too wide for its field.
+    void AddPicture(std::string_view picture, std::initializer_list<float> values) {
+        std::size_t at = 0;
+        auto copyLiteral = [&] {
+            while (at < picture.size() && picture[at] != '#') Add(picture[at++]);
+        };
+        copyLiteral();
+        for (float value : values) {
+            if (at == picture.size()) {
+                at = 0;
+                copyLiteral();
+            }
+            std::size_t places = 0;
+            while (at < picture.size() && picture[at] == '#') {
+                ++places;
+                ++at;
+            }
+            if (places == 0) break;
+            char buffer[48];
+            const std::string_view digits = FieldDigits(value, buffer);
+            if (digits.size() > places) {
+                Add('%');
+            } else {
+                for (std::size_t i = digits.size(); i < places; ++i) Add(' ');
+            }
+            Add(digits);
+            copyLiteral();
+        }
+    }
+
+    char text_[console::PictureColumns] = {};
+    std::size_t room_ = 0;
+    std::size_t size_ = 0;
+};
+
+// One item of the status lines: the text PrintFormatted gives for the picture.
+// Chosen (quirks: lines cut at the edge): a value so large that the item would
+// run past column 40 is cut there instead of wrapping, since a wrap on rows 24
+// and 25 would scroll the whole play field on every pass of the turn loop.
+void PrintStatusItem(console::Console& console, int row, int column, float colour,
+                     const StatusPicture& picture, std::initializer_list<float> values) {
     console.SetCursor(static_cast<float>(row), static_cast<float>(column));
     console.SetTextColour(colour);
-    const std::string text = PictureText(picture, values);
-    const auto room = static_cast<std::size_t>(console::PictureColumns - column + 1);
-    if (text.size() <= room) {
-        console.PrintFormatted(picture, values, console::LineEnd::No);
-    } else {
-        console.PrintText(std::string_view(text).substr(0, room));
-    }
+    StatusText text(static_cast<std::size_t>(console::PictureColumns - column + 1));
+    console.PrintText(text.Picture(picture, values));
 }
 
 }  // namespace

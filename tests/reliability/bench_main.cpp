@@ -3,11 +3,15 @@
 // - Idle: processor time (user + system, from /proc/PID/stat) the program
 //   uses in a window on a virtual X server while it is left alone 10 seconds on
 //   the menu and 10 seconds in a level. Budget: 2% of one core.
-// - Turns: the turn loop's passes a second with a movement key each, in
-//   process (turn_bench: TurnPass in a loop on a bundled level) and for the
-//   whole headless program (two runs of different lengths, so that start-up
-//   and the title drop out of the difference); with callgrind, the
-//   instructions one turn costs. Budget: 100,000 turns a second.
+// - Turns: a turn of the hero and the enemy on the first arena (the turn
+//   loop's pass with a movement key typed and polled): with callgrind, the
+//   instructions it costs (two runs of different lengths, so that start-up
+//   drops out of the difference), budget 3,000, beside the same count for a
+//   pass that only types and polls a key; the heap allocations a turn,
+//   budget none; the turns a second in process (turn_bench, the best of three
+//   runs), budget 3 million, and for the whole headless program (two scripts
+//   of different lengths, so that start-up and the title drop out of the
+//   difference, each the quickest of three runs), budget 1 million.
 // - Start-up: from the fork that starts the program to the return of its first
 //   SDL_RenderPresent (a preloaded probe notes it, and how much of the time
 //   went to SDL_Init, SDL_CreateRenderer and that first present: the X
@@ -131,6 +135,7 @@ struct Figure {
     std::string measured;
     std::string budget;
     std::string verdict;  // "ok", "OVER", "-" (information only), "n/a" (could not measure)
+    std::string ratio;    // against the budget or the reference beside it
 };
 
 std::vector<Figure> figures;
@@ -153,8 +158,8 @@ std::optional<bool> AtLeast(std::optional<double> value, double budget) {
 }
 
 void Report(const std::string& name, std::optional<double> value, const char* format,
-            const std::string& budget, std::optional<bool> kept) {
-    Figure figure{name, value ? Format(format, *value) : "not measured", budget, "-"};
+            const std::string& budget, std::optional<bool> kept, const std::string& ratio = "") {
+    Figure figure{name, value ? Format(format, *value) : "not measured", budget, "-", ratio};
     if (!value) {
         figure.verdict = "n/a";
         allKept = false;
@@ -167,11 +172,11 @@ void Report(const std::string& name, std::optional<double> value, const char* fo
 }
 
 void PrintTable() {
-    std::printf("\n%-44s %-22s %-16s %s\n", "figure", "measured", "budget", "");
-    std::printf("%s\n", std::string(90, '-').c_str());
+    std::printf("\n%-44s %-22s %-16s %-6s %s\n", "figure", "measured", "budget", "", "ratio");
+    std::printf("%s\n", std::string(110, '-').c_str());
     for (const Figure& f : figures) {
-        std::printf("%-44s %-22s %-16s %s\n", f.name.c_str(), f.measured.c_str(), f.budget.c_str(),
-                    f.verdict.c_str());
+        std::printf("%-44s %-22s %-16s %-6s %s\n", f.name.c_str(), f.measured.c_str(), f.budget.c_str(),
+                    f.verdict.c_str(), f.ratio.c_str());
     }
 }
 
@@ -193,34 +198,71 @@ std::string TurnScript(long turns) {
     return script;
 }
 
+// "x.xx of the budget" or "x.xx of the reference": a figure over another.
+std::string RatioText(std::optional<double> value, std::optional<double> other, const char* of) {
+    if (!value || !other || *other == 0) return "";
+    return Format("%.2f", *value / *other) + " of " + of;
+}
+
+// A number that turn_bench prints after `key`, if the run went well.
+std::optional<double> BenchValue(const Run& run, const std::string& key) {
+    const std::size_t at = run.out.find(key + " ");
+    if (!run.ok || at == std::string::npos) return std::nullopt;
+    return std::stod(run.out.substr(at + key.size() + 1));
+}
+
+// The instructions one pass of turn_bench costs in `mode`: two runs under
+// callgrind that differ only in their passes.
+std::optional<double> PassInstructions(const fs::path& work, const std::string& level, const char* mode) {
+    std::vector<double> collected;
+    for (const char* passes : {"2000", "6000"}) {
+        const Run run = RunMeasured(
+            {"/usr/bin/valgrind", "--tool=callgrind",
+             "--callgrind-out-file=" + (work / "callgrind.out").string(), TURN_BENCH, level, passes, mode},
+            work / "callgrind.txt");
+        const std::size_t at = run.out.find("Collected : ");
+        if (run.ok && at != std::string::npos) collected.push_back(std::stod(run.out.substr(at + 12)));
+    }
+    if (collected.size() != 2) return std::nullopt;
+    return (collected[1] - collected[0]) / 4000.0;
+}
+
 void MeasureTurns(const fs::path& work) {
     std::fprintf(stderr, "turn loop...\n");
     const std::string level = (fs::path(VORMLIN_SOURCE_DIR) / "data" / "ARENA01.LEV").string();
-    const Run inProcess = RunMeasured({TURN_BENCH, level, "300000"}, work / "turn_bench.txt");
-    std::optional<double> perSecond;
-    if (inProcess.ok) {
-        const std::size_t at = inProcess.out.find("turns_per_second ");
-        if (at != std::string::npos) perSecond = std::stod(inProcess.out.substr(at + 17));
-    }
-    Report("turns a second, turn loop in process", perSecond, "%.0f", ">= 100000",
-           AtLeast(perSecond, 100000));
+    constexpr double InstructionBudget = 3000;
+    constexpr double InProcessBudget = 3000000;
+    constexpr double HeadlessBudget = 1000000;
 
     if (reliability::InstalledInPath("valgrind")) {
-        std::optional<double> instructions;
-        std::vector<double> collected;
-        for (const char* turns : {"2000", "6000"}) {
-            const Run run = RunMeasured(
-                {"/usr/bin/valgrind", "--tool=callgrind",
-                 "--callgrind-out-file=" + (work / "callgrind.out").string(), TURN_BENCH, level, turns},
-                work / "callgrind.txt");
-            const std::size_t at = run.out.find("Collected : ");
-            if (run.ok && at != std::string::npos) collected.push_back(std::stod(run.out.substr(at + 12)));
-        }
-        if (collected.size() == 2) instructions = (collected[1] - collected[0]) / 4000.0;
-        Report("instructions a turn (callgrind)", instructions, "%.0f", "", std::nullopt);
+        const std::optional<double> instructions = PassInstructions(work, level, "turns");
+        const std::optional<double> polling = PassInstructions(work, level, "poll");
+        Report("instructions a turn (callgrind)", instructions, "%.0f", "<= 3000",
+               AtMost(instructions, InstructionBudget), RatioText(instructions, InstructionBudget, "budget"));
+        Report("  reference: a pass that only polls a key", polling, "%.0f", "", std::nullopt,
+               "turn " + RatioText(instructions, polling, "it"));
     } else {
         Report("instructions a turn (callgrind)", std::nullopt, "%.0f", "valgrind missing", std::nullopt);
     }
+
+    // In process: the best of three runs, for the turns and for the polling alone.
+    std::optional<double> perSecond;
+    std::optional<double> pollsPerSecond;
+    std::optional<double> allocations;
+    for (int i = 0; i < 3; ++i) {
+        const Run turns = RunMeasured({TURN_BENCH, level, "3000000", "turns"}, work / "turn_bench.txt");
+        const Run polls = RunMeasured({TURN_BENCH, level, "30000000", "poll"}, work / "turn_bench.txt");
+        const auto rate = BenchValue(turns, "passes_per_second");
+        const auto pollRate = BenchValue(polls, "passes_per_second");
+        if (rate && (!perSecond || *rate > *perSecond)) perSecond = rate;
+        if (pollRate && (!pollsPerSecond || *pollRate > *pollsPerSecond)) pollsPerSecond = pollRate;
+        if (!allocations) allocations = BenchValue(turns, "allocations_per_pass");
+    }
+    Report("heap allocations a turn", allocations, "%.4f", "0", AtMost(allocations, 0));
+    Report("turns a second, turn loop in process", perSecond, "%.0f", ">= 3000000",
+           AtLeast(perSecond, InProcessBudget), RatioText(perSecond, InProcessBudget, "budget"));
+    Report("  reference: polls a second in process", pollsPerSecond, "%.0f", "", std::nullopt,
+           "turns " + RatioText(perSecond, pollsPerSecond, "it"));
 
     // The whole program: a short and a long run differ only in their turns.
     const fs::path dir = work / "headless";
@@ -228,13 +270,23 @@ void MeasureTurns(const fs::path& work) {
     CopyData(dir);
     constexpr long ShortTurns = 60000;
     constexpr long LongTurns = 450000;
+    // Each length the quickest of three runs: the machine's other work only adds time.
     std::vector<Run> runs;
     for (long turns : {ShortTurns, LongTurns}) {
         const fs::path script = work / ("turns-" + std::to_string(turns) + ".script");
         reliability::WriteBytes(script, TurnScript(turns));
-        runs.push_back(RunMeasured({VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir",
-                                    dir.string(), "/LI:ONE.LI", "/NOLOGO", "/NOSOUND"},
-                                   work / "headless-turns.txt"));
+        Run quickest;
+        for (int i = 0; i < 3; ++i) {
+            const Run run = RunMeasured({VORMLIN_BINARY, "--headless", "--script", script.string(),
+                                         "--game-dir", dir.string(), "/LI:ONE.LI", "/NOLOGO", "/NOSOUND"},
+                                        work / "headless-turns.txt");
+            if (!run.ok) {
+                quickest = run;
+                break;
+            }
+            if (!quickest.ok || run.wallSeconds < quickest.wallSeconds) quickest = run;
+        }
+        runs.push_back(quickest);
     }
     std::optional<double> whole;
     std::optional<double> memory;
@@ -242,7 +294,10 @@ void MeasureTurns(const fs::path& work) {
         whole = static_cast<double>(LongTurns - ShortTurns) / (runs[1].wallSeconds - runs[0].wallSeconds);
         memory = runs[1].maxRssMiB;
     }
-    Report("turns a second, whole headless program", whole, "%.0f", ">= 100000", AtLeast(whole, 100000));
+    Report("turns a second, whole headless program", whole, "%.0f", ">= 1000000",
+           AtLeast(whole, HeadlessBudget), RatioText(whole, HeadlessBudget, "budget"));
+    Report("  reference: the turn loop in process", perSecond, "%.0f", "", std::nullopt,
+           "program " + RatioText(whole, perSecond, "it"));
     Report("peak memory, headless, 1 MiB script of keys", memory, "%.1f MiB", "", std::nullopt);
 
     const Run campaign =

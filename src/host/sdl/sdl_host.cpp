@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "console/console.h"
 #include "host/common/exit_status.h"
@@ -108,14 +109,23 @@ std::int32_t SdlHost::StartHundredths() { return startHundredths_; }
 void SdlHost::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(tone); }
 void SdlHost::StopTones(std::int64_t atNs) { audio_->StopTones(atNs); }
 
-bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs) {
+bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, Precision precision) {
     const std::int64_t remaining = std::min(deadlineNs - clock_.NowNs(), LongestRestNs);
     if (remaining <= 0) return false;
-    // One wait that ends with the first event or just past the deadline: SDL
-    // counts whole milliseconds, so one more keeps it from ending a little
-    // early and waiting again.
-    const int timeoutMs = static_cast<int>((remaining + NsPerMs - 1) / NsPerMs + 1);
-    return input_->WaitForEvent(console, timeoutMs);
+    if (precision == Precision::Loose) {
+        // One wait that ends with the first event or just past the deadline:
+        // SDL counts whole milliseconds, so one more keeps it from ending a
+        // little early and waiting again.
+        const int timeoutMs = static_cast<int>((remaining + NsPerMs - 1) / NsPerMs + 1);
+        return input_->WaitForEvent(console, timeoutMs);
+    }
+    // To the moment: the wait for events ends a little early, and a short
+    // sleep makes up the rest.
+    if (remaining >= 2 * NsPerMs) {
+        return input_->WaitForEvent(console, static_cast<int>(remaining / NsPerMs - 1));
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+    return false;
 }
 
 void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
@@ -128,7 +138,7 @@ void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
     }
     if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
     while (clock_.NowNs() < deadline) {
-        if (SleepUntil(console, deadline)) break;
+        if (SleepUntil(console, deadline, Precision::Loose)) break;
     }
     clockReadSinceRest_ = false;
     keyPollSinceRest_ = false;
@@ -181,7 +191,9 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
         std::int64_t deadline = std::min(ns, clock_.NowNs() + LongestRestNs);
         if (!endNear && video_->PresentPending(console))
             deadline = std::min(deadline, video_->NextPresentNs());
-        SleepUntil(console, deadline);
+        // The game's waits are timed to the tones: one that ended late would
+        // leave a gap before the next tone.
+        SleepUntil(console, deadline, Precision::ToTheMoment);
     }
     if (console.ScreenVersion() != versionAtLastCall_ || console.PressCount() != pressesAtLastCall_)
         lastChangeNs_ = clock_.NowNs();

@@ -62,9 +62,12 @@ public:
 
 private:
     common::Result Open();
+    // How closely a sleep keeps its deadline: a rest may end a millisecond or
+    // two late and wakes once; a wait the game times its tones by ends on time.
+    enum class Precision { Loose, ToTheMoment };
     // Sleeps until `deadlineNs` or the next event, whichever comes first;
     // true when an event came (and was handled).
-    bool SleepUntil(console::Console& console, std::int64_t deadlineNs);
+    bool SleepUntil(console::Console& console, std::int64_t deadlineNs, Precision precision);
     // The game found nothing to do: nothing can change for it before its clock
     // steps on (when it reads the clock), a key comes or a frame is due, so
     // sleep until then.

@@ -5,6 +5,7 @@
 // game ended on it. Every problem is reported in one place (report.h) and ends
 // the program with a named status (exit_status.h).
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window_module.h"
 
 namespace {
 
@@ -147,14 +149,49 @@ MadeHost MakeHeadless(HostSetup& setup) {
 
 Result PrepareNothing(HostSetup&) { return Result::Done(); }
 
+// The window host is loaded from its module (window_module.h) only here, so
+// that no other run loads SDL and what it needs. The module is looked for
+// beside the program, then in the program's private library directory; it
+// stays loaded to the end of the run.
+host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executablePath) {
+    const std::filesystem::path programDir = std::filesystem::path(executablePath).parent_path();
+    const std::filesystem::path candidates[] = {
+        programDir / host::sdl::WindowModuleFileName,
+        (programDir / VORMLIN_MODULE_DIR_FROM_PROGRAM / host::sdl::WindowModuleFileName).lexically_normal(),
+    };
+    std::error_code error;
+    const std::filesystem::path* found = nullptr;
+    for (const std::filesystem::path& candidate : candidates) {
+        if (std::filesystem::exists(candidate, error)) {
+            found = &candidate;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        common::Report(std::string("cannot open the window: its module ") + host::sdl::WindowModuleFileName +
+                       " is not installed (looked for " + candidates[1].string() + ")");
+        return nullptr;
+    }
+    void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = module != nullptr ? ::dlsym(module, host::sdl::OpenWindowHostEntry) : nullptr;
+    if (entry == nullptr) {
+        const char* why = ::dlerror();
+        common::Report(std::string("cannot open the window: ") + (why != nullptr ? why : found->string()));
+        return nullptr;
+    }
+    return reinterpret_cast<host::sdl::OpenWindowHostFunction>(entry);
+}
+
 MadeHost MakeWindow(HostSetup& setup) {
+    const host::sdl::OpenWindowHostFunction open = LoadWindowModule(ExecutablePath(nullptr));
+    if (open == nullptr) return MadeHost{};
     host::sdl::SdlOptions windowOptions;
     windowOptions.scale = setup.options.scale;
     windowOptions.fullscreen = setup.options.fullscreen;
     windowOptions.squarePixels = setup.options.squarePixels;
     windowOptions.wavPath = setup.wavPath;
-    auto made = std::make_unique<host::sdl::SdlHost>(windowOptions, setup.files);
-    if (!made->Ready()) return MadeHost{};
+    std::unique_ptr<console::Host> made(open(windowOptions, setup.files));
+    if (!made) return MadeHost{};
     // The window closes and its recording ends when the host goes, after the console.
     return MadeHost{std::move(made), [] {}};
 }

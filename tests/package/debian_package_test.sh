@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package, installed and removed for real: a build of its own for
 # /usr, packaged with `cpack -G DEB`; the package's fields and dependencies;
-# `dpkg -i`; the installed program, its files, and a first run with --user-dir
-# that fills a new player's game directory from /usr/share/vormlin; then
-# `dpkg -r`, after which nothing of the package is left.
+# `dpkg -i`; the installed program, its window module, its files, and a first
+# run with --user-dir that fills a new player's game directory from
+# /usr/share/vormlin; then `dpkg -r`, after which nothing of the package is left.
 #
 # It changes the machine, so it runs only as root, and never touches a vormlin
 # package that was installed before it started. Runs side by side build in
@@ -75,6 +75,8 @@ for path in /usr/bin/vormlin /usr/share/vormlin/NVLEVELS.LI /usr/share/applicati
   /usr/share/icons/hicolor/256x256/apps/vormlin.png /usr/share/doc/vormlin/LICENSE; do
   grep -qxF "$path" "$work/contents.txt" || fail "the package does not hold $path"
 done
+grep -qE '^/usr/lib/([^/]+/)?vormlin/vormlin-window\.so$' "$work/contents.txt" ||
+  fail "the package does not hold the window module vormlin/vormlin-window.so"
 
 # ---- install (one run at a time; a vormlin installed before is not ours to touch)
 exec 9>"$lock_file"
@@ -97,6 +99,12 @@ for path in /usr/share/applications/vormlin.desktop /usr/share/metainfo/vormlin.
   /usr/share/doc/vormlin/README.md; do
   [[ -f $path ]] || fail "$path is not installed"
 done
+# The window module is found where the package put it (without a display the
+# window itself cannot open).
+answer=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30 /usr/bin/vormlin \
+  --game-dir /usr/share/vormlin 2>&1)
+[[ $answer == *"cannot open the window"* && $answer != *"vormlin-window.so"* ]] ||
+  fail "without a display /usr/bin/vormlin says '$answer'"
 if command -v man >/dev/null; then
   [[ $(man -w 6 vormlin 2>/dev/null) == /usr/share/man/man6/vormlin.6.gz ]] || fail "man does not find vormlin(6)"
 fi

@@ -4,14 +4,18 @@
 # else, and each file is well formed: the program answers, the bundled levels and
 # logo are the source tree's, the menu entry, icons, AppStream description and
 # manual page pass their checkers, and the manual page names every option the
-# program knows. Installs nothing on the machine itself.
+# program knows. The program itself needs none of the window's libraries, and
+# finds the window module it loads for a window. Installs nothing on the
+# machine itself.
 #
-# usage: install_layout_test.sh SOURCE_DIR BUILD_DIR VERSION
+# usage: install_layout_test.sh SOURCE_DIR BUILD_DIR VERSION MODULE
+# (MODULE: the window module's path below the prefix)
 set -uo pipefail
 
 source_dir=$1
 build_dir=$2
 version=$3
+module=$4
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vormlin-install-layout-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +39,7 @@ fi
 # ---- exactly the expected files
 expected=(
   bin/vormlin
+  "$module"
   share/applications/vormlin.desktop
   share/metainfo/vormlin.metainfo.xml
   share/man/man6/vormlin.6.gz
@@ -62,6 +67,22 @@ if [[ -x $prefix/bin/vormlin ]]; then
   [[ $answer == "vormlin $version" ]] || fail "bin/vormlin --version says '$answer', not 'vormlin $version'"
 else
   fail "bin/vormlin is not an executable"
+fi
+# The program loads SDL only with its window module, and only for a window.
+if command -v readelf >/dev/null; then
+  needed=$(readelf -d "$prefix/bin/vormlin" 2>/dev/null | grep -F '(NEEDED)')
+  grep -qi 'sdl' <<<"$needed" && fail "bin/vormlin needs SDL itself: $needed"
+  readelf -d "$prefix/$module" 2>/dev/null | grep -F '(NEEDED)' | grep -qi 'libSDL2' ||
+    fail "$module does not need SDL"
+else
+  note "readelf is not installed; the libraries the program needs are not checked"
+fi
+# Without a display the window cannot open, but the module is found and loaded.
+if [[ -x $prefix/bin/vormlin ]]; then
+  answer=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30 \
+    "$prefix/bin/vormlin" --game-dir "$share/vormlin" 2>&1)
+  [[ $answer == *"cannot open the window"* ]] || fail "without a display bin/vormlin says '$answer'"
+  [[ $answer == *"vormlin-window.so"* ]] && fail "the installed program does not load its module: $answer"
 fi
 
 # ---- the bundled levels and logo, byte for byte

@@ -1,8 +1,14 @@
 // ./bench: whole-process figures of the real program, each against its budget.
 //
-// - Idle: processor time (user + system, from /proc/PID/stat) the program
-//   uses in a window on a virtual X server while it is left alone 10 seconds on
-//   the menu and 10 seconds in a level. Budget: 2% of one core.
+// - Idle: processor time (user + system, from /proc/PID/stat) and wake-ups
+//   (the context switches of all its threads, /proc/PID/task/*/status) of the
+//   program in a window on a virtual X server while it is left alone 20
+//   seconds on the menu and 20 seconds in a level, beside a bare SDL program
+//   that only waits for events. Budgets: 0.1% of one core, 10 wake-ups a second.
+// - Key press to frame: from a key pressed on the X server (XTest) to the
+//   return of the first SDL_RenderPresent after it (the preloaded probe notes
+//   every one), in a level, against the same for a bare SDL program that
+//   presents on each key press. Budget: 1.2 times the bare program's.
 // - Turns: a turn of the hero and the enemy on the first arena (the turn
 //   loop's pass with a movement key typed and polled): with callgrind, the
 //   instructions it costs (two runs of different lengths, so that start-up
@@ -16,13 +22,14 @@
 //   SDL_RenderPresent (a preloaded probe notes it, and how much of the time
 //   went to SDL_Init, SDL_CreateRenderer and that first present: the X
 //   server's, the desktop's and the GL driver's part), in a window with the
-//   logo off; and a whole headless run that quits at once. Budgets 100 ms and
-//   20 ms.
+//   logo off; and a whole headless run that quits at once, by turns with a
+//   C++ program that only returns. Budgets 100 ms, and 2 ms and 1.5 times the
+//   program that returns.
 // - Peak memory (the kernel's high-water mark of resident memory, VmHWM or
 //   the maximum resident set of a finished run): a headless run of the whole
-//   bundled campaign, and the window at the end of its idle time. Budgets
-//   16 MiB and 80 MiB. The long headless run of the turn figure is shown too:
-//   its 1 MiB script is held parsed in memory.
+//   bundled campaign (which loads none of the window's libraries), and the
+//   window at the end of its idle time. Budgets 3 MiB and 80 MiB. The long headless run of the turn figure is
+//   shown too: its 1 MiB script is held parsed in memory.
 //
 // - Waiting headless: the processor time (user + system) of a headless run
 //   that waits one virtual hour on the title, on an information page, in a
@@ -32,6 +39,7 @@
 //
 // Ends with status 0 when every budget is kept, 1 otherwise.
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -307,8 +315,8 @@ void MeasureTurns(const fs::path& work) {
                     work / "campaign.txt");
     const std::optional<double> campaignMemory =
         campaign.ok ? std::optional<double>(campaign.maxRssMiB) : std::nullopt;
-    Report("peak memory, headless, the whole campaign", campaignMemory, "%.1f MiB", "<= 16 MiB",
-           AtMost(campaignMemory, 16));
+    Report("peak memory, headless, the whole campaign", campaignMemory, "%.1f MiB", "<= 3 MiB",
+           AtMost(campaignMemory, 3));
 }
 
 void MeasureHeadlessStart(const fs::path& work) {
@@ -318,19 +326,126 @@ void MeasureHeadlessStart(const fs::path& work) {
     CopyData(dir);
     const fs::path script = work / "quit.script";
     reliability::WriteBytes(script, "quit\n");
+    // By turns with the reference, so that both see the same machine.
     std::vector<double> times;
-    for (int i = 0; i < 21; ++i) {
+    std::vector<double> reference;
+    for (int i = 0; i < 41; ++i) {
         const Run run = RunMeasured(
             {VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir", dir.string()},
             work / "quick.txt");
-        if (!run.ok) {
+        const Run bare = RunMeasured({RETURNS_AT_ONCE}, work / "returns.txt");
+        if (!run.ok || !bare.ok) {
             times.clear();
             break;
         }
         times.push_back(run.wallSeconds * 1000);
+        reference.push_back(bare.wallSeconds * 1000);
     }
     const std::optional<double> median = times.empty() ? std::nullopt : std::optional<double>(Median(times));
-    Report("headless run that quits at once (median)", median, "%.1f ms", "<= 20 ms", AtMost(median, 20));
+    const std::optional<double> bare =
+        reference.empty() ? std::nullopt : std::optional<double>(Median(reference));
+    std::optional<double> ratio;
+    if (median && bare && *bare > 0) ratio = *median / *bare;
+    Report("headless run that quits at once (median)", median, "%.2f ms", "<= 2 ms", AtMost(median, 2));
+    Report("  a C++ program that only returns (median)", bare, "%.2f ms", "", std::nullopt);
+    Report("  the run against it", ratio, "%.2f x", "<= 1.5 x", AtMost(ratio, 1.5));
+}
+
+struct Idle {
+    std::optional<double> coreShare;  // per cent of one core
+    std::optional<double> wakeUps;    // a second
+};
+
+// Leaves a running program alone for `seconds`.
+Idle IdleFor(pid_t pid, double seconds) {
+    const auto cpuBefore = reliability::ProcessorSeconds(pid);
+    const auto wakeUpsBefore = reliability::WakeUps(pid);
+    const std::int64_t start = MonotonicNs();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto cpuAfter = reliability::ProcessorSeconds(pid);
+    const auto wakeUpsAfter = reliability::WakeUps(pid);
+    const double elapsed = static_cast<double>(MonotonicNs() - start) / 1e9;
+    Idle idle;
+    if (cpuBefore && cpuAfter) idle.coreShare = (*cpuAfter - *cpuBefore) / elapsed * 100;
+    if (wakeUpsBefore && wakeUpsAfter) idle.wakeUps = (*wakeUpsAfter - *wakeUpsBefore) / elapsed;
+    return idle;
+}
+
+// Presses keys on a virtual X server as a keyboard does (XTest), opened at run
+// time like every X library of the bench.
+class KeyPresser {
+public:
+    explicit KeyPresser(const std::string& display) {
+        x11_ = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtest_ = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11_ == nullptr || xtest_ == nullptr) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
+        keysym_ = reinterpret_cast<unsigned long (*)(const char*)>(::dlsym(x11_, "XStringToKeysym"));
+        keycode_ =
+            reinterpret_cast<unsigned char (*)(void*, unsigned long)>(::dlsym(x11_, "XKeysymToKeycode"));
+        flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
+        fake_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            ::dlsym(xtest_, "XTestFakeKeyEvent"));
+        if (open_ && keysym_ && keycode_ && flush_ && close_ && fake_) connection_ = open_(display.c_str());
+    }
+    ~KeyPresser() {
+        if (connection_ != nullptr) close_(connection_);
+    }
+    KeyPresser(const KeyPresser&) = delete;
+    KeyPresser& operator=(const KeyPresser&) = delete;
+
+    bool Ready() const { return connection_ != nullptr; }
+    // Presses and releases the key; returns the moment of the press.
+    std::int64_t Press(const char* key) {
+        const unsigned code = keycode_(connection_, keysym_(key));
+        const std::int64_t at = MonotonicNs();
+        fake_(connection_, code, 1, 0);
+        fake_(connection_, code, 0, 0);
+        flush_(connection_);
+        return at;
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtest_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    unsigned long (*keysym_)(const char*) = nullptr;
+    unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*fake_)(void*, unsigned, int, unsigned long) = nullptr;
+    void* connection_ = nullptr;
+};
+
+// Key press to the frame that shows it: presses `d` and `a` by turns and
+// takes, for each, the first frame presented after it (from the probe's
+// file of presents). The median in milliseconds.
+std::optional<double> KeyToFrame(KeyPresser& keys, const fs::path& presentsFile) {
+    std::vector<double> latencies;
+    for (int i = 0; i < 16; ++i) {
+        const std::int64_t pressed = keys.Press(i % 2 == 0 ? "d" : "a");
+        std::int64_t shown = 0;
+        reliability::WaitFor(
+            [&] {
+                std::istringstream noted(reliability::ReadBytes(presentsFile));
+                std::string word;
+                long long ns = 0;
+                while (noted >> word >> ns) {
+                    if (ns >= pressed) {
+                        shown = ns;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            2000);
+        if (shown != 0) latencies.push_back(static_cast<double>(shown - pressed) / 1e6);
+        // Whatever the key set going has settled before the next one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (latencies.size() < 12) return std::nullopt;
+    return Median(latencies);
 }
 
 // Headless runs that wait an hour of virtual time on one screen each.
@@ -372,7 +487,9 @@ void MeasureWindow(const fs::path& work) {
     if (!reliability::InstalledInPath("Xvfb") || !reliability::InstalledInPath("xdotool")) {
         for (const char* name :
              {"start-up to the first frame, window (median)", "idle on the menu, window (% of one core)",
-              "idle in a level, window (% of one core)", "peak memory, window"}) {
+              "idle on the menu, window (wake-ups a second)", "idle in a level, window (% of one core)",
+              "idle in a level, window (wake-ups a second)", "  the game against it",
+              "peak memory, window"}) {
             Report(name, std::nullopt, "", "Xvfb/xdotool missing", std::nullopt);
         }
         return;
@@ -441,9 +558,13 @@ void MeasureWindow(const fs::path& work) {
     }
     Report("  the rest: loading, the host, the game", median(rest), "%.1f ms", "", std::nullopt);
 
-    std::fprintf(stderr, "window idle (about 40 seconds)...\n");
+    std::fprintf(stderr, "window idle (about 70 seconds)...\n");
+    const fs::path presentsFile = work / "presents.txt";
     options.args = {"/NOLOGO"};
     options.env.resize(2);
+    // The probe notes every frame presented; while the program is idle it presents none.
+    options.env.emplace_back("LD_PRELOAD", STARTUP_PROBE);
+    options.env.emplace_back("VORMLIN_PRESENT_PROBE_FILE", presentsFile.string());
     testsupport::BackgroundProcess game(options);
     const auto xdotool = [&](std::vector<std::string> args) {
         testsupport::ProcessOptions tool;
@@ -453,34 +574,66 @@ void MeasureWindow(const fs::path& work) {
         tool.timeoutMs = 15000;
         return testsupport::RunProcess(tool);
     };
-    const auto found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    const auto idleShare = [&](double seconds) -> std::optional<double> {
-        const auto before = reliability::ProcessorSeconds(game.Pid());
-        const std::int64_t start = MonotonicNs();
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        const auto after = reliability::ProcessorSeconds(game.Pid());
-        if (!before || !after) return std::nullopt;
-        return (*after - *before) / (static_cast<double>(MonotonicNs() - start) / 1e9) * 100;
+    const auto findWindow = [&](const char* name) {
+        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--name", name});
+        return found.exitStatus == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
     };
-    std::optional<double> menu;
-    std::optional<double> level;
-    if (found.exitStatus == 0 && !window.empty()) {
+    KeyPresser keys(display.Display());
+    constexpr double IdleSeconds = 20;
+    const std::string window = findWindow("^Vormlin$");
+    Idle menu;
+    Idle level;
+    std::optional<double> keyToFrame;
+    if (!window.empty()) {
         // The title animation first, then the menu waits for a key.
         std::this_thread::sleep_for(std::chrono::seconds(4));
-        menu = idleShare(10);
+        menu = IdleFor(game.Pid(), IdleSeconds);
         xdotool({"windowfocus", "--sync", window});
         xdotool({"key", "s"});
         // The wipe and the level's fanfare, then the turn loop waits for a key.
         std::this_thread::sleep_for(std::chrono::seconds(12));
-        level = idleShare(10);
+        level = IdleFor(game.Pid(), IdleSeconds);
+        if (keys.Ready()) keyToFrame = KeyToFrame(keys, presentsFile);
     }
     const std::optional<double> memory = game.Running() ? StatusMiB(game.Pid(), "VmHWM:") : std::nullopt;
     const std::optional<double> anonymous = game.Running() ? StatusMiB(game.Pid(), "RssAnon:") : std::nullopt;
     const std::optional<double> files = game.Running() ? StatusMiB(game.Pid(), "RssFile:") : std::nullopt;
     game.Stop();
-    Report("idle on the menu, window (% of one core)", menu, "%.2f %%", "<= 2 %", AtMost(menu, 2));
-    Report("idle in a level, window (% of one core)", level, "%.2f %%", "<= 2 %", AtMost(level, 2));
+
+    // The reference: a bare SDL window that waits for events and presents on each key.
+    std::fprintf(stderr, "a bare SDL window beside it (about 15 seconds)...\n");
+    const fs::path barePresentsFile = work / "bare-presents.txt";
+    testsupport::ProcessOptions bareOptions = options;
+    bareOptions.program = BARE_SDL_WINDOW;
+    bareOptions.args = {};
+    bareOptions.env.back().second = barePresentsFile.string();
+    testsupport::BackgroundProcess bare(bareOptions);
+    const std::string bareWindow = findWindow("^Bare SDL$");
+    Idle bareIdle;
+    std::optional<double> bareKeyToFrame;
+    if (!bareWindow.empty()) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        bareIdle = IdleFor(bare.Pid(), IdleSeconds / 2);
+        xdotool({"windowfocus", "--sync", bareWindow});
+        if (keys.Ready()) bareKeyToFrame = KeyToFrame(keys, barePresentsFile);
+    }
+    bare.Stop();
+    std::optional<double> keyRatio;
+    if (keyToFrame && bareKeyToFrame && *bareKeyToFrame > 0) keyRatio = *keyToFrame / *bareKeyToFrame;
+
+    Report("idle on the menu, window (% of one core)", menu.coreShare, "%.3f %%", "<= 0.1 %",
+           AtMost(menu.coreShare, 0.1));
+    Report("idle on the menu, window (wake-ups a second)", menu.wakeUps, "%.1f", "<= 10",
+           AtMost(menu.wakeUps, 10));
+    Report("idle in a level, window (% of one core)", level.coreShare, "%.3f %%", "<= 0.1 %",
+           AtMost(level.coreShare, 0.1));
+    Report("idle in a level, window (wake-ups a second)", level.wakeUps, "%.1f", "<= 10",
+           AtMost(level.wakeUps, 10));
+    Report("  a bare SDL window idle (% of one core)", bareIdle.coreShare, "%.3f %%", "", std::nullopt);
+    Report("  a bare SDL window idle (wake-ups a second)", bareIdle.wakeUps, "%.1f", "", std::nullopt);
+    Report("key press to its frame, in a level (median)", keyToFrame, "%.2f ms", "", std::nullopt);
+    Report("  a bare SDL window, key to frame (median)", bareKeyToFrame, "%.2f ms", "", std::nullopt);
+    Report("  the game against it", keyRatio, "%.2f x", "<= 1.2 x", AtMost(keyRatio, 1.2));
     Report("peak memory, window", memory, "%.1f MiB", "<= 80 MiB", AtMost(memory, 80));
     Report("  resident now: allocated memory", anonymous, "%.1f MiB", "", std::nullopt);
     Report("  resident now: libraries and files", files, "%.1f MiB", "", std::nullopt);

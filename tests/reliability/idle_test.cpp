@@ -1,6 +1,7 @@
 // While the player thinks, the game sleeps: in a window on a virtual X server,
-// left alone on the menu, the program uses only a small part of one core. A
-// coarse guard against a busy waiting loop; ./bench measures it finely.
+// left alone on the menu, the program uses only a small part of one core and
+// is seldom woken. A coarse guard against a busy waiting loop and against
+// waking for every buffer of silence; ./bench measures it finely.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ using testsupport::ProcessOptions;
 
 constexpr double MeasuredSeconds = 3;
 constexpr double MostCoreShare = 0.20;
+// Well above the clock's 18 steps a second, well below a sound buffer's 86.
+constexpr double MostWakeUpsASecond = 40;
 
 TEST(WindowIdle, MenuLeftAloneUsesLittleProcessorTime) {
     if (!reliability::InstalledInPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -47,16 +50,20 @@ TEST(WindowIdle, MenuLeftAloneUsesLittleProcessorTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(4000));
     ASSERT_TRUE(game.Running()) << game.Result().Describe();
     const auto before = reliability::ProcessorSeconds(game.Pid());
+    const auto wakeUpsBefore = reliability::WakeUps(game.Pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(MeasuredSeconds));
     const auto after = reliability::ProcessorSeconds(game.Pid());
+    const auto wakeUpsAfter = reliability::WakeUps(game.Pid());
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_TRUE(before && after);
+    ASSERT_TRUE(before && after && wakeUpsBefore && wakeUpsAfter);
 
-    // Then it used less than a fifth of one core
+    // Then it used less than a fifth of one core, and was woken seldom
     const double share = (*after - *before) / elapsed;
-    std::printf("idle on the menu: %.1f%% of one core\n", share * 100);
+    const double wakeUps = (*wakeUpsAfter - *wakeUpsBefore) / elapsed;
+    std::printf("idle on the menu: %.1f%% of one core, %.1f wake-ups a second\n", share * 100, wakeUps);
     EXPECT_LT(share, MostCoreShare);
+    EXPECT_LT(wakeUps, MostWakeUpsASecond);
     EXPECT_TRUE(game.Running()) << game.Result().Describe();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the soak, the crash-safety and the idle tests share: scratch
 // directories, a virtual X server of a test's own, the processor time a
-// process has used, and the score file read strictly in the layout the game
-// writes it, for checking that no save ever damages it or loses an entry.
+// process has used and how often it was woken, and the score file read
+// strictly in the layout the game writes it, for checking that no save ever
+// damages it or loses an entry.
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +127,28 @@ inline std::optional<double> ProcessorSeconds(pid_t pid) {
     if (after.size() < 13) return std::nullopt;
     const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
     return (std::stod(after[11]) + std::stod(after[12])) / ticksPerSecond;
+}
+
+// Context switches of every thread of a running process so far, voluntary and
+// not: how often it was woken or put aside.
+inline std::optional<double> WakeUps(pid_t pid) {
+    std::error_code error;
+    double total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line)) {
+            for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+                if (line.rfind(field, 0) == 0) {
+                    total += std::stod(line.substr(std::strlen(field)));
+                    any = true;
+                }
+            }
+        }
+    }
+    if (error || !any) return std::nullopt;
+    return total;
 }
 
 // --- The score file ---

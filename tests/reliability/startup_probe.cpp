@@ -4,7 +4,10 @@
 // SDL_CreateRenderer took (the X server, the desktop's services and the GL
 // driver, none of them the game's) and when the first SDL_RenderPresent
 // returned, the first frame. Once that frame is shown it writes what it noted
-// into the file that VORMLIN_STARTUP_PROBE_FILE names. The game is not changed.
+// into the file that VORMLIN_STARTUP_PROBE_FILE names. With
+// VORMLIN_PRESENT_PROBE_FILE it also notes the moment every SDL_RenderPresent
+// returns there, a line "present NS" each, for timing a key press to the frame
+// that shows it. The game is not changed.
 
 #include <dlfcn.h>
 #include <time.h>
@@ -24,9 +27,15 @@ std::int64_t Now() {
 std::int64_t initNs = 0;
 std::int64_t rendererNs = 0;
 
+// The real function: the next one after the probe, or, where SDL came with a
+// module loaded for itself alone (the game's window), SDL's own.
 template <class Function>
 Function Real(const char* name) {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+    void* real = ::dlsym(RTLD_NEXT, name);
+    if (real == nullptr) {
+        if (void* sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD)) real = ::dlsym(sdl, name);
+    }
+    return reinterpret_cast<Function>(real);
 }
 
 }  // namespace
@@ -50,8 +59,16 @@ extern "C" void* SDL_CreateRenderer(void* window, int index, std::uint32_t flags
 extern "C" void SDL_RenderPresent(void* renderer) {
     static const auto real = Real<void (*)(void*)>("SDL_RenderPresent");
     static bool reported = false;
+    static std::FILE* const presents = [] {
+        const char* path = std::getenv("VORMLIN_PRESENT_PROBE_FILE");
+        return path != nullptr ? std::fopen(path, "w") : nullptr;
+    }();
     const std::int64_t start = Now();
     if (real != nullptr) real(renderer);
+    if (presents != nullptr) {
+        std::fprintf(presents, "present %lld\n", static_cast<long long>(Now()));
+        std::fflush(presents);
+    }
     if (reported) return;
     reported = true;
     const std::int64_t end = Now();

@@ -1,6 +1,7 @@
 #include "host/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace host::sdl {
 
@@ -45,6 +46,12 @@ void Audio::OpenDevice() {
 }
 
 void Audio::Close() {
+    // A resting callback lets the audio thread go before SDL waits for it.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_all();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
     FinishRecording();
@@ -58,8 +65,11 @@ void Audio::FinishRecording() {
 
 void Audio::QueueTone(const console::ToneEvent& tone) {
     if (recorder_ != nullptr && !recordingFinished_) recorder_->Add(tone);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (synth_ != nullptr) synth_->Add(tone);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (synth_ != nullptr) synth_->Add(tone);
+    }
+    wake_.notify_all();
 }
 
 void Audio::StopTones(std::int64_t atNs) {
@@ -79,8 +89,17 @@ void SDLCALL Audio::Callback(void* userdata, Uint8* stream, int length) {
                                         static_cast<std::size_t>(length) / sizeof(std::int16_t));
 }
 
+bool Audio::AtRest() const {
+    return synth_ != nullptr && synth_->SilentUntil(std::numeric_limits<std::int64_t>::max());
+}
+
 void Audio::Fill(std::int16_t* out, std::size_t count) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // While nothing sounds, the audio thread waits here instead of handing the
+    // device buffer after buffer of silence. What the device holds plays out
+    // meanwhile; the next tone finds the synthesiser behind the clock and
+    // silent, so it is put back on time below, as after any stall.
+    wake_.wait(lock, [this] { return closing_ || !AtRest(); });
     if (synth_ == nullptr) {
         std::fill(out, out + count, std::int16_t{0});
         return;

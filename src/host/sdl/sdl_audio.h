@@ -1,12 +1,16 @@
 #pragma once
 // The window host's sound: the game's tones on the default audio device,
 // rendered by the speaker's synthesiser in the device's callback and kept on
-// the run's clock, and the --wav recording of the same tones. Without a device
-// the game plays on silently with its timing kept, and the recording still
-// runs. SDL audio only.
+// the run's clock, and the --wav recording of the same tones. While nothing
+// sounds the device rests: its callback holds SDL's audio thread until the
+// next tone is queued (SDL would otherwise wake it for every buffer of
+// silence, paused or not), and the sound takes up again with the same short
+// delay as ever. Without a device the game plays on silently with its timing
+// kept, and the recording still runs. SDL audio only.
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,11 +51,16 @@ public:
 private:
     static void SDLCALL Callback(void* userdata, Uint8* stream, int length);
     void Fill(std::int16_t* out, std::size_t count);
+    // Nothing sounds from the next sample on, nor will until a tone is queued.
+    bool AtRest() const;
 
     const RunClock& clock_;
     // The synthesiser belongs to the audio callback once the device runs.
     SDL_AudioDeviceID device_ = 0;
     std::mutex mutex_;
+    // Wakes the resting callback: a tone was queued, or the device closes.
+    std::condition_variable wake_;
+    bool closing_ = false;
     std::unique_ptr<common::ToneSynth> synth_;
     std::int64_t lagSamples_ = 0;
     std::int64_t bufferSamples_ = 512;

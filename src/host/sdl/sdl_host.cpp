@@ -32,7 +32,14 @@ constexpr std::int64_t PumpIntervalNs = NsPerMs;
 // This many calls in a row in which nothing happened, and the host rests.
 constexpr int QuietCallsBeforeRest = 2;
 // The longest single rest, so a wait for a key still looks round now and then.
-constexpr std::int64_t LongestRestNs = 100 * NsPerMs;
+constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
+// A game that waits for a key with a clock running (the menu, a pause that a
+// key may end) while its picture has stood still this long is left alone for
+// this many clock ticks at a time: a key still wakes it at once, and only a
+// timer of its own may end that much late. Every pause the game makes is
+// shorter, so none of them is ever stretched.
+constexpr std::int64_t StillBeforeLongRestNs = 2500 * NsPerMs;
+constexpr std::int64_t LongRestTicks = 5;
 // No frame is shown this close to the end of a wait.
 constexpr std::int64_t PresentMarginNs = 5 * NsPerMs;
 
@@ -102,24 +109,39 @@ std::int32_t SdlHost::StartHundredths() { return startHundredths_; }
 void SdlHost::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(tone); }
 void SdlHost::StopTones(std::int64_t atNs) { audio_->StopTones(atNs); }
 
-bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs) {
-    const std::int64_t remaining = deadlineNs - clock_.NowNs();
+bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, Precision precision) {
+    const std::int64_t remaining = std::min(deadlineNs - clock_.NowNs(), LongestRestNs);
     if (remaining <= 0) return false;
-    if (remaining >= 2 * NsPerMs) {
-        const int timeoutMs =
-            static_cast<int>(std::min<std::int64_t>(remaining / NsPerMs - 1, LongestRestNs / NsPerMs));
+    if (precision == Precision::Loose) {
+        // One wait that ends with the first event or just past the deadline:
+        // SDL counts whole milliseconds, so one more keeps it from ending a
+        // little early and waiting again.
+        const int timeoutMs = static_cast<int>((remaining + NsPerMs - 1) / NsPerMs + 1);
         return input_->WaitForEvent(console, timeoutMs);
+    }
+    // To the moment: the wait for events ends a little early, and a short
+    // sleep makes up the rest.
+    if (remaining >= 2 * NsPerMs) {
+        return input_->WaitForEvent(console, static_cast<int>(remaining / NsPerMs - 1));
     }
     std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
     return false;
 }
 
 void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
-    std::int64_t deadline = std::min(ClockTickStartNs(ClockTickAt(nowNs) + 1), nowNs + LongestRestNs);
+    std::int64_t deadline = nowNs + LongestRestNs;
+    // A game that reads its clock may change what it does when the clock steps
+    // on; one that only polls for a key waits for the key.
+    if (clockReadSinceRest_) {
+        const bool longRest = keyPollSinceRest_ && nowNs - lastChangeNs_ >= StillBeforeLongRestNs;
+        deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + (longRest ? LongRestTicks : 1)));
+    }
     if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
     while (clock_.NowNs() < deadline) {
-        if (SleepUntil(console, deadline)) break;
+        if (SleepUntil(console, deadline, Precision::Loose)) break;
     }
+    clockReadSinceRest_ = false;
+    keyPollSinceRest_ = false;
     video_->MaybePresent(console, clock_.NowNs());
 }
 
@@ -132,13 +154,16 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
     video_->MaybePresent(console, now);
     audio_->AdvanceRecording(now);
     bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
+    if (!quiet || (call == console::HostCall::KeyPoll && !idle)) lastChangeNs_ = now;
     if (call == console::HostCall::ClockRead) {
+        clockReadSinceRest_ = true;
         // Rest only once the game has seen the reading of this clock tick:
         // the first reading of a new tick goes back at once.
         const std::int64_t tick = ClockTickAt(now);
         quiet = quiet && tick == lastClockReadTick_;
         lastClockReadTick_ = tick;
     } else {
+        keyPollSinceRest_ = keyPollSinceRest_ || idle;
         quiet = quiet && idle;
     }
     quietCalls_ = quiet ? quietCalls_ + 1 : 0;
@@ -166,8 +191,12 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
         std::int64_t deadline = std::min(ns, clock_.NowNs() + LongestRestNs);
         if (!endNear && video_->PresentPending(console))
             deadline = std::min(deadline, video_->NextPresentNs());
-        SleepUntil(console, deadline);
+        // The game's waits are timed to the tones: one that ended late would
+        // leave a gap before the next tone.
+        SleepUntil(console, deadline, Precision::ToTheMoment);
     }
+    if (console.ScreenVersion() != versionAtLastCall_ || console.PressCount() != pressesAtLastCall_)
+        lastChangeNs_ = clock_.NowNs();
     versionAtLastCall_ = console.ScreenVersion();
     pressesAtLastCall_ = console.PressCount();
 }

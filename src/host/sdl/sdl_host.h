@@ -62,11 +62,15 @@ public:
 
 private:
     common::Result Open();
+    // How closely a sleep keeps its deadline: a rest may end a millisecond or
+    // two late and wakes once; a wait the game times its tones by ends on time.
+    enum class Precision { Loose, ToTheMoment };
     // Sleeps until `deadlineNs` or the next event, whichever comes first;
     // true when an event came (and was handled).
-    bool SleepUntil(console::Console& console, std::int64_t deadlineNs);
+    bool SleepUntil(console::Console& console, std::int64_t deadlineNs, Precision precision);
     // The game found nothing to do: nothing can change for it before its clock
-    // steps on, a key comes or a frame is due, so sleep until then.
+    // steps on (when it reads the clock), a key comes or a frame is due, so
+    // sleep until then.
     void Rest(console::Console& console, std::int64_t nowNs);
 
     console::GameFiles& files_;
@@ -83,6 +87,11 @@ private:
     std::uint64_t pressesAtLastCall_ = 0;
     std::int64_t lastClockReadTick_ = -1;
     int quietCalls_ = 0;
+    // What the game did since the host last rested, and when its picture or
+    // the keys last changed.
+    bool clockReadSinceRest_ = false;
+    bool keyPollSinceRest_ = false;
+    std::int64_t lastChangeNs_ = 0;
 };
 
 }  // namespace host::sdl

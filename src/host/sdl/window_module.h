@@ -1,0 +1,29 @@
+#pragma once
+// The window host as a module of its own, vormlin-window.so: the program loads
+// it, and with it SDL and the libraries of the window, the sound and the X
+// server, only when it opens a window, so headless runs and the level checker
+// never load them. This header names the module and its one entry point; it
+// includes no SDL, and the program that loads the module needs nothing else of
+// host/sdl.
+
+#include "console/game_files.h"
+#include "console/host.h"
+#include "host/sdl/sdl_host.h"
+
+namespace host::sdl {
+
+// The module's file name: beside the program in a build, in the program's
+// private library directory once installed.
+inline constexpr const char* WindowModuleFileName = "vormlin-window.so";
+
+// The entry point's name, and its type: it opens the window (see SdlHost) and
+// returns the host, which the caller owns and deletes through console::Host;
+// nullptr when no window could be opened (the reason is on standard error).
+// The module must stay loaded as long as the host lives.
+inline constexpr const char* OpenWindowHostEntry = "vormlin_open_window_host";
+using OpenWindowHostFunction = console::Host* (*)(const SdlOptions& options, console::GameFiles& files);
+
+}  // namespace host::sdl
+
+extern "C" console::Host* vormlin_open_window_host(const host::sdl::SdlOptions& options,
+                                                   console::GameFiles& files);

@@ -33,13 +33,6 @@ constexpr std::int64_t PumpIntervalNs = NsPerMs;
 constexpr int QuietCallsBeforeRest = 2;
 // The longest single rest, so a wait for a key still looks round now and then.
 constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
-// A game that waits for a key with a clock running (the menu, a pause that a
-// key may end) while its picture has stood still this long is left alone for
-// this many clock ticks at a time: a key still wakes it at once, and only a
-// timer of its own may end that much late. Every pause the game makes is
-// shorter, so none of them is ever stretched.
-constexpr std::int64_t StillBeforeLongRestNs = 2500 * NsPerMs;
-constexpr std::int64_t LongRestTicks = 5;
 // No frame is shown this close to the end of a wait.
 constexpr std::int64_t PresentMarginNs = 5 * NsPerMs;
 
@@ -131,17 +124,15 @@ bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, Pre
 void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
     std::int64_t deadline = nowNs + LongestRestNs;
     // A game that reads its clock may change what it does when the clock steps
-    // on; one that only polls for a key waits for the key.
-    if (clockReadSinceRest_) {
-        const bool longRest = keyPollSinceRest_ && nowNs - lastChangeNs_ >= StillBeforeLongRestNs;
-        deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + (longRest ? LongRestTicks : 1)));
-    }
+    // on, so it rests until the next tick begins: its readings are the same as
+    // if it had read the clock all along. One that only polls for a key waits
+    // for the key.
+    if (clockReadSinceRest_) deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + 1));
     if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
     while (clock_.NowNs() < deadline) {
         if (SleepUntil(console, deadline, Precision::Loose)) break;
     }
     clockReadSinceRest_ = false;
-    keyPollSinceRest_ = false;
     video_->MaybePresent(console, clock_.NowNs());
 }
 
@@ -154,7 +145,6 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
     video_->MaybePresent(console, now);
     audio_->AdvanceRecording(now);
     bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
-    if (!quiet || (call == console::HostCall::KeyPoll && !idle)) lastChangeNs_ = now;
     if (call == console::HostCall::ClockRead) {
         clockReadSinceRest_ = true;
         // Rest only once the game has seen the reading of this clock tick:
@@ -163,7 +153,6 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
         quiet = quiet && tick == lastClockReadTick_;
         lastClockReadTick_ = tick;
     } else {
-        keyPollSinceRest_ = keyPollSinceRest_ || idle;
         quiet = quiet && idle;
     }
     quietCalls_ = quiet ? quietCalls_ + 1 : 0;
@@ -195,8 +184,6 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
         // leave a gap before the next tone.
         SleepUntil(console, deadline, Precision::ToTheMoment);
     }
-    if (console.ScreenVersion() != versionAtLastCall_ || console.PressCount() != pressesAtLastCall_)
-        lastChangeNs_ = clock_.NowNs();
     versionAtLastCall_ = console.ScreenVersion();
     pressesAtLastCall_ = console.PressCount();
 }

@@ -90,8 +90,6 @@ private:
     // What the game did since the host last rested, and when its picture or
     // the keys last changed.
     bool clockReadSinceRest_ = false;
-    bool keyPollSinceRest_ = false;
-    std::int64_t lastChangeNs_ = 0;
 };
 
 }  // namespace host::sdl

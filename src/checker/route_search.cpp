@@ -122,8 +122,14 @@ public:
     }
 
 private:
+    // Every bit of the hash stirred into the low ones, which pick the slot.
     static std::size_t Spread(std::uint64_t hash) {
-        return static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ULL) >> 20);
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
+        hash *= 0xc4ceb9fe1a85ec53ULL;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash);
     }
 
     template <class HashOf>

@@ -1,19 +1,20 @@
 #include "checker/route_repair.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <unordered_set>
+#include <utility>
+
 #include "checker/map_check.h"
 #include "checker/route_search.h"
 #include "play/enemy.h"
 #include "play/tiles.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstdint>
-#include <memory>
-#include <queue>
-#include <unordered_set>
-#include <utility>
 
 namespace checker {
 
@@ -279,6 +280,8 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
         if (places[static_cast<std::size_t>(at)].presses >= longest) continue;
         const Cell hero = HeroCell(point);
         bool waited = false;
+        // The place is taken up once; each press is tried on a copy of it.
+        std::optional<LevelPlay> taken;
         for (const char key : Directions) {
             const Step step = StepOf(key);
             const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
@@ -286,7 +289,8 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
             const bool still = StandsStill(shown, point, level);
             if (still && waited) continue;
             waited = waited || still;
-            LevelPlay play(origin, point);
+            if (!taken) taken.emplace(origin, point);
+            LevelPlay play(*taken);
             if (play.Press(key) || play.State().lives != point.progress.lives) continue;
             Place place;
             place.parent = at;
@@ -338,7 +342,8 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
 
 class Repair {
 public:
-    Repair(const LevelStart& level, const Carried& carried, const std::string& route, const RepairLimits& limits)
+    Repair(const LevelStart& level, const Carried& carried, const std::string& route,
+           const RepairLimits& limits)
         : level_(level), carried_(carried), route_(route), limits_(limits) {}
 
     // The winning presses, or nothing.
@@ -399,7 +404,8 @@ private:
         key ^= std::hash<std::string>{}(place.detour) * 0xff51afd7ed558ccdULL;
         if (!seen_.insert(key).second) return;
         Queued queued;
-        const int toGo = static_cast<int>(route_.size()) - place.index + static_cast<int>(place.detour.size());
+        const int toGo =
+            static_cast<int>(route_.size()) - place.index + static_cast<int>(place.detour.size());
         queued.order = place.presses + StillToGoWeight * toGo;
         queued.index = place.index;
         queued.sequence = sequence_++;
@@ -441,9 +447,15 @@ private:
                     tries.push_back({Kind::Aside, key});
             }
         }
-        for (const Try& next : tries) {
+        if (tries.empty()) return std::nullopt;
+        // The place is taken up once; each press but the last is tried on a copy of it.
+        LevelPlay taken(*origin_, point);
+        for (std::size_t t = 0; t < tries.size(); ++t) {
+            const Try& next = tries[t];
             const Place& parent = places_[static_cast<std::size_t>(at)];
-            LevelPlay play(*origin_, *parent.point);
+            std::optional<LevelPlay> copy;
+            if (t + 1 < tries.size()) copy.emplace(taken);
+            LevelPlay& play = copy ? *copy : taken;
             const auto end = play.Press(next.key);
             const play::GameState& state = play.State();
             if (state.lives != parent.point->progress.lives) continue;
@@ -458,7 +470,8 @@ private:
             switch (next.kind) {
                 case Kind::Follow:
                     if (end) {
-                        if (*end == play::TurnEnd::LevelComplete && parent.index + 1 == static_cast<int>(route_.size())) {
+                        if (*end == play::TurnEnd::LevelComplete &&
+                            parent.index + 1 == static_cast<int>(route_.size())) {
                             place.index = parent.index + 1;
                             places_.push_back(std::move(place));
                             return static_cast<int>(places_.size()) - 1;
@@ -483,7 +496,8 @@ private:
                     place.detour.pop_back();
                     break;
             }
-            place.point = std::make_unique<PlayPoint>(play.Keep(*places_[static_cast<std::size_t>(at)].point));
+            place.point =
+                std::make_unique<PlayPoint>(play.Keep(*places_[static_cast<std::size_t>(at)].point));
             Add(std::move(place));
         }
         return std::nullopt;
@@ -667,8 +681,8 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
 
 }  // namespace
 
-RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried, const std::string& routeKeys,
-                                 const RepairLimits& limits) {
+RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried,
+                                 const std::string& routeKeys, const RepairLimits& limits) {
     RepairOutcome outcome;
     outcome.keys = routeKeys;
     outcome.routeKept = routeKeys.size();
@@ -703,7 +717,8 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
         return *evaded;
     } else if (repair.StoppedByBound()) {
         outcome.reason = "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
-                         " places or " + std::to_string(static_cast<long long>(limits.maxSeconds + 0.5)) + " seconds";
+                         " places or " + std::to_string(static_cast<long long>(limits.maxSeconds + 0.5)) +
+                         " seconds";
     } else {
         outcome.reason = "no way past the enemy was found: waits and steps aside do not shake it off";
     }

@@ -89,23 +89,95 @@ struct Items {
     Mask Empty() const { return Mask(stars.size(), 0); }
 };
 
+std::uint64_t MixWord(std::uint64_t hash, std::uint64_t word) {
+    hash ^= word + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    return hash * 0xff51afd7ed558ccdULL;
+}
+
+// A table of numbers 0, 1, 2, ... open for finding one by what it stands
+// for: `keyOf(n)` tells the hash of number n, `sameAs(n)` whether it is the
+// one looked for. Four bytes a number, the table at most half full.
+class NumberTable {
+public:
+    static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+
+    // The number found, or where to put a new one (`Put`).
+    template <class HashOf, class Same>
+    std::uint32_t Find(std::uint64_t hash, HashOf hashOf, Same same) {
+        if (2 * (count_ + 1) > slots_.size()) Grow(hashOf);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = Spread(hash) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t n = slots_[at];
+            if (n == None) {
+                free_ = at;
+                return None;
+            }
+            if (same(n)) return n;
+        }
+    }
+    // Puts a new number where the last `Find` found none.
+    void Put(std::uint32_t n) {
+        slots_[free_] = n;
+        ++count_;
+    }
+
+private:
+    // Every bit of the hash stirred into the low ones, which pick the slot.
+    static std::size_t Spread(std::uint64_t hash) {
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
+        hash *= 0xc4ceb9fe1a85ec53ULL;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash);
+    }
+
+    template <class HashOf>
+    void Grow(HashOf hashOf) {
+        std::vector<std::uint32_t> old(slots_.empty() ? 32 : slots_.size() * 2, None);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint32_t n : old) {
+            if (n == None) continue;
+            std::size_t at = Spread(hashOf(n)) & mask;
+            while (slots_[at] != None) at = (at + 1) & mask;
+            slots_[at] = n;
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t count_ = 0;
+    std::size_t free_ = 0;
+};
+
 // Every situation's set of items is kept once and named by a number.
 class MaskStore {
 public:
+    explicit MaskStore(std::size_t words) : words_(words) {}
+
     std::uint32_t Intern(const Mask& mask) {
-        std::string key(reinterpret_cast<const char*>(mask.data()), mask.size() * sizeof(std::uint64_t));
-        const auto found = ids_.find(key);
-        if (found != ids_.end()) return found->second;
-        const auto id = static_cast<std::uint32_t>(masks_.size());
-        ids_.emplace(std::move(key), id);
-        masks_.push_back(mask);
+        const std::uint32_t found = table_.Find(
+            HashOf(mask.data()), [this](std::uint32_t n) { return HashOf(Words(n)); },
+            [&](std::uint32_t n) { return std::equal(mask.begin(), mask.end(), Words(n)); });
+        if (found != NumberTable::None) return found;
+        const auto id = static_cast<std::uint32_t>(store_.size() / words_);
+        store_.insert(store_.end(), mask.begin(), mask.end());
+        table_.Put(id);
         return id;
     }
-    const Mask& Get(std::uint32_t id) const { return masks_[id]; }
+    void Get(std::uint32_t id, Mask& into) const { into.assign(Words(id), Words(id) + words_); }
 
 private:
-    std::unordered_map<std::string, std::uint32_t> ids_;
-    std::vector<Mask> masks_;
+    const std::uint64_t* Words(std::uint32_t id) const { return store_.data() + std::size_t{id} * words_; }
+    std::uint64_t HashOf(const std::uint64_t* words) const {
+        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        for (std::size_t w = 0; w < words_; ++w) hash = MixWord(hash, words[w]);
+        return hash;
+    }
+
+    std::size_t words_;
+    std::vector<std::uint64_t> store_;
+    NumberTable table_;
 };
 
 enum class Order {
@@ -114,13 +186,13 @@ enum class Order {
 };
 
 struct Node {
-    int cost = 0;
-    int cell = -1;  // -1 for the end: the hero has walked into the exit
+    std::int32_t cost = 0;
     std::uint32_t mask = 0;
-    int parent = -1;
+    std::int32_t parent = -1;
+    std::int16_t cell = -1;    // -1 for the end: the hero has walked into the exit
+    std::int16_t target = -1;  // the item's cell
+    std::int16_t from = -1;    // where the hero stands when it walks into a door, barrier or exit
     LegGoal goal = LegGoal::Star;
-    int target = -1;  // the item's cell
-    int from = -1;    // where the hero stands when it walks into a door, barrier or exit
     bool closed = false;
 };
 
@@ -141,7 +213,13 @@ class RouteSearch {
 public:
     RouteSearch(const PlayField& field, const Items& items, Order order, std::size_t maxStates,
                 Clock::time_point deadline)
-        : field_(field), items_(items), order_(order), maxStates_(maxStates), deadline_(deadline) {
+        : field_(field),
+          items_(items),
+          order_(order),
+          maxStates_(maxStates),
+          deadline_(deadline),
+          masks_(items.stars.size()),
+          terrains_(items.stars.size()) {
         via_.assign(FieldCells, -1);
         allStarsNeeded_ = field_.starsNeeded >= items_.starCount;
         toExit_ = OpenWalk(items_.exits);
@@ -195,7 +273,9 @@ public:
         for (std::size_t i = 1; i < chain.size(); ++i) {
             const Node& node = nodes_[static_cast<std::size_t>(chain[i])];
             const Node& parent = nodes_[static_cast<std::size_t>(node.parent)];
-            Walk(parent.cell, masks_.Get(parent.mask), dist, &via_);
+            Mask parentMask;
+            masks_.Get(parent.mask, parentMask);
+            Walk(parent.cell, parentMask, dist, &via_);
             const bool pressInto =
                 node.goal == LegGoal::Door || node.goal == LegGoal::Barrier || node.goal == LegGoal::Exit;
             const int walkTo = pressInto ? node.from : node.target;
@@ -227,11 +307,11 @@ public:
 
 private:
     struct Entry {
-        long long primary = 0;
-        long long secondary = 0;
-        std::uint64_t sequence = 0;
-        int cost = 0;
-        int node = 0;
+        std::int32_t primary = 0;
+        std::int32_t secondary = 0;
+        std::uint32_t sequence = 0;
+        std::int32_t cost = 0;
+        std::int32_t node = 0;
         bool operator>(const Entry& other) const {
             if (primary != other.primary) return primary > other.primary;
             if (secondary != other.secondary) return secondary > other.secondary;
@@ -400,7 +480,8 @@ private:
 
     void Expand(int index, RunResult& result) {
         const Node node = nodes_[static_cast<std::size_t>(index)];
-        const Mask mask = masks_.Get(node.mask);
+        masks_.Get(node.mask, expanded_);
+        const Mask& mask = expanded_;
         const std::vector<std::int16_t>& dist = Distances(node.cell, mask);
         const bool enough = Has(mask, items_.enoughBit);
         const int stars = StarsHeld(mask);
@@ -418,7 +499,8 @@ private:
                 if (kind == Ground::Star && enough) continue;
                 const int cost = dist[static_cast<std::size_t>(cell)];
                 if (cost < 0) continue;
-                Mask next = mask;
+                Mask& next = next_;
+                next = mask;
                 Set(next, bit);
                 if (kind == Ground::Star && stars + 1 >= field_.starsNeeded) {
                     for (std::size_t w = 0; w < next.size(); ++w) next[w] &= ~items_.stars[w];
@@ -430,7 +512,8 @@ private:
                 if (keysHeld <= 0) continue;
                 const auto [cost, from] = BestSide(dist, cell);
                 if (cost < 0) continue;
-                Mask next = mask;
+                Mask& next = next_;
+                next = mask;
                 Set(next, bit);
                 Offer(index, node.cost + cost + 1, cell, next, LegGoal::Door, cell, from);
             } else {
@@ -439,7 +522,8 @@ private:
                 // early and passed later costs the same presses.
                 const auto [cost, from] = BestSide(dist, cell);
                 if (cost < 0) continue;
-                Mask next = mask;
+                Mask& next = next_;
+                next = mask;
                 Set(next, bit);
                 Offer(index, node.cost + cost + 2, cell, next, LegGoal::Barrier, cell, from);
             }
@@ -454,28 +538,38 @@ private:
 
     void Offer(int parent, int cost, int cell, const Mask& mask, LegGoal goal, int target, int from) {
         const std::uint32_t maskId = masks_.Intern(mask);
-        const std::uint64_t key =
-            cell < 0 ? std::numeric_limits<std::uint64_t>::max()
-                     : static_cast<std::uint64_t>(maskId) * FieldCells + static_cast<std::uint64_t>(cell);
-        auto [found, fresh] = index_.try_emplace(key, static_cast<int>(nodes_.size()));
-        if (fresh) {
+        std::uint32_t found = 0;
+        if (cell < 0) {
+            found = endNode_;
+            if (found == NumberTable::None) endNode_ = static_cast<std::uint32_t>(nodes_.size());
+        } else {
+            auto keyOf = [](std::uint32_t m, int c) {
+                return static_cast<std::uint64_t>(m) * FieldCells + static_cast<std::uint64_t>(c);
+            };
+            found = index_.Find(
+                keyOf(maskId, cell), [&](std::uint32_t n) { return keyOf(nodes_[n].mask, nodes_[n].cell); },
+                [&](std::uint32_t n) { return nodes_[n].mask == maskId && nodes_[n].cell == cell; });
+            if (found == NumberTable::None) index_.Put(static_cast<std::uint32_t>(nodes_.size()));
+        }
+        if (found == NumberTable::None) {
+            found = static_cast<std::uint32_t>(nodes_.size());
             nodes_.emplace_back();
         } else {
-            const Node& old = nodes_[static_cast<std::size_t>(found->second)];
+            const Node& old = nodes_[found];
             if (old.closed || old.cost <= cost) return;
         }
-        Node& node = nodes_[static_cast<std::size_t>(found->second)];
+        Node& node = nodes_[found];
         node.cost = cost;
-        node.cell = cell;
+        node.cell = static_cast<std::int16_t>(cell);
         node.mask = maskId;
         node.parent = parent;
         node.goal = goal;
-        node.target = target;
-        node.from = from;
+        node.target = static_cast<std::int16_t>(target);
+        node.from = static_cast<std::int16_t>(from);
         Entry entry;
         entry.cost = cost;
-        entry.node = found->second;
-        entry.sequence = sequence_++;
+        entry.node = static_cast<std::int32_t>(found);
+        entry.sequence = static_cast<std::uint32_t>(sequence_++);
         const int estimate = cost + StillNeeded(cell, mask);
         if (order_ == Order::FewestMoves) {
             entry.primary = estimate;
@@ -499,7 +593,9 @@ private:
     MaskStore masks_;
     MaskStore terrains_;
     std::vector<Node> nodes_;
-    std::unordered_map<std::uint64_t, int> index_;
+    NumberTable index_;                          // the situations by their items and the hero's cell
+    std::uint32_t endNode_ = NumberTable::None;  // the hero in the exit
+    Mask expanded_, next_;                       // the items of the situation expanded, and of the next
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
     std::uint64_t sequence_ = 0;
     std::vector<std::vector<std::int16_t>> walks_;

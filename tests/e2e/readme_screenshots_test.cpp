@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,13 +57,22 @@ struct TemporaryDirectory {
 TEST(ReadmeScreenshots, EveryPictureTheReadmeShowsHasItsScript) {
     // Given the README
     const std::string readme = ReadFile(SourceDir / "README.md");
-    const std::regex picture(R"(\]\(docs/screenshots/([A-Za-z0-9_-]+)\.png\))");
+    // A picture is shown as ](docs/screenshots/NAME.png)
+    const std::string prefix = "](docs/screenshots/";
+    const std::string suffix = ".png)";
     int shown = 0;
     // Then each picture it shows is made by a script of the same name
-    for (auto match = std::sregex_iterator(readme.begin(), readme.end(), picture);
-         match != std::sregex_iterator(); ++match) {
+    for (std::size_t at = readme.find(prefix); at != std::string::npos; at = readme.find(prefix, at + 1)) {
+        const std::size_t nameStart = at + prefix.size();
+        const std::size_t nameEnd = readme.find(suffix, nameStart);
+        if (nameEnd == std::string::npos) break;
+        const std::string name = readme.substr(nameStart, nameEnd - nameStart);
+        if (name.empty() ||
+            name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") !=
+                std::string::npos) {
+            continue;
+        }
         ++shown;
-        const std::string name = (*match)[1];
         EXPECT_TRUE(fs::exists(ScreenshotDir / (name + ".script")))
             << name << ".png has no " << name << ".script";
         EXPECT_TRUE(fs::exists(ScreenshotDir / (name + ".png"))) << name << ".png is missing";

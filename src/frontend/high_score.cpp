@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "console/keys.h"
-#include "text/text_helpers.h"
 #include "frontend/endings.h"
 #include "scores/score_table.h"
+#include "text/text_helpers.h"
 
 namespace frontend {
 
@@ -74,7 +74,7 @@ void CheckHighScore(play::Game& game) {
             console.PrintLine(name);
             scores::InsertScore(game.scoreTable, place, state.score, name);
         }
-        scores::WriteScoreTable(game.scoreTable, console.HostInterface().Files(), console.Trap());
+        scores::SaveScoreTable(game.scoreTable, console.HostInterface().Files(), console.Trap());
     });
 }
 

@@ -244,17 +244,17 @@ TEST_F(ScoreFile, ASaveKeepsTheOldFilesPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(ScoreFile, ASaveThroughALinkReplacesTheFileItNames) {
+TEST_F(ScoreFile, ASaveThroughALinkReplacesTheScoreFileItNames) {
     // Given the score file kept elsewhere, reached through a link
     fs::create_directory("kept");
-    WriteFile("kept/scores.asc", EmptyLine);
-    fs::create_symlink("kept/scores.asc", "TOPSCORE.ASC");
+    WriteFile("kept/topscore.asc", EmptyLine);
+    fs::create_symlink("kept/topscore.asc", "TOPSCORE.ASC");
     // When the table is saved
     scores::WriteScoreTable(TableOf({{10, "Linked"}}), files, trap);
     // Then the link stays a link and the file it names holds the new table
     EXPECT_EQ(trap.fileError, 0);
     EXPECT_TRUE(fs::is_symlink("TOPSCORE.ASC"));
-    EXPECT_EQ(FileBytes("kept/scores.asc").substr(0, 22), " 10           Linked\r\n");
+    EXPECT_EQ(FileBytes("kept/topscore.asc").substr(0, 22), " 10           Linked\r\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"TOPSCORE.ASC", "kept"}));
 }
 

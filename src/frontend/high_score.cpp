@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "text/text_helpers.h"
 #include "frontend/endings.h"
 #include "scores/score_table.h"
-#include "text/text_helpers.h"
 
 namespace frontend {
 

@@ -1,6 +1,7 @@
 #include "checker/level_checker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -45,6 +46,12 @@ struct Totals {
 
 enum class ReadResult { Read, Missing, TooLarge };
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 ReadResult ReadWholeFile(console::GameFiles& files, const std::string& path, std::string& content,
                          std::string& why) {
     switch (files.ReadAll(path, MaxFileBytes, content)) {
@@ -59,7 +66,7 @@ ReadResult ReadWholeFile(console::GameFiles& files, const std::string& path, std
             why = "not a plain file";
             return ReadResult::Missing;
         default:
-            why = "it cannot be opened";
+            why = "it cannot be opened or read";
             return ReadResult::Missing;
     }
 }
@@ -105,6 +112,7 @@ public:
 
     // False when the file cannot be read at all.
     bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {
+        readPaths_.push_back(path);
         std::string content;
         std::string why;
         const ReadResult read = ReadWholeFile(files_, path, content, why);
@@ -156,6 +164,17 @@ public:
 
     int Errors() const { return totals_.errors; }
 
+    // The file of the check that `path` names, found as the game finds it
+    // (ignoring case, through links), also one the index lists that is not
+    // there yet; empty when it names none.
+    std::string ReadFileAt(const std::string& path) const {
+        const std::string found = files_.Find(path);
+        for (const std::string& read : readPaths_) {
+            if (files_.SameFile(found, read) || SameIgnoringCase(found, files_.Find(read))) return read;
+        }
+        return {};
+    }
+
 private:
     void Finish(const FileReport& report) {
         report.WriteTo(out_);
@@ -177,6 +196,7 @@ private:
             StartPlayingThrough();
         }
         for (const IndexedLevel& level : levels) {
+            if (!level.name.empty()) readPaths_.push_back(level.path);
             ScriptLevel scripted;
             scripted.number = level.number;
             scripted.fileName = level.name;
@@ -220,15 +240,17 @@ private:
 
     // Plays the route found with the enemy in the level, mending it where the
     // enemy gets in the way, and says how the script will fare.
-    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level, FileReport& report) {
+    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level,
+                     FileReport& report) {
         if (!carried_) return;
         std::string routeKeys;
         for (const RouteLeg& leg : level.legs) routeKeys += leg.keys;
         const std::string levelWords = "level " + std::to_string(level.number);
         if (!playKnown_) {
             report.Conclude({}, Severity::Note,
-                            title + "the enemy may interfere with this route: how the levels before end in the "
-                                    "game is not known, so neither is how the enemy moves here");
+                            title +
+                                "the enemy may interfere with this route: how the levels before end in the "
+                                "game is not known, so neither is how the enemy moves here");
             return;
         }
         const LevelStart start{values, level.number};
@@ -243,9 +265,12 @@ private:
                                    Counted(static_cast<long long>(outcome.keys.size()), "move");
                 if (outcome.routeKept < routeKeys.size()) {
                     text += " (the route as far as press " + std::to_string(outcome.routeKept) +
-                            (outcome.ranFromEnemy ? ", then the hero runs from the hunting enemy and takes the route again)"
-                                                  : ", then the hero leads the hunting enemy into a trap)");
-                } else if (added > 0) text += " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
+                            (outcome.ranFromEnemy
+                                 ? ", then the hero runs from the hunting enemy and takes the route again)"
+                                 : ", then the hero leads the hunting enemy into a trap)");
+                } else if (added > 0)
+                    text +=
+                        " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
                 report.Conclude({}, Severity::Note, text);
                 level.addedBefore = outcome.addedBefore;
                 level.routeKept = outcome.routeKept;
@@ -261,7 +286,7 @@ private:
                                 title + "the enemy may interfere with this route: " + outcome.reason +
                                     "; played as it is, the route costs the hero " +
                                     (outcome.livesLost == 1 ? std::string("a life")
-                                                             : std::to_string(outcome.livesLost) + " lives") +
+                                                            : std::to_string(outcome.livesLost) + " lives") +
                                     " in the game");
                 *carried_ = outcome.after;
                 break;
@@ -356,6 +381,7 @@ private:
     // the route search's time.
     std::chrono::steady_clock::time_point playDeadline_;
     Totals totals_;
+    std::vector<std::string> readPaths_;  // the files named and the levels the indexes list
 };
 
 }  // namespace
@@ -374,17 +400,16 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     }
     checker.WriteSummary();
     if (!solutionPath.empty()) {
-        for (const std::string& path : files) {
-            if (gameFiles.SameFile(solutionPath, path)) {
-                err << "vormlin --check: the solution script would overwrite " << path << "\n";
-                return CheckUnusable;
-            }
+        if (const std::string read = checker.ReadFileAt(solutionPath); !read.empty()) {
+            err << "vormlin --check: the solution script would overwrite " << read << "\n";
+            return CheckUnusable;
         }
         if (!plan) {
             err << "vormlin --check: no level to write a solution for\n";
             return CheckUnusable;
         }
-        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
+        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) !=
+            console::FileResult::Done) {
             err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
             return CheckUnusable;
         }

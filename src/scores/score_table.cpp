@@ -61,8 +61,6 @@ void AppendScoreLine(std::string& text, const ScoreEntry& entry) {
     text += "\r\n";
 }
 
-}  // namespace
-
 // The entries of the first ten lines of a score file; false when a read
 // failed on the way (the stream went bad, or its buffer threw).
 bool ReadScoreLines(std::istream& in, std::vector<ScoreEntry>& lines) {
@@ -101,6 +99,8 @@ std::string ScoreFileText(const ScoreTable& table) {
     for (const ScoreEntry& entry : table.entries) AppendScoreLine(text, entry);
     return text;
 }
+
+}  // namespace
 
 void ReadScoreTable(ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap) {
     trap.Shared([&] {

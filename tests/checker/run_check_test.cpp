@@ -145,8 +145,7 @@ TEST(RunCheck, WritesAScriptThatStartsTheGameAndPlaysEachRoute) {
     EXPECT_EQ(ScriptKeys(script, 2).size(), 38U);
     EXPECT_NE(std::find(commands.begin(), commands.end(), "wait 11"), commands.end());
     EXPECT_EQ(commands.back(), "cells victory.txt");
-    EXPECT_NE(run.out.find("solution script for " + Fixtures + "MAKER.LI written to " + scriptPath),
-              std::string::npos)
+    EXPECT_NE(run.out.find("solution script for " + Fixtures + "MAKER.LI written to " + scriptPath), std::string::npos)
         << run.out;
 }
 

@@ -174,7 +174,8 @@ TEST_F(PosixGameFilesTest, AKernelLogThatWouldWaitNeverHoldsTheGameUp) {
 TEST_F(PosixGameFilesTest, EachDirectoryIsListedOnceWhileItStaysTheSame) {
     // Given a directory of many files, unchanged for a while
     fs::create_directory(Path("pack"));
-    for (int i = 0; i < 200; ++i) testsupport::WriteFile(Path("pack/LEVEL" + std::to_string(i) + ".LEV"), "x");
+    for (int i = 0; i < 200; ++i)
+        testsupport::WriteFile(Path("pack/LEVEL" + std::to_string(i) + ".LEV"), "x");
     const auto settle = [&] {
         const struct timespec past[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, Path("pack").c_str(), past, 0), 0);

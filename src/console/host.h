@@ -20,8 +20,9 @@
 // - Files hands over the game's files (game_files.h). The game reads and
 //   writes its files only through it, from the first file it opens to the end
 //   of the run, so the host must keep it alive as long as itself. It never
-//   ends the program and never waits; a file that fails is the game's failure
-//   trap's business, not the host's.
+//   ends the program and never waits, but for a save's lock that another
+//   game holds (a few seconds at most); a file that fails is the game's
+//   failure trap's business, not the host's, which may tell the player why.
 // - Any of these calls but Files may end the program (the window was closed,
 //   the script said quit or ran out) by throwing console::ProgramEnd; the game
 //   never catches it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -77,6 +78,12 @@ std::string CellText(const std::string& text) {
 
 enum class ReadResult { Read, Missing, TooLarge };
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 ReadResult ReadWholeFile(console::GameFiles& files, const std::string& path, std::string& content,
                          std::string& why) {
     switch (files.ReadAll(path, MaxFileBytes, content)) {
@@ -91,7 +98,7 @@ ReadResult ReadWholeFile(console::GameFiles& files, const std::string& path, std
             why = "not a plain file";
             return ReadResult::Missing;
         default:
-            why = "it cannot be opened";
+            why = "it cannot be opened or read";
             return ReadResult::Missing;
     }
 }
@@ -138,6 +145,7 @@ public:
 
     // False when the file cannot be read at all.
     bool CheckFile(const std::string& path, std::optional<ScriptPlan>& plan) {
+        readPaths_.push_back(path);
         std::string content;
         std::string why;
         const ReadResult read = ReadWholeFile(files_, path, content, why);
@@ -191,6 +199,18 @@ public:
     }
 
     int Errors() const { return totals_.errors; }
+
+    // Chosen (quirks: the solution kept apart): the file of the check that
+    // `path` names, found as the game finds it
+    // (ignoring case, through links), also one the index lists that is not
+    // there yet; empty when it names none.
+    std::string ReadFileAt(const std::string& path) const {
+        const std::string found = files_.Find(path);
+        for (const std::string& read : readPaths_) {
+            if (files_.SameFile(found, read) || SameIgnoringCase(found, files_.Find(read))) return read;
+        }
+        return {};
+    }
 
 private:
     double SecondsLeft() const {
@@ -282,6 +302,7 @@ private:
             StartPlayingThrough();
         }
         for (const IndexedLevel& level : levels) {
+            if (!level.name.empty()) readPaths_.push_back(level.path);
             ScriptLevel scripted;
             scripted.number = level.number;
             scripted.fileName = level.name;
@@ -494,6 +515,7 @@ private:
     std::chrono::steady_clock::time_point deadline_;
     Totals totals_;
     std::vector<ParLine> parLines_;
+    std::vector<std::string> readPaths_;  // the files named and the levels the indexes list
 };
 
 }  // namespace
@@ -520,11 +542,9 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     }
     checker.WriteSummary();
     if (!solutionPath.empty()) {
-        for (const std::string& path : files) {
-            if (gameFiles.SameFile(solutionPath, path)) {
-                err << "vormlin --check: the solution script would overwrite " << path << "\n";
-                return CheckUnusable;
-            }
+        if (const std::string read = checker.ReadFileAt(solutionPath); !read.empty()) {
+            err << "vormlin --check: the solution script would overwrite " << read << "\n";
+            return CheckUnusable;
         }
         if (!plan) {
             err << "vormlin --check: no level to write a solution for\n";

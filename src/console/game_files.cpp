@@ -29,6 +29,11 @@ int FailureCode(FileResult result) {
     }
 }
 
+FileResult GameFiles::Lock(const std::string&, std::unique_ptr<FileLock>& lock) {
+    lock = std::make_unique<FileLock>();
+    return FileResult::Done;
+}
+
 int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<std::istream>& file) {
     file.reset();
     if (name.empty()) return FileNotFound;

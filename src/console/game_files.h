@@ -29,6 +29,13 @@ enum class FileResult {
 // FileNotFound for NotFound, PathFileAccessError for every other one.
 int FailureCode(FileResult result);
 
+// Held while a game reads a file again and replaces it, so that another game
+// saving the same file at the same time waits for it; let go when destroyed.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
 class GameFiles {
 public:
     virtual ~GameFiles() = default;
@@ -45,6 +52,9 @@ public:
     // Opens the file at `path` (taken as it is) for reading as bytes.
     // Chosen (quirks: plain files only): only a plain file is opened, since a
     // directory, a device or a pipe could give an endless or a blocking read.
+    // Chosen (quirks: failed reads): a read that fails later (a failing disk, a
+    // file that would make it wait) ends the stream as its end does, with the
+    // stream's badbit set; it never throws.
     virtual FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) = 0;
 
     // Reads the whole plain file at `path` into `bytes`; TooLarge (and `bytes`
@@ -65,6 +75,13 @@ public:
 
     // True when both paths lead to the same existing file.
     virtual bool SameFile(const std::string& first, const std::string& second) = 0;
+
+    // Takes the lock that every game takes before it reads the file at `path`
+    // again and replaces it; waits a little while another game holds it.
+    // CannotWrite when it cannot be had: the replace must not go ahead then.
+    // Files that no other game shares need no lock: by default one that holds
+    // nothing is given.
+    virtual FileResult Lock(const std::string& path, std::unique_ptr<FileLock>& lock);
 };
 
 // Opens the file the game finds for `name` (Find, then Open). Returns 0, or the

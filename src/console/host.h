@@ -20,8 +20,9 @@
 // - Files hands over the game's files (game_files.h). The game reads and
 //   writes its files only through it, from the first file it opens to the end
 //   of the run, so the host must keep it alive as long as itself. It never
-//   ends the program and never waits; a file that fails is the game's failure
-//   trap's business, not the host's.
+//   ends the program and never waits, but for a save's lock that another
+//   game holds (a few seconds at most); a file that fails is the game's
+//   failure trap's business, not the host's, which may tell the player why.
 // - SkipIdlePasses is called when a waiting loop of the game has just made a
 //   pass that the passes after it would only repeat (IdleLoop, console.h): no
 //   key, nothing changed, the clock read within one tick. A host may move its

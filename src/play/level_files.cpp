@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -29,12 +30,24 @@ FieldReader::FieldReader(std::istream& in) : in_(in) {
     if (!in_.good() || in_.rdbuf() == nullptr) failed_ = true;
 }
 
+// A read that fails (a failing disk, a file that cannot be read at all) ends
+// the file there, as its end would, and is remembered: the stream then says it
+// is bad, or its buffer throws, as the standard file streams do.
 int FieldReader::Peek() {
     if (failed_) return EndOfFile;
-    return in_.rdbuf()->sgetc();
+    int c = EndOfFile;
+    try {
+        c = in_.rdbuf()->sgetc();
+    } catch (const std::exception&) {
+        failed_ = true;
+        return EndOfFile;
+    }
+    if (c == EndOfFile && in_.bad()) failed_ = true;
+    return c;
 }
 
 void FieldReader::Advance() {
+    if (Peek() == EndOfFile) return;
     const int c = in_.rdbuf()->sbumpc();
     if (c == EndOfFile) return;
     ++position_.offset;
@@ -99,6 +112,19 @@ void FieldReader::FinishAfterQuote(FieldInfo& info) {
 }
 
 std::optional<TextField> FieldReader::ReadTextField() {
+    // A field that a failing read cut short is no field.
+    auto field = ReadTextFieldUpToFailure();
+    if (failed_) return std::nullopt;
+    return field;
+}
+
+std::optional<NumberField> FieldReader::ReadNumberField() {
+    auto field = ReadNumberFieldUpToFailure();
+    if (failed_) return std::nullopt;
+    return field;
+}
+
+std::optional<TextField> FieldReader::ReadTextFieldUpToFailure() {
     TextField field;
     FieldInfo& info = field.info;
     if (!StartField(info)) return std::nullopt;
@@ -166,7 +192,7 @@ std::optional<TextField> FieldReader::ReadTextField() {
     return field;
 }
 
-std::optional<NumberField> FieldReader::ReadNumberField() {
+std::optional<NumberField> FieldReader::ReadNumberFieldUpToFailure() {
     NumberField field;
     FieldInfo& info = field.info;
     if (!StartField(info)) return std::nullopt;
@@ -316,8 +342,9 @@ void ReadLevelFile(Game& game, float levelNumber) {
             return;
         }
         std::unique_ptr<std::istream> file;
-        if (const int failure = console::OpenGameFile(game.console.HostInterface().Files(),
-                                                      state.levelIndex[static_cast<std::size_t>(*entry - 1)], file)) {
+        if (const int failure =
+                console::OpenGameFile(game.console.HostInterface().Files(),
+                                      state.levelIndex[static_cast<std::size_t>(*entry - 1)], file)) {
             trap.Fail(failure);
             return;
         }

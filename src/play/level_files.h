@@ -95,11 +95,13 @@ struct NumberField {
 //   then one comma or line end go with it. It reads as much of a decimal number
 //   as stands at its start; a field that does not begin with one gives 0.
 // - The last field of a file needs no line end.
+// - A read that fails ends the fields there; the one it cut short is dropped.
 class FieldReader {
 public:
     explicit FieldReader(std::istream& in);
 
-    // Nothing when the file has ended before the field.
+    // Nothing when the file has ended before the field, or a read failed
+    // before its end.
     std::optional<TextField> ReadTextField();
     std::optional<NumberField> ReadNumberField();
     std::optional<std::string> ReadText();
@@ -113,6 +115,8 @@ public:
     const FilePosition& Position() const { return position_; }
 
 private:
+    std::optional<TextField> ReadTextFieldUpToFailure();
+    std::optional<NumberField> ReadNumberFieldUpToFailure();
     int Peek();
     void Advance();
     // Skips blanks before a field, counting them; false at the file's end.

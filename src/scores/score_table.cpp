@@ -1,6 +1,9 @@
 #include "scores/score_table.h"
 
+#include <exception>
+#include <istream>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 
 #include "console/console.h"
@@ -60,25 +63,59 @@ void AppendScoreLine(std::string& text, const ScoreEntry& entry) {
     text += "\r\n";
 }
 
+// The entries of the first ten lines of a score file; false when a read
+// failed on the way (the stream went bad, or its buffer threw).
+bool ReadScoreLines(std::istream& in, std::vector<ScoreEntry>& lines) {
+    lines.clear();
+    try {
+        std::string word;
+        std::string name;
+        while (lines.size() < ScoreTableSize && ReadScoreLine(*in.rdbuf(), word, name)) {
+            // A first word that is no number, or one beyond the game's numbers,
+            // scores 0; the line's name is still taken.
+            const console::DecimalNumber number = console::ReadDecimalNumber(word);
+            lines.push_back(
+                ScoreEntry{number.kind == console::DecimalNumber::Kind::Number ? number.value : 0, name});
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !in.bad();
+}
+
+// The score file's lines: 0 with them read, else the failure code for the
+// trap (FileNotFound, with no lines, for a file that is not there).
+int ReadScoreFile(console::GameFiles& files, std::vector<ScoreEntry>& lines) {
+    lines.clear();
+    std::unique_ptr<std::istream> file;
+    if (const int failure = console::OpenGameFile(files, ScoreFileName, file)) return failure;
+    if (!ReadScoreLines(*file, lines)) {
+        lines.clear();
+        return console::PathFileAccessError;
+    }
+    return 0;
+}
+
+std::string ScoreFileText(const ScoreTable& table) {
+    std::string text;
+    for (const ScoreEntry& entry : table.entries) AppendScoreLine(text, entry);
+    return text;
+}
+
 }  // namespace
 
 void ReadScoreTable(ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap) {
     trap.Shared([&] {
-        std::unique_ptr<std::istream> file;
-        if (const int failure = console::OpenGameFile(files, ScoreFileName, file)) {
+        table.fromFile = true;
+        table.fileLines.reset();
+        std::vector<ScoreEntry> lines;
+        const int failure = ReadScoreFile(files, lines);
+        if (failure == 0 || failure == console::FileNotFound) table.fileLines = lines;
+        if (failure != 0) {
             trap.Fail(failure);
             return;
         }
-        std::string word;
-        std::string name;
-        for (ScoreEntry& entry : table.entries) {
-            if (!ReadScoreLine(*file->rdbuf(), word, name)) break;
-            // A first word that is no number, or one beyond the game's numbers,
-            // scores 0; the line's name is still taken.
-            const console::DecimalNumber number = console::ReadDecimalNumber(word);
-            entry.entryScore = number.kind == console::DecimalNumber::Kind::Number ? number.value : 0;
-            entry.entryName = name;
-        }
+        for (std::size_t i = 0; i < lines.size(); ++i) table.entries[i] = lines[i];
     });
 }
 
@@ -94,16 +131,55 @@ void InsertScore(ScoreTable& table, int place, float score, const std::string& n
     if (place < 1 || place > ScoreTableSize) return;
     for (int p = ScoreTableSize; p > place; --p) table.Entry(p) = table.Entry(p - 1);
     table.Entry(place) = ScoreEntry{score, name};
+    table.unsaved.push_back(ScoreEntry{score, name});
 }
 
 void WriteScoreTable(const ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap) {
     trap.Shared([&] {
-        std::string text;
-        for (const ScoreEntry& entry : table.entries) AppendScoreLine(text, entry);
         // Found as the game finds it, so a file whose name differs in case is
         // the one replaced; when the file cannot be written the old one stays.
-        const console::FileResult result = files.Replace(files.Find(ScoreFileName), text);
+        const console::FileResult result = files.Replace(files.Find(ScoreFileName), ScoreFileText(table));
         if (const int failure = console::FailureCode(result)) trap.Fail(failure);
+    });
+}
+
+// Chosen (quirks: games at once): the save takes the table's lock and reads the
+// file again, so another game's entries saved meanwhile are kept.
+void SaveScoreTable(ScoreTable& table, console::GameFiles& files, console::ErrorTrap& trap) {
+    trap.Shared([&] {
+        std::unique_ptr<console::FileLock> lock;
+        if (const int failure = console::FailureCode(files.Lock(files.Find(ScoreFileName), lock))) {
+            trap.Fail(failure);
+            return;
+        }
+        if (table.fromFile) {
+            std::vector<ScoreEntry> now;
+            const int readNow = ReadScoreFile(files, now);
+            // A file that cannot be read now tells nothing of other games: the
+            // table is written as it is, as a save always did.
+            const bool readable = readNow == 0 || readNow == console::FileNotFound;
+            if (readable && (!table.fileLines || now != *table.fileLines)) {
+                ScoreTable merged;
+                for (std::size_t i = 0; i < now.size(); ++i) merged.entries[i] = now[i];
+                for (const ScoreEntry& entry : table.unsaved)
+                    InsertScore(merged, ScorePlace(merged, entry.entryScore), entry.entryScore,
+                                entry.entryName);
+                table.entries = merged.entries;
+            }
+        }
+        const std::string text = ScoreFileText(table);
+        const console::FileResult result = files.Replace(files.Find(ScoreFileName), text);
+        if (const int failure = console::FailureCode(result)) {
+            trap.Fail(failure);
+            return;
+        }
+        table.unsaved.clear();
+        if (table.fromFile) {
+            std::istringstream written(text);
+            std::vector<ScoreEntry> lines;
+            ReadScoreLines(written, lines);
+            table.fileLines = std::move(lines);
+        }
     });
 }
 

@@ -232,4 +232,48 @@ TEST(RunCheck, TheScriptNeverOverwritesAFileBeingChecked) {
     EXPECT_EQ(ReadAll(level), PlainLevel().Bytes());
 }
 
+TEST(RunCheck, TheScriptNeverOverwritesALevelTheIndexLists) {
+    // Given an index of two levels, the second not there yet
+    TempDir dir;
+    const std::string index = dir.Write("GAME.LI", "2\r\nONE.LEV\r\nTWO.LEV\r\n");
+    const std::string level = dir.Write("ONE.LEV", PlainLevel().Bytes());
+    std::filesystem::create_symlink(level, dir.Path("link.txt"));
+    // When the script is to be written over a level it lists: by its name,
+    // in another letter case, through a link, or where a listed level would be
+    for (const std::string& solution :
+         {level, dir.Path("one.lev"), dir.Path("link.txt"), dir.Path("two.lev"), dir.Path("TWO.LEV")}) {
+        const auto run = checkertest::Check({index}, solution);
+        // Then the command is refused and nothing is written
+        EXPECT_EQ(run.status, checker::CheckUnusable) << solution;
+        EXPECT_NE(run.err.find("the solution script would overwrite"), std::string::npos)
+            << solution << ": " << run.err;
+        EXPECT_EQ(ReadAll(level), PlainLevel().Bytes()) << solution;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("TWO.LEV"))) << solution;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("two.lev"))) << solution;
+    }
+    // And a script beside them is written
+    EXPECT_EQ(checkertest::Check({index}, dir.Path("s.txt")).err.find("would overwrite"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("s.txt")));
+}
+
+TEST(RunCheck, ALevelWhoseReadFailsIsAnErrorOnItsFileAndTheCheckGoesOn) {
+    // Given an index whose first level is a file every read of which fails,
+    // and a right second level
+    TempDir dir;
+    const std::string index = dir.Write("GAME.LI", "2\r\n/proc/self/mem\r\nTWO.LEV\r\n");
+    dir.Write("TWO.LEV", PlainLevel().Bytes());
+    // When the index is checked
+    const auto run = checkertest::Check({index});
+    // Then the failing file is an error of its own, and the next level is checked
+    EXPECT_EQ(run.status, checker::CheckFoundErrors) << run.err;
+    EXPECT_NE(run.out.find("/proc/self/mem"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the file cannot be read: it cannot be opened or read"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("level 2 \"" + PlainLevel().name + "\": solvable"), std::string::npos) << run.out;
+    // And the file named on the command line is refused as unreadable
+    const auto named = checkertest::Check({"/proc/self/mem"});
+    EXPECT_EQ(named.status, checker::CheckUnusable);
+    EXPECT_NE(named.err.find("cannot read /proc/self/mem"), std::string::npos) << named.err;
+}
+
 }  // namespace

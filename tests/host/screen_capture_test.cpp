@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "support/png_read.h"
+#include "support/test_files.h"
 #include "support/test_host.h"
 
 namespace {
@@ -190,6 +191,40 @@ TEST(ScreenPng, UnwritablePathGivesFalse) {
     testsupport::TestHost testHost;
     console::Console console(testHost);
     EXPECT_FALSE(host::common::WriteScreenPng(console, "/nonexistent/vormlin/shot.png"));
+}
+
+TEST(ScreenPng, AScreenshotIsANewFileNeverWrittenThroughALink) {
+    // Given a free name, a name taken by a file, and names taken by links, one
+    // of them leading nowhere
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    const fs::path dir = TempPath("new-shots");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    testsupport::WriteFile(dir / "taken.png", "kept");
+    testsupport::WriteFile(dir / "target.txt", "kept too");
+    fs::create_symlink(dir / "target.txt", dir / "link.png");
+    fs::create_symlink(dir / "nowhere.txt", dir / "dangling.png");
+    using host::common::NewPng;
+    struct Case {
+        const char* name;
+        NewPng made;
+    };
+    const Case cases[] = {
+        {"free.png", NewPng::Written},
+        {"taken.png", NewPng::Exists},
+        {"link.png", NewPng::Exists},
+        {"dangling.png", NewPng::Exists},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::common::CreateScreenPng(console, (dir / c.name).string()), c.made) << c.name;
+    // Then only the free name got a picture, and nothing a link leads to was touched
+    EXPECT_TRUE(testsupport::ReadPng((dir / "free.png").string()).ok);
+    EXPECT_EQ(testsupport::ReadFile(dir / "taken.png"), "kept");
+    EXPECT_EQ(testsupport::ReadFile(dir / "target.txt"), "kept too");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere.txt")));
+    EXPECT_EQ(host::common::CreateScreenPng(console, "/nonexistent/vormlin/shot.png"), NewPng::Failed);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -70,6 +70,35 @@ TEST_F(UserDir, PathFollowsTheBaseDirectoryRules) {
     EXPECT_FALSE(host::common::UserGameDirPath("", "", path).Ok());
 }
 
+TEST_F(UserDir, ARelativeHomeIsRefusedRatherThanTakenFromTheCurrentDirectory) {
+    for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/data"}) {
+        std::string path;
+        const host::common::Result result = host::common::UserGameDirPath(xdg, "home/ann", path);
+        EXPECT_FALSE(result.Ok()) << path;
+        EXPECT_NE(result.Message().find("HOME is 'home/ann', not an absolute path"), std::string::npos)
+            << result.Message();
+    }
+}
+
+TEST_F(UserDir, ALinkThatLeadsNowhereIsNamedAsWhatIsWrong) {
+    // Given the game directory's place taken by a link to a directory that is gone
+    fs::create_symlink(root_ / "gone", root_ / "vormlin");
+    // When it is prepared, also as a directory below such a link
+    for (const fs::path& dir : {root_ / "vormlin", root_ / "vormlin" / "deeper"}) {
+        std::vector<std::string> warnings;
+        const host::common::Result result =
+            host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string(), warnings);
+        // Then the message names the link and where it leads, not "File exists"
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.Message().find("'" + (root_ / "vormlin").string() + "' is a link to '" +
+                                        (root_ / "gone").string() + "', which does not exist"),
+                  std::string::npos)
+            << result.Message();
+        EXPECT_EQ(result.Message().find("File exists"), std::string::npos) << result.Message();
+    }
+    EXPECT_FALSE(fs::exists(root_ / "gone"));
+}
+
 TEST_F(UserDir, FirstUseCreatesTheDirectoryAndCopiesTheBundledFiles) {
     // Given no game directory yet
     const fs::path dir = root_ / "data" / "vormlin";

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "console/game_files.h"
+#include "host/common/posix_game_files.h"
 #include "play/game.h"
+#include "support/failing_files.h"
 #include "support/test_host.h"
 
 namespace {
@@ -617,6 +618,90 @@ TEST_F(GameFiles, OpenTakesOnlyPlainFiles) {
         EXPECT_EQ(console::OpenGameFile(files, c.name, file), c.failure) << c.name;
         EXPECT_EQ(file != nullptr, c.failure == 0) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A game whose every file read fails after `failAfterBytes` bytes.
+struct FailingReadHost : testsupport::TestHost {
+    FailingReadHost(std::size_t failAfterBytes, testsupport::ReadFault fault)
+        : failing(failAfterBytes, fault) {}
+    console::GameFiles& Files() override { return failing; }
+    testsupport::FailingFiles failing;
+};
+
+class ReadFailures : public InTemporaryDirectory {
+protected:
+    static std::string Level(const std::string& name) {
+        std::string text;
+        for (int row = 1; row <= play::MapRows; ++row) text += "#row " + std::to_string(row) + "#\r\n";
+        return text + name + "\r\n2,2\r\n20,38\r\n4\r\n";
+    }
+    static void SetOldLevel(play::GameState& state) {
+        for (std::string& row : state.levelMap) row = "old";
+        state.levelName = "Old";
+        state.heroStartRow = 9;
+        state.starsRequired = 7;
+    }
+};
+
+TEST_F(ReadFailures, ALevelFileWhoseReadFailsMidwayKeepsTheLastLevelFromTheFieldItCut) {
+    // Given a level file whose read fails in the middle of its third row
+    WriteFile("HALL.LEV", Level("New"));
+    const std::size_t cutInRow3 = Level("New").find("#row 3#") + 3;
+    for (const testsupport::ReadFault fault :
+         {testsupport::ReadFault::GoesBad, testsupport::ReadFault::Throws}) {
+        FailingReadHost failingHost(cutInRow3, fault);
+        console::Console failingConsole(failingHost);
+        play::Game failingGame(failingConsole);
+        SetOldLevel(failingGame.state);
+        failingGame.state.levelIndex = {"HALL.LEV"};
+        // When the level is read, Then the program goes on
+        play::ReadLevelFile(failingGame, 1);
+        // And the two rows read are new, the cut one and all after it are the last level's
+        const play::GameState& state = failingGame.state;
+        EXPECT_EQ(failingConsole.Trap().fileError, console::PathFileAccessError);
+        EXPECT_EQ(state.levelMap[0], "#row 1#");
+        EXPECT_EQ(state.levelMap[1], "#row 2#");
+        EXPECT_EQ(state.levelMap[2], "old");
+        EXPECT_EQ(state.levelName, "Old");
+        EXPECT_EQ(state.heroStartRow, 9);
+        EXPECT_EQ(state.starsRequired, 7);
+        EXPECT_EQ(failingHost.failing.opened, 1);
+    }
+}
+
+TEST_F(ReadFailures, AnIndexWhoseReadFailsMidwayHoldsTheNamesReadBeforeIt) {
+    const std::string index = "3\r\nA.LEV\r\nB.LEV\r\nC.LEV\r\n";
+    WriteFile("NVLEVELS.LI", index);
+    for (const testsupport::ReadFault fault :
+         {testsupport::ReadFault::GoesBad, testsupport::ReadFault::Throws}) {
+        FailingReadHost failingHost(index.find("B.LEV") + 2, fault);
+        console::Console failingConsole(failingHost);
+        play::Game failingGame(failingConsole);
+        std::unique_ptr<std::istream> file;
+        ASSERT_EQ(console::OpenGameFile(failingHost.Files(), "NVLEVELS.LI", file), 0);
+        play::ReadLevelIndex(failingGame, *file);
+        EXPECT_EQ(failingGame.state.levelIndex, std::vector<std::string>{"A.LEV"});
+        EXPECT_EQ(failingGame.state.levelCount, 1);
+        EXPECT_EQ(failingConsole.Trap().fileError, console::PathFileAccessError);
+    }
+}
+
+TEST_F(ReadFailures, ALevelFileThatCannotBeReadAtAllIsAFileThatDoesNotOpen) {
+    // Given a name that opens but whose every read fails
+    testsupport::TestHost realHost;
+    console::Console realConsole(realHost);
+    play::Game realGame(realConsole);
+    SetOldLevel(realGame.state);
+    realGame.state.levelIndex = {"/proc/self/mem"};
+    // When it is read as a level, Then the game goes on with the last level
+    play::ReadLevelFile(realGame, 1);
+    EXPECT_EQ(realConsole.Trap().fileError, console::PathFileAccessError);
+    EXPECT_EQ(realGame.state.levelMap[0], "old");
+    EXPECT_EQ(realGame.state.levelName, "Old");
 }
 
 }  // namespace

@@ -14,14 +14,18 @@
 //   VORMLIN_SOAK_SEED    the seed (default fixed)
 //   VORMLIN_SOAK_ROUND   play only this round (to replay a failure)
 //   VORMLIN_SOAK_KEEP    1: keep the scripts and game directories also when all is well
+//   VORMLIN_SOAK_PAIRS   pairs of games run at once in one directory (default 10)
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reliability/reliability_support.h"
@@ -432,6 +436,75 @@ TEST(Soak, RandomPlayEndsNormallyAndNeverDamagesTheScoreFile) {
         std::fflush(stdout);
     }
     std::printf("soak: %ld random keys played\n", totalKeys);
+}
+
+// A level whose hero starts between traps: three steps into them end the game.
+std::string TrapLevel() {
+    std::string level = std::string(40, '#') + "\r\n";
+    level += "#@%" + std::string(36, ' ') + "#\r\n";
+    level += "#%" + std::string(37, ' ') + "#\r\n";
+    for (int row = 4; row <= 21; ++row) level += "#" + std::string(38, ' ') + "#\r\n";
+    level += std::string(40, '#') + "\r\n";
+    return level + "Traps\r\n2,2\r\n20,38\r\n0\r\n";
+}
+
+// Two games lost on the traps, each entered under `name`, after a random pause.
+std::string TwoGamesAs(Random& random, const std::string& name) {
+    const std::string game = "key S\nwait 8\nkey d\nwait 1\nkey s\nwait 1\nkey d\nwait 4\ntype " + name +
+                             "\nkey ENTER\nwait 10\nkey SPACE\nwait 5\n";
+    return "wait " + Seconds(random.Real(4, 6)) + "\n" + game + game;
+}
+
+TEST(Soak, TwoGamesSavingInOneDirectoryLoseNoEntry) {
+    const std::uint64_t seed = Setting("VORMLIN_SOAK_SEED", DefaultSeed);
+    const int pairs = static_cast<int>(Setting("VORMLIN_SOAK_PAIRS", 10));
+    // Given one game directory, played in by two runs at a time, each run
+    // ending two games of 0 points under its own name: every game's entry is
+    // then among the newest, which stand at the top of the table
+    reliability::ScratchDirectory work("soak-pairs");
+    reliability::WriteBytes(work.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
+    reliability::WriteBytes(work.Path() / "TRAPS.LEV", TrapLevel());
+    Random random(seed ^ 0x7A17ULL);
+    int lost = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        // When both play at once, started a random moment apart
+        std::vector<std::unique_ptr<testsupport::BackgroundProcess>> runs;
+        std::vector<std::string> names;
+        for (const char* side : {"A", "B"}) {
+            names.push_back(side + std::to_string(pair));
+            const fs::path script = work.Path() / ("pair-" + names.back() + ".script");
+            reliability::WriteBytes(script, TwoGamesAs(random, names.back()));
+            testsupport::ProcessOptions options;
+            options.program = VORMLIN_BINARY;
+            options.args = {"--headless",         "--script", script.string(),     "--game-dir",
+                            work.Path().string(), "--clock",  RandomClock(random), "/NOLOGO"};
+            if (random.Chance(0.5)) options.args.emplace_back("/NOSOUND");
+            options.timeoutMs = RunTimeoutMs;
+            runs.push_back(std::make_unique<testsupport::BackgroundProcess>(options));
+            std::this_thread::sleep_for(std::chrono::microseconds(random.Between(0, 20000)));
+        }
+        // Then both end normally, the file is whole, and it holds all four entries
+        for (auto& run : runs) {
+            ASSERT_TRUE(run->Wait(RunTimeoutMs));
+            const testsupport::ProcessResult& result = run->Result();
+            ASSERT_TRUE(result.exitStatus == 0 && result.signal == 0 && !SanitizerSpoke(result.err))
+                << "pair " << pair << ": " << result.Describe();
+        }
+        std::string problem;
+        const auto table =
+            reliability::ParseGameScoreFile(reliability::ReadBytes(work.Path() / "TOPSCORE.ASC"), problem);
+        ASSERT_TRUE(table.has_value()) << "pair " << pair << ": " << problem;
+        for (const std::string& name : names) {
+            const auto entries = std::count_if(table->begin(), table->end(),
+                                               [&](const ScoreLine& entry) { return entry.name == name; });
+            if (entries != 2) {
+                ++lost;
+                ADD_FAILURE() << "pair " << pair << ": " << name << " has " << entries << " entries of 2:\n"
+                              << reliability::Describe(*table);
+            }
+        }
+    }
+    std::printf("soak: %d pairs of runs saving at once: %d runs lost an entry\n", pairs, lost);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "console/error_trap.h"
 #include "host/common/posix_game_files.h"
+#include "support/failing_files.h"
 
 namespace {
 
@@ -244,17 +246,17 @@ TEST_F(ScoreFile, ASaveKeepsTheOldFilesPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(ScoreFile, ASaveThroughALinkReplacesTheFileItNames) {
+TEST_F(ScoreFile, ASaveThroughALinkReplacesTheScoreFileItNames) {
     // Given the score file kept elsewhere, reached through a link
     fs::create_directory("kept");
-    WriteFile("kept/scores.asc", EmptyLine);
-    fs::create_symlink("kept/scores.asc", "TOPSCORE.ASC");
+    WriteFile("kept/topscore.asc", EmptyLine);
+    fs::create_symlink("kept/topscore.asc", "TOPSCORE.ASC");
     // When the table is saved
     scores::WriteScoreTable(TableOf({{10, "Linked"}}), files, trap);
     // Then the link stays a link and the file it names holds the new table
     EXPECT_EQ(trap.fileError, 0);
     EXPECT_TRUE(fs::is_symlink("TOPSCORE.ASC"));
-    EXPECT_EQ(FileBytes("kept/scores.asc").substr(0, 22), " 10           Linked\r\n");
+    EXPECT_EQ(FileBytes("kept/topscore.asc").substr(0, 22), " 10           Linked\r\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"TOPSCORE.ASC", "kept"}));
 }
 
@@ -452,6 +454,162 @@ TEST_F(ScoreFile, AScoreFileThatIsNoPlainFileIsNotRead) {
     scores::ReadScoreTable(table, files, trap);
     EXPECT_NE(trap.fileError, 0);
     EXPECT_EQ(table.Entry(1).entryName, "Kept");
+}
+
+std::string TenLines() {
+    std::string bytes;
+    for (int i = 1; i <= 10; ++i)
+        bytes += " " + std::to_string(1000 - i) + "          Ten" + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+TEST_F(ScoreFile, AReadThatFailsMidwayLeavesTheTableAsAFileThatCannotBeRead) {
+    // Given a whole score file whose read fails at the start, in its first
+    // line or in its third
+    WriteFile("TOPSCORE.ASC", TenLines());
+    for (const testsupport::ReadFault fault :
+         {testsupport::ReadFault::GoesBad, testsupport::ReadFault::Throws}) {
+        for (const std::size_t failAfter : {std::size_t{0}, std::size_t{5}, TenLines().find("Ten3")}) {
+            testsupport::FailingFiles failing(failAfter, fault);
+            ScoreTable table = TableOf({{5, "Kept"}});
+            trap.fileError = 0;
+            // When it is read, Then the program goes on and the table is as it was
+            scores::ReadScoreTable(table, failing, trap);
+            EXPECT_EQ(trap.fileError, console::PathFileAccessError) << failAfter;
+            EXPECT_EQ(table.Entry(1), (scores::ScoreEntry{5, "Kept"})) << failAfter;
+            EXPECT_EQ(table.Entry(2), scores::ScoreEntry{}) << failAfter;
+        }
+    }
+}
+
+TEST_F(ScoreFile, AScoreFileThatCannotBeReadAtAllIsNotRead) {
+    // Given a score file that opens but whose every read fails
+    fs::create_symlink("/proc/self/mem", "TOPSCORE.ASC");
+    ScoreTable table = TableOf({{5, "Kept"}});
+    // When it is read
+    scores::ReadScoreTable(table, files, trap);
+    // Then the game goes on with the table as it was
+    EXPECT_EQ(trap.fileError, console::PathFileAccessError);
+    EXPECT_EQ(table.Entry(1).entryName, "Kept");
+}
+
+TEST_F(ScoreFile, AReadOnlyScoreFileIsNotReplaced) {
+    // Given a score file nobody may write, in a directory the game may write
+    WriteFile("TOPSCORE.ASC", TenLines());
+    fs::permissions("TOPSCORE.ASC", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // When a table is saved
+    ScoreTable table = ReadBack();
+    scores::InsertScore(table, 1, 5000, "New");
+    scores::SaveScoreTable(table, files, trap);
+    // Then the save fails, says why, and the file and its mode stay; memory keeps the entry
+    EXPECT_EQ(trap.fileError, console::PathFileAccessError);
+    EXPECT_EQ(FileBytes("TOPSCORE.ASC"), TenLines());
+    EXPECT_EQ(fs::status("TOPSCORE.ASC").permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(files.LastFailure(), "'TOPSCORE.ASC' is read-only");
+    EXPECT_EQ(table.Entry(1).entryName, "New");
+}
+
+TEST_F(ScoreFile, ALinkToAFileOfAnotherNameIsLeftAloneAndTheSaveFails) {
+    // Given a score file name that is a link to some other file of the player's
+    WriteFile("bashrc", "export PATH\n");
+    fs::create_symlink("bashrc", "TOPSCORE.ASC");
+    std::vector<std::string> told;
+    files.OnFailure([&](const std::string& why) { told.push_back(why); });
+    // When a game's table is saved
+    ScoreTable table = ReadBack();
+    scores::InsertScore(table, 1, 10, "Linked");
+    scores::SaveScoreTable(table, files, trap);
+    // Then that file is untouched, the link stays, and the failure names the link
+    EXPECT_EQ(trap.fileError, console::PathFileAccessError);
+    EXPECT_EQ(FileBytes("bashrc"), "export PATH\n");
+    EXPECT_TRUE(fs::is_symlink("TOPSCORE.ASC"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "'TOPSCORE.ASC' is a link to 'bashrc', a file of another name, which is left alone");
+    // (the lock every save takes is beside the link, not beside the file it names)
+    EXPECT_EQ(Names(), (std::vector<std::string>{"TOPSCORE.ASC", "TOPSCORE.ASC.lock", "bashrc"}));
+}
+
+TEST_F(ScoreFile, ALinkToAScoreFileThatIsNotThereYetCreatesIt) {
+    // Given a link to a shared table that no game has saved yet
+    fs::create_directory("shared");
+    fs::create_symlink("shared/TopScore.asc", "TOPSCORE.ASC");
+    // When a table is saved
+    scores::WriteScoreTable(TableOf({{10, "Shared"}}), files, trap);
+    // Then the shared table is made, and the link stays
+    EXPECT_EQ(trap.fileError, 0);
+    EXPECT_TRUE(fs::is_symlink("TOPSCORE.ASC"));
+    EXPECT_EQ(FileBytes("shared/TopScore.asc").substr(0, 22), " 10           Shared\r\n");
+}
+
+TEST_F(ScoreFile, ASaveRemovesWhatKilledSavesOfEndedProcessesLeft) {
+    // Given temporary files of a process that has ended, of one still running,
+    // and files that only look like them
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = "TOPSCORE.ASC.tmp-" + std::to_string(ended) + "-3";
+    for (const std::string& name :
+         {dead, std::string("TOPSCORE.ASC.tmp-1-0"), std::string("TOPSCORE.ASC.tmp-x-1"),
+          std::string("OTHER.ASC.tmp-") + std::to_string(ended) + "-1"})
+        WriteFile(name, " 999          Half");
+    // When a table is saved
+    scores::WriteScoreTable(TableOf({{10, "P"}}), files, trap);
+    // Then only the ended process's leftover is gone
+    EXPECT_EQ(trap.fileError, 0);
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"OTHER.ASC.tmp-" + std::to_string(ended) + "-1", "TOPSCORE.ASC",
+                                        "TOPSCORE.ASC.tmp-1-0", "TOPSCORE.ASC.tmp-x-1"}));
+}
+
+TEST_F(ScoreFile, TwoGamesInOneDirectoryKeepEachOthersEntries) {
+    // Given two games started on the same table
+    WriteFile("TOPSCORE.ASC", TenLines());
+    host::common::PosixGameFiles otherFiles;
+    ScoreTable first = ReadBack();
+    ScoreTable second = ReadBack();
+    // When the first saves a new best, then the second saves two entries of its own
+    scores::InsertScore(first, 1, 5000, "First");
+    scores::SaveScoreTable(first, files, trap);
+    scores::InsertScore(second, scores::ScorePlace(second, 995), 995, "Second");
+    scores::SaveScoreTable(second, otherFiles, trap);
+    scores::InsertScore(second, scores::ScorePlace(second, 4000), 4000, "Again");
+    scores::SaveScoreTable(second, otherFiles, trap);
+    EXPECT_EQ(trap.fileError, 0);
+    // Then the file holds every entry in order, and so does the second game's table
+    const ScoreTable saved = ReadBack();
+    const std::vector<std::string> names = {"First", "Again",  "Ten1", "Ten2", "Ten3",
+                                            "Ten4",  "Second", "Ten5", "Ten6", "Ten7"};
+    for (int place = 1; place <= 10; ++place) {
+        EXPECT_EQ(saved.Entry(place).entryName, names[static_cast<std::size_t>(place - 1)]) << place;
+        EXPECT_EQ(second.Entry(place), saved.Entry(place)) << place;
+    }
+    // And the first game's next save takes the second's in
+    scores::InsertScore(first, scores::ScorePlace(first, 1), 1, "Low");
+    scores::SaveScoreTable(first, files, trap);
+    EXPECT_EQ(first.Entry(2).entryName, "Again");
+    EXPECT_EQ(ReadBack().Entry(2).entryName, "Again");
+}
+
+TEST_F(ScoreFile, ASaveWhenNoOtherGameSavedWritesTheTableAsItIs) {
+    // Given a table read from its file, with a name typed with a blank behind it
+    WriteFile("TOPSCORE.ASC", TenLines());
+    ScoreTable table = ReadBack();
+    scores::InsertScore(table, 3, 998, "Blank ");
+    ScoreTable plain = table;
+    // When it is saved twice with nobody else saving between
+    scores::SaveScoreTable(table, files, trap);
+    const std::string once = FileBytes("TOPSCORE.ASC");
+    scores::SaveScoreTable(table, files, trap);
+    const std::string twice = FileBytes("TOPSCORE.ASC");
+    // Then the file is byte for byte what a plain write of the table gives
+    scores::WriteScoreTable(plain, files, trap);
+    EXPECT_EQ(trap.fileError, 0);
+    EXPECT_EQ(once, FileBytes("TOPSCORE.ASC"));
+    EXPECT_EQ(twice, once);
+    EXPECT_NE(once.find("Blank \r\n"), std::string::npos);
+    EXPECT_EQ(table.Entry(3).entryName, "Blank ");
 }
 
 }  // namespace

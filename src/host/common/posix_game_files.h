@@ -1,10 +1,15 @@
 #pragma once
 // The game's files on a POSIX file system (console::GameFiles): names found
 // as the game's own system found them, whatever their letter case, plain
-// files opened and read, and the score file replaced crash-safely. The only
+// files opened and read without ever waiting, and the score file replaced
+// crash-safely under a lock that two games in one directory share. The only
 // place where the game's files meet the operating system.
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "console/game_files.h"
@@ -21,6 +26,9 @@ enum class ReplaceStep {
     SyncDirectory,
 };
 
+// How long a save waits for another game's save to let go of the lock.
+inline constexpr int LockWaitMs = 10000;
+
 class PosixGameFiles : public console::GameFiles {
 public:
     // `proceed`, when given, is asked before each step of every replace; false
@@ -31,14 +39,49 @@ public:
     std::string Find(const std::string& name) override;
     console::FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) override;
     console::FileResult ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes) override;
+    // Besides the base's rules: a link is followed only to a file of the
+    // link's own name (in any letter case), so a link to a shared table is
+    // kept while one to any other file leaves that file alone and fails; a
+    // read-only file is not replaced; the temporary files that saves of
+    // processes no longer running left beside it are removed.
     console::FileResult Replace(const std::string& path, std::string_view bytes) override;
     console::FileResult Write(const std::string& path, std::string_view bytes) override;
     bool SameFile(const std::string& first, const std::string& second) override;
+    // An advisory lock (flock) on "<name>.lock" beside the file the path
+    // leads to, waited for at most LockWaitMs.
+    console::FileResult Lock(const std::string& path, std::unique_ptr<console::FileLock>& lock) override;
+
+    // Why the last Lock or Replace failed, in a few words for the player
+    // ("'TOPSCORE.ASC' is read-only"); empty while none has.
+    const std::string& LastFailure() const { return lastFailure_; }
+    // Called with LastFailure() whenever a Lock or Replace fails.
+    void OnFailure(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
+
+    // How many times a directory's entries were listed, for the measures.
+    std::uint64_t DirectoryListings() const { return listings_; }
 
 private:
+    // The entries of one directory by their names in lower case (the first in
+    // byte order of those that differ only in case), kept while the directory
+    // is unchanged.
+    struct Listing {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::int64_t modifiedNs = 0;
+        std::map<std::string, std::string> byLowerName;
+    };
+
     bool Proceed(ReplaceStep step) const { return !proceed_ || proceed_(step); }
+    console::FileResult Failed(console::FileResult result, std::string why);
+    std::string MatchParts(const std::string& name);
+    const Listing* ListingOf(const std::string& directory);
+    void Forget(const std::string& path);
 
     std::function<bool(ReplaceStep)> proceed_;
+    std::function<void(const std::string&)> tell_;
+    std::string lastFailure_;
+    std::map<std::string, Listing> listingsByDirectory_;
+    std::uint64_t listings_ = 0;
 };
 
 }  // namespace host::common

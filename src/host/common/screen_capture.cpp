@@ -1,6 +1,8 @@
 #include "host/common/screen_capture.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -93,6 +95,36 @@ bool WriteScreenPng(const console::Console& console, const std::string& path) {
         return false;
     }
     return true;
+}
+
+// Chosen (quirks: new screenshots): the file is made new, never opened through a
+// link or over a file already there.
+NewPng CreateScreenPng(const console::Console& console, const std::string& path) {
+    IndexedScreen image;
+    RenderIndexed(console, image);
+    std::vector<png_color> palette;
+    for (const Rgb8& entry : image.palette) palette.push_back(png_color{entry.red, entry.green, entry.blue});
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.heightPx));
+    for (int y = 0; y < image.heightPx; ++y)
+        rows[static_cast<std::size_t>(y)] = &image.pixels[static_cast<std::size_t>(y * image.widthPx)];
+
+    // O_EXCL fails on every name that is taken, a link leading nowhere too.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? NewPng::Exists : NewPng::Failed;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return NewPng::Failed;
+    }
+    const bool written = WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(),
+                                         static_cast<int>(palette.size()), rows);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+        return NewPng::Failed;
+    }
+    return NewPng::Written;
 }
 
 std::string ScreenCellsText(const console::Console& console) {

@@ -14,6 +14,11 @@ namespace host::common {
 // False when the file cannot be written (errno tells why); no file is left.
 bool WriteScreenPng(const console::Console& console, const std::string& path);
 
+// The same PNG in a file created new at `path`: never through a link, never
+// over a file already there (Exists then, and nothing is written).
+enum class NewPng { Written, Exists, Failed };
+NewPng CreateScreenPng(const console::Console& console, const std::string& path);
+
 // The characters the screen shows, as UTF-8: 25 lines of 40 (picture) or 80
 // (text screen) characters, code page 437 decoded.
 std::string ScreenCellsText(const console::Console& console);

@@ -26,6 +26,31 @@ bool IsDirectory(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
+// What stands in the way of a directory at `dir`: the first name on the way
+// that is a link leading nowhere, or that is no directory; empty when none is.
+std::string WhyNoDirectory(const fs::path& dir) {
+    fs::path way;
+    for (const fs::path& part : dir) {
+        way /= part;
+        std::error_code error;
+        const fs::file_status own = fs::symlink_status(way, error);
+        if (error || !fs::exists(own)) return {};
+        if (fs::is_symlink(own)) {
+            const fs::file_status target = fs::status(way, error);
+            if (!fs::exists(target)) {
+                std::error_code readError;
+                const fs::path leadsTo = fs::read_symlink(way, readError);
+                return '\'' + way.string() + "' is a link to '" + leadsTo.string() + "', which does not exist";
+            }
+            if (!fs::is_directory(target))
+                return '\'' + way.string() + "' is a link to something that is no directory";
+        } else if (!fs::is_directory(own)) {
+            return '\'' + way.string() + "' is no directory";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Result EnterGameDir(const std::string& dir) {
@@ -39,8 +64,14 @@ Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& p
     fs::path base;
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
         base = xdgDataHome;
-    } else if (home != nullptr && home[0] != '\0') {
+    } else if (home != nullptr && home[0] == '/') {
         base = fs::path(home) / ".local" / "share";
+    } else if (home != nullptr && home[0] != '\0') {
+        // Chosen (quirks: plain homes): taken from where the program happens to
+        // start, the player's scores
+        // would be kept in a different place every time.
+        return Result::Failed("--user-dir: HOME is '" + std::string(home) +
+                              "', not an absolute path; set HOME or XDG_DATA_HOME to one");
     } else {
         return Result::Failed("--user-dir: neither XDG_DATA_HOME nor HOME is set");
     }
@@ -102,8 +133,11 @@ Result PrepareUserGameDir(const std::string& dir, const std::string& bundledDir,
     std::error_code error;
     fs::create_directories(dir, error);
     if (error || !IsDirectory(dir)) {
+        const std::string why = WhyNoDirectory(dir);
         return Result::Failed("cannot create the game directory '" + dir + "'" +
-                              (error ? ": " + error.message() : std::string()));
+                              (!why.empty() ? ": " + why
+                               : error      ? ": " + error.message()
+                                            : std::string()));
     }
     if (HoldsFileIgnoringCase(dir, DefaultLevelIndexName)) return Result::Done();
 

@@ -21,8 +21,8 @@ Result EnterGameDir(const std::string& dir);
 
 // The player's game directory: ${XDG_DATA_HOME:-$HOME/.local/share}/vormlin,
 // from the given values of the two variables (null when unset). A relative
-// XDG_DATA_HOME is ignored, as the base directory rules ask. The directory
-// goes into `path`.
+// XDG_DATA_HOME is ignored, as the base directory rules ask, and a relative
+// HOME is refused. The directory goes into `path`.
 Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& path);
 
 // The bundled levels and logo: `installDataDir` when the running program
@@ -31,7 +31,8 @@ Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& p
 std::string BundledDataDir(const std::string& executablePath, const std::string& installPrefix,
                            const std::string& installDataDir, const std::string& sourceDataDir);
 
-// Creates `dir` (with its parents) if needed and, when it holds no level index
+// Creates `dir` (with its parents) if needed (a failure names a link on the
+// way that leads nowhere, or a name that is no directory) and, when it holds no level index
 // yet, copies every regular file of `bundledDir` into it, never replacing a
 // file that is already there. A file that cannot be copied fails nothing: a
 // line about it goes into `warnings`.

@@ -119,9 +119,11 @@ void Video::SaveScreenshot(const console::Console& console) {
     for (int number = 1; number <= ScreenshotLimit; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "vormlin-%04d.png", number);
-        std::error_code error;
-        if (std::filesystem::exists(name, error) || error) continue;
-        if (!common::WriteScreenPng(console, name)) common::Report(std::string("cannot write ") + name);
+        // Each screenshot is a new file: a name that is taken, by a file or
+        // by a link, is passed over.
+        const common::NewPng made = common::CreateScreenPng(console, name);
+        if (made == common::NewPng::Exists) continue;
+        if (made == common::NewPng::Failed) common::Report(std::string("cannot write ") + name);
         return;
     }
     common::Report("no free name for a screenshot");

@@ -1,0 +1,128 @@
+// Games that share a game directory, and game files that fight back: runs
+// saving one score table at the same moment lose no entry, a save that
+// cannot be made is said once on standard error, and files whose reads fail
+// never stop the program.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "reliability/reliability_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::BackgroundProcess;
+using testsupport::ProcessOptions;
+
+constexpr const char* ScoreFile = "TOPSCORE.ASC";
+
+TEST(SharedScores, RunsSavingOneTableAtOnceLoseNoEntry) {
+    // Given four runs that each play 150 games in one directory, every game
+    // scoring more than the run's last, the runs' scores interleaved
+    reliability::ScratchDirectory dir("shared-save");
+    constexpr int Runs = 4;
+    constexpr int Games = 150;
+    std::vector<std::unique_ptr<BackgroundProcess>> runs;
+    for (int run = 0; run < Runs; ++run) {
+        ProcessOptions options;
+        options.program = SCORE_SAVE_LOOP;
+        options.args = {dir.Path().string(), "--games", std::to_string(run + 1), std::to_string(Games),
+                        std::to_string(Runs)};
+        runs.push_back(std::make_unique<BackgroundProcess>(options));
+        ASSERT_TRUE(runs.back()->Result().started);
+    }
+    // When they have all ended
+    for (auto& run : runs) {
+        ASSERT_TRUE(run->Wait(120000));
+        EXPECT_EQ(run->Result().exitStatus, 0) << run->Result().Describe();
+    }
+    // Then the file holds the ten best of all games, whole and in order
+    std::string problem;
+    const auto table =
+        reliability::ParseGameScoreFile(reliability::ReadBytes(dir.Path() / ScoreFile), problem);
+    ASSERT_TRUE(table.has_value()) << problem;
+    int lost = 0;
+    for (int place = 0; place < reliability::TableSize; ++place) {
+        const std::int64_t best = static_cast<std::int64_t>(Runs) * Games - place;
+        if ((*table)[static_cast<std::size_t>(place)].score != best) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << reliability::Describe(*table);
+    std::printf("%d runs of %d games saving at once: %d of the ten best lost\n", Runs, Games, lost);
+}
+
+// A level whose hero starts between traps: three steps into them end the game.
+std::string TrapLevel() {
+    std::string level = std::string(40, '#') + "\r\n";
+    level += "#@%" + std::string(36, ' ') + "#\r\n";
+    level += "#%" + std::string(37, ' ') + "#\r\n";
+    for (int row = 4; row <= 21; ++row) level += "#" + std::string(38, ' ') + "#\r\n";
+    level += std::string(40, '#') + "\r\n";
+    return level + "Traps\r\n2,2\r\n20,38\r\n0\r\n";
+}
+
+// Two games, each lost on the traps and entered as ANN, back to the title after each.
+constexpr const char* TwoGamesOver =
+    "wait 4\n"
+    "key S\nwait 8\nkey d\nwait 1\nkey s\nwait 1\nkey d\nwait 4\ntype ANN\nkey ENTER\nwait 10\nkey "
+    "SPACE\nwait 5\n"
+    "key S\nwait 8\nkey d\nwait 1\nkey s\nwait 1\nkey d\nwait 4\ntype ANN\nkey ENTER\nwait 10\nkey "
+    "SPACE\nwait 5\n";
+
+ProcessOptions Game(const reliability::ScratchDirectory& dir, const fs::path& script) {
+    ProcessOptions game;
+    game.program = VORMLIN_BINARY;
+    game.args = {"--headless",        "--script", script.string(), "--game-dir",
+                 dir.Path().string(), "/NOLOGO",  "/NOSOUND"};
+    return game;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(SharedScores, ASaveThatCannotBeMadeIsSaidOnceAndTheFileStays) {
+    // Given a game directory whose score file nobody may write, and the same
+    // one writable (where the two games of the script each save ANN)
+    reliability::ScratchDirectory dir("read-only-scores");
+    reliability::WriteBytes(dir.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
+    reliability::WriteBytes(dir.Path() / "TRAPS.LEV", TrapLevel());
+    const fs::path script = dir.Path() / "two-games.script";
+    reliability::WriteBytes(script, TwoGamesOver);
+    const auto writable = testsupport::RunProcess(Game(dir, script));
+    ASSERT_EQ(writable.exitStatus, 0) << writable.Describe();
+    ASSERT_EQ(Count(reliability::ReadBytes(dir.Path() / ScoreFile), "ANN"), 2u);
+    EXPECT_EQ(writable.err, "");
+    std::string old;
+    for (int place = 1; place <= 10; ++place) old += reliability::GameLine(0, "OLD");
+    reliability::WriteBytes(dir.Path() / ScoreFile, old);
+    fs::permissions(dir.Path() / ScoreFile, fs::perms::owner_read | fs::perms::group_read);
+    // When two games end in one run
+    const auto result = testsupport::RunProcess(Game(dir, script));
+    // Then the run ends well, the file is as it was, and standard error says why, once
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(reliability::ReadBytes(dir.Path() / ScoreFile), old);
+    EXPECT_EQ(Count(result.err, "vormlin: the scores could not be saved: 'TOPSCORE.ASC' is read-only"), 1u)
+        << result.err;
+}
+
+TEST(SharedScores, FilesWhoseReadsFailNeverStopTheGame) {
+    // Given a first level and a score file that open but whose every read fails
+    reliability::ScratchDirectory dir("unreadable");
+    reliability::WriteBytes(dir.Path() / "NVLEVELS.LI", "1\r\n/proc/self/mem\r\n");
+    fs::create_symlink("/proc/self/mem", dir.Path() / ScoreFile);
+    const fs::path script = dir.Path() / "start.script";
+    reliability::WriteBytes(script, "wait 4\nkey S\nwait 8\nkey ESC\nwait 5\ncells " +
+                                        (dir.Path() / "title.cells").string() + "\n");
+    // When a game is started on them and left, Then the run ends as it should
+    const auto result = testsupport::RunProcess(Game(dir, script));
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(result.err.find("terminate"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(dir.Path() / "title.cells")) << result.err;
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ TEST_F(UserDir, ALinkThatLeadsNowhereIsNamedAsWhatIsWrong) {
             host::common::PrepareUserGameDir(dir.string(), (root_ / "bundled").string(), warnings);
         // Then the message names the link and where it leads, not "File exists"
         EXPECT_FALSE(result.Ok());
-        EXPECT_NE(result.Message().find("'" + (root_ / "vormlin").string() + "' is a link to '" +
+        EXPECT_NE(result.Message().find('\'' + (root_ / "vormlin").string() + "' is a link to '" +
                                         (root_ / "gone").string() + "', which does not exist"),
                   std::string::npos)
             << result.Message();

@@ -459,7 +459,7 @@ TEST_F(ScoreFile, AScoreFileThatIsNoPlainFileIsNotRead) {
 std::string TenLines() {
     std::string bytes;
     for (int i = 1; i <= 10; ++i)
-        bytes += " " + std::to_string(1000 - i) + "          Ten" + std::to_string(i) + "\r\n";
+        bytes += ' ' + std::to_string(1000 - i) + "          Ten" + std::to_string(i) + "\r\n";
     return bytes;
 }
 

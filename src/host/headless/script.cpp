@@ -316,7 +316,7 @@ void LineParser::Line(std::string_view line) {
         if (argument.empty())
             return Fail(lineNumber_, "key needs a key (a character or a name such as ENTER)");
         const auto key = KeyTextForName(argument);
-        if (!key) return Fail(lineNumber_, "'" + std::string(argument) + "' is not a key");
+        if (!key) return Fail(lineNumber_, '\'' + std::string(argument) + "' is not a key");
         command.action = ScriptAction::Keys;
         command.keys.push_back(*key);
     } else if (word == "TYPE") {

@@ -260,4 +260,14 @@ inline std::string Describe(const std::vector<ScoreLine>& table) {
     return text;
 }
 
+// A level whose hero starts between traps: three steps into them end the game.
+inline std::string TrapLevel() {
+    std::string level = std::string(40, '#') + "\r\n";
+    level += "#@%" + std::string(36, ' ') + "#\r\n";
+    level += "#%" + std::string(37, ' ') + "#\r\n";
+    for (int row = 4; row <= 21; ++row) level += "#" + std::string(38, ' ') + "#\r\n";
+    level += std::string(40, '#') + "\r\n";
+    return level + "Traps\r\n2,2\r\n20,38\r\n0\r\n";
+}
+
 }  // namespace reliability

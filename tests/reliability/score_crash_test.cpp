@@ -86,21 +86,11 @@ TEST(ScoreFileCrashSafety, KilledAtAnyMomentOfASaveLeavesOneWholeTable) {
                 foundB, leftovers);
 }
 
-// A level whose hero starts between traps: three steps into them end the game.
-std::string TrapLevel() {
-    std::string level = std::string(40, '#') + "\r\n";
-    level += "#@%" + std::string(36, ' ') + "#\r\n";
-    level += "#%" + std::string(37, ' ') + "#\r\n";
-    for (int row = 4; row <= 21; ++row) level += "#" + std::string(38, ' ') + "#\r\n";
-    level += std::string(40, '#') + "\r\n";
-    return level + "Traps\r\n2,2\r\n20,38\r\n0\r\n";
-}
-
 TEST(ScoreFileCrashSafety, GameKilledAroundItsSaveLeavesTheOldTableOrTheNewOne) {
     // Given a game directory with a full score table whose last entry scores 0
     reliability::ScratchDirectory dir("crash-game");
     reliability::WriteBytes(dir.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
-    reliability::WriteBytes(dir.Path() / "TRAPS.LEV", TrapLevel());
+    reliability::WriteBytes(dir.Path() / "TRAPS.LEV", reliability::TrapLevel());
     std::string oldTable;
     for (int place = 1; place <= 9; ++place)
         oldTable += reliability::GameLine(1000 - place, "KEPT " + std::to_string(place));

@@ -53,16 +53,6 @@ TEST(SharedScores, RunsSavingOneTableAtOnceLoseNoEntry) {
     std::printf("%d runs of %d games saving at once: %d of the ten best lost\n", Runs, Games, lost);
 }
 
-// A level whose hero starts between traps: three steps into them end the game.
-std::string TrapLevel() {
-    std::string level = std::string(40, '#') + "\r\n";
-    level += "#@%" + std::string(36, ' ') + "#\r\n";
-    level += "#%" + std::string(37, ' ') + "#\r\n";
-    for (int row = 4; row <= 21; ++row) level += "#" + std::string(38, ' ') + "#\r\n";
-    level += std::string(40, '#') + "\r\n";
-    return level + "Traps\r\n2,2\r\n20,38\r\n0\r\n";
-}
-
 // Two games, each lost on the traps and entered as ANN, back to the title after each.
 constexpr const char* TwoGamesOver =
     "wait 4\n"
@@ -90,7 +80,7 @@ TEST(SharedScores, ASaveThatCannotBeMadeIsSaidOnceAndTheFileStays) {
     // one writable (where the two games of the script each save ANN)
     reliability::ScratchDirectory dir("read-only-scores");
     reliability::WriteBytes(dir.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
-    reliability::WriteBytes(dir.Path() / "TRAPS.LEV", TrapLevel());
+    reliability::WriteBytes(dir.Path() / "TRAPS.LEV", reliability::TrapLevel());
     const fs::path script = dir.Path() / "two-games.script";
     reliability::WriteBytes(script, TwoGamesOver);
     const auto writable = testsupport::RunProcess(Game(dir, script));

@@ -438,16 +438,6 @@ TEST(Soak, RandomPlayEndsNormallyAndNeverDamagesTheScoreFile) {
     std::printf("soak: %ld random keys played\n", totalKeys);
 }
 
-// A level whose hero starts between traps: three steps into them end the game.
-std::string TrapLevel() {
-    std::string level = std::string(40, '#') + "\r\n";
-    level += "#@%" + std::string(36, ' ') + "#\r\n";
-    level += "#%" + std::string(37, ' ') + "#\r\n";
-    for (int row = 4; row <= 21; ++row) level += "#" + std::string(38, ' ') + "#\r\n";
-    level += std::string(40, '#') + "\r\n";
-    return level + "Traps\r\n2,2\r\n20,38\r\n0\r\n";
-}
-
 // Two games lost on the traps, each entered under `name`, after a random pause.
 std::string TwoGamesAs(Random& random, const std::string& name) {
     const std::string game = "key S\nwait 8\nkey d\nwait 1\nkey s\nwait 1\nkey d\nwait 4\ntype " + name +
@@ -463,7 +453,7 @@ TEST(Soak, TwoGamesSavingInOneDirectoryLoseNoEntry) {
     // then among the newest, which stand at the top of the table
     reliability::ScratchDirectory work("soak-pairs");
     reliability::WriteBytes(work.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
-    reliability::WriteBytes(work.Path() / "TRAPS.LEV", TrapLevel());
+    reliability::WriteBytes(work.Path() / "TRAPS.LEV", reliability::TrapLevel());
     Random random(seed ^ 0x7A17ULL);
     int lost = 0;
     for (int pair = 0; pair < pairs; ++pair) {

@@ -69,11 +69,8 @@ bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color
     return true;
 }
 
-}  // namespace
-
-std::string Cp437ToUtf8(unsigned char code) { return Cp437Table[code]; }
-
-bool WriteScreenPng(const console::Console& console, const std::string& path) {
+// Writes the screen as the indexed image of a `shot` to an open file.
+bool WriteScreenTo(std::FILE* file, const console::Console& console) {
     IndexedScreen image;
     RenderIndexed(console, image);
     std::vector<png_color> palette;
@@ -81,11 +78,18 @@ bool WriteScreenPng(const console::Console& console, const std::string& path) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.heightPx));
     for (int y = 0; y < image.heightPx; ++y)
         rows[static_cast<std::size_t>(y)] = &image.pixels[static_cast<std::size_t>(y * image.widthPx)];
+    return WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(), static_cast<int>(palette.size()),
+                           rows);
+}
 
+}  // namespace
+
+std::string Cp437ToUtf8(unsigned char code) { return Cp437Table[code]; }
+
+bool WriteScreenPng(const console::Console& console, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool written = WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(),
-                                         static_cast<int>(palette.size()), rows);
+    const bool written = WriteScreenTo(file, console);
     int error = errno;
     const bool closed = std::fclose(file) == 0;
     if (written && !closed) error = errno;
@@ -100,14 +104,6 @@ bool WriteScreenPng(const console::Console& console, const std::string& path) {
 // Chosen (quirks: new screenshots): the file is made new, never opened through a
 // link or over a file already there.
 NewPng CreateScreenPng(const console::Console& console, const std::string& path) {
-    IndexedScreen image;
-    RenderIndexed(console, image);
-    std::vector<png_color> palette;
-    for (const Rgb8& entry : image.palette) palette.push_back(png_color{entry.red, entry.green, entry.blue});
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.heightPx));
-    for (int y = 0; y < image.heightPx; ++y)
-        rows[static_cast<std::size_t>(y)] = &image.pixels[static_cast<std::size_t>(y * image.widthPx)];
-
     // O_EXCL fails on every name that is taken, a link leading nowhere too.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? NewPng::Exists : NewPng::Failed;
@@ -117,8 +113,7 @@ NewPng CreateScreenPng(const console::Console& console, const std::string& path)
         ::unlink(path.c_str());
         return NewPng::Failed;
     }
-    const bool written = WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(),
-                                         static_cast<int>(palette.size()), rows);
+    const bool written = WriteScreenTo(file, console);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         ::unlink(path.c_str());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "play/flow.h"
@@ -25,57 +24,8 @@ std::size_t CellIndex(int row, int column) {
     return static_cast<std::size_t>((row - 1) * console::PictureColumns + column - 1);
 }
 
-// Which of a cell's 8x8 pixels are lit, one bit each: what the console's own
-// reading of a cell looks at.
-std::uint64_t LitPixels(const console::Console& console, int row, int column) {
-    const std::uint8_t* pixel =
-        console.Picture().data() +
-        static_cast<std::size_t>((row - 1) * console::CellSizePx * console::PictureWidthPx +
-                                 (column - 1) * console::CellSizePx);
-    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fULL;
-    std::uint64_t lit = 0;
-    for (int y = 0; y < console::CellSizePx; ++y, pixel += console::PictureWidthPx) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, pixel, sizeof bytes);
-        // The top bit of every byte that is not zero.
-        const std::uint64_t high = ((bytes & Low7) + Low7) | bytes;
-        const std::uint64_t tops = (high >> 7) & 0x0101010101010101ULL;
-        lit |= ((tops * 0x0102040810204080ULL) >> 56) << (8 * y);
-    }
-    return lit;
-}
-
-// The characters of the cells read so far, by their lit pixels: the console
-// matches the pixels against its fonts, which the many readings of the
-// checker need not repeat for the few patterns a level shows.
-class CellReader {
-public:
-    int Read(const console::Console& console, int row, int column) {
-        if (console.Mode() != console::ScreenMode::PictureMode) return console.CellChar(row, column);
-        const std::uint64_t lit = LitPixels(console, row, column);
-        Slot& slot = slots_[static_cast<std::size_t>((lit * 0x9e3779b97f4a7c15ULL) >> (64 - SlotBits))];
-        if (!slot.known || slot.lit != lit) {
-            slot.known = true;
-            slot.lit = lit;
-            slot.code = console.CellChar(row, column);
-        }
-        return slot.code;
-    }
-
-private:
-    static constexpr int SlotBits = 10;
-    struct Slot {
-        std::uint64_t lit = 0;
-        int code = 0;
-        bool known = false;
-    };
-    std::array<Slot, std::size_t{1} << SlotBits> slots_{};
-};
-
-int ReadCell(const console::Console& console, int row, int column) {
-    thread_local CellReader reader;
-    return reader.Read(console, row, column);
-}
+// The console knows what each cell it printed shows, so a reading costs little.
+int ReadCell(const console::Console& console, int row, int column) { return console.CellChar(row, column); }
 
 }  // namespace
 

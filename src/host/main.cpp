@@ -27,10 +27,10 @@
 #include "host/common/posix_game_files.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
+#include "host/common/script.h"
 #include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
 
@@ -101,7 +101,9 @@ struct HostSetup {
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
     console::GameFiles& files;
-    host::headless::ScriptResult script;  // read by the headless host's preparation
+    host::common::ScriptResult script;  // read by the headless host's or the replay's preparation
+    std::string recordPath;             // from where the program was started
+    std::string replayPath;             // from where the program was started
 };
 
 struct MadeHost {
@@ -124,14 +126,17 @@ struct HostChoice {
     MadeHost (*make)(HostSetup& setup);
 };
 
-Result PrepareHeadless(HostSetup& setup) {
-    // The whole script is read and checked before anything else happens.
-    setup.script = host::headless::LoadScript(setup.scriptPath);
+// The whole script is read and checked before anything else happens.
+Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath) {
+    setup.script = host::common::LoadScript(path);
     if (setup.script.ok) return Result::Done();
-    const std::string where = setup.script.errorLine > 0
-                                  ? setup.options.scriptPath + ":" + std::to_string(setup.script.errorLine)
-                                  : setup.options.scriptPath;
+    const std::string where =
+        setup.script.errorLine > 0 ? shownPath + ":" + std::to_string(setup.script.errorLine) : shownPath;
     return Result::Failed(where + ": error: " + setup.script.error);
+}
+
+Result PrepareHeadless(HostSetup& setup) {
+    return LoadWholeScript(setup, setup.scriptPath, setup.options.scriptPath);
 }
 
 MadeHost MakeHeadless(HostSetup& setup) {
@@ -147,7 +152,10 @@ MadeHost MakeHeadless(HostSetup& setup) {
                     [headless] { return headless->OutputsOk(); }};
 }
 
-Result PrepareNothing(HostSetup&) { return Result::Done(); }
+Result PrepareWindow(HostSetup& setup) {
+    if (setup.replayPath.empty()) return Result::Done();
+    return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
+}
 
 // The window host is loaded from its module (window_module.h) only here, so
 // that no other run loads SDL and what it needs. The module is looked for
@@ -190,6 +198,18 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.fullscreen = setup.options.fullscreen;
     windowOptions.squarePixels = setup.options.squarePixels;
     windowOptions.wavPath = setup.wavPath;
+    windowOptions.recordPath = setup.recordPath;
+    windowOptions.recordShownPath = setup.options.recordPath;
+    windowOptions.commandText = setup.options.commandText;
+    if (!setup.replayPath.empty()) {
+        windowOptions.replay = &setup.script.commands;
+        windowOptions.replayName = setup.options.replayPath;
+        windowOptions.captureDir = setup.startDir;
+        // A replay starts at the clock it was recorded at, unless told otherwise.
+        windowOptions.startHundredths =
+            setup.options.clockGiven ? setup.options.startHundredths
+                                     : setup.script.recordedClock.value_or(setup.options.startHundredths);
+    }
     std::unique_ptr<console::Host> made(open(windowOptions, setup.files));
     if (!made) return MadeHost{};
     // The window closes and its recording ends when the host goes, after the console.
@@ -199,7 +219,7 @@ MadeHost MakeWindow(HostSetup& setup) {
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
      MakeHeadless},
-    {"window", [](const common::CommandLine&) { return true; }, PrepareNothing, MakeWindow},
+    {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow},
 };
 
 const HostChoice& ChooseHost(const common::CommandLine& options) {
@@ -256,7 +276,9 @@ int main(int argc, char** argv) {
                     FromStartDir(startDir, options.scriptPath),
                     FromStartDir(startDir, options.wavPath),
                     gameFiles,
-                    {}};
+                    {},
+                    FromStartDir(startDir, options.recordPath),
+                    FromStartDir(startDir, options.replayPath)};
     const HostChoice& choice = ChooseHost(options);
     if (!common::ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
 
@@ -264,6 +286,10 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::SetupFailure);
     if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
         common::Report("cannot write the sound recording '" + options.wavPath + "'");
+        return Status(ExitStatus::SetupFailure);
+    }
+    if (!setup.recordPath.empty() && !CanCreate(setup.recordPath)) {
+        common::Report("cannot write the recording '" + options.recordPath + "'");
         return Status(ExitStatus::SetupFailure);
     }
 

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 
 namespace {
 
-using host::headless::ParseScript;
-using host::headless::ScriptAction;
+using host::common::ParseScript;
+using host::common::ScriptAction;
 
 constexpr std::int64_t Ms = 1000000;
 constexpr std::int64_t Second = 1000 * Ms;
@@ -35,7 +35,7 @@ TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
     };
     for (const Case& c : cases) {
         // Given a key name, When it is looked up, Then it gives the text the game polls.
-        const auto text = host::headless::KeyTextForName(c.name);
+        const auto text = host::common::KeyTextForName(c.name);
         ASSERT_TRUE(text.has_value()) << c.name;
         EXPECT_EQ(*text, c.text) << c.name;
     }
@@ -43,7 +43,7 @@ TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
 
 TEST(ScriptKeys, UnknownNamesAreNoKeys) {
     for (const char* name : {"F13", "F0", "ENTERR", "CTRL", "ab", "☺", "\x7f", "€"}) {
-        EXPECT_FALSE(host::headless::KeyTextForName(name).has_value()) << name;
+        EXPECT_FALSE(host::common::KeyTextForName(name).has_value()) << name;
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(ScriptFile, ReadsAScriptOfManyMegabytesInLittleMemory) {
     const std::string text = ManyKeys(6 << 20);
     Write(text);
     // When it is loaded line by line
-    const auto script = host::headless::LoadScript(path_.string());
+    const auto script = host::common::LoadScript(path_.string());
     // Then it is the same script as parsed from the whole text at once
     ASSERT_TRUE(script.ok) << script.error;
     const auto whole = ParseScript(text);
@@ -228,13 +228,13 @@ TEST_F(ScriptFile, RefusesAFileLargerThanTheLimitAsAWhole) {
     while (text.size() < 300) text += "# " + std::string(18, '-') + "\n";
     Write(text);
     // When it is loaded with a limit of 256 bytes, Then it is refused as a whole
-    const auto script = host::headless::LoadScript(path_.string(), 256);
+    const auto script = host::common::LoadScript(path_.string(), 256);
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
     EXPECT_NE(script.error.find("larger than 256 bytes"), std::string::npos) << script.error;
     EXPECT_TRUE(script.commands.empty());
     // And within the program's own limit it is read
-    EXPECT_TRUE(host::headless::LoadScript(path_.string()).ok);
+    EXPECT_TRUE(host::common::LoadScript(path_.string()).ok);
 }
 
 TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
@@ -245,14 +245,14 @@ TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
     text += "type " + std::string(5000, 'x') + "\nkey a\n";
     Write(text);
     // When it is loaded, Then the long line is the one named
-    const auto script = host::headless::LoadScript(path_.string());
+    const auto script = host::common::LoadScript(path_.string());
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, longLine);
     EXPECT_NE(script.error.find("longer than 4096"), std::string::npos);
 }
 
 TEST(ScriptLoading, ReportsAMissingFile) {
-    const auto script = host::headless::LoadScript("/nonexistent/vormlin/script.txt");
+    const auto script = host::common::LoadScript("/nonexistent/vormlin/script.txt");
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
     EXPECT_NE(script.error.find("cannot read"), std::string::npos);

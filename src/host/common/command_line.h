@@ -21,12 +21,15 @@ struct CommandLine {
     bool headless = false;
     std::string scriptPath;
     std::int32_t startHundredths = DefaultStartHundredths;
-    std::string gameDir;  // empty: stay where the program was started
+    bool clockGiven = false;  // --clock was on the command line
+    std::string gameDir;      // empty: stay where the program was started
     bool userDir = false;
     std::string wavPath;  // empty: no recording
     int scale = DefaultWindowScale;
     bool fullscreen = false;
     bool squarePixels = false;
+    std::string recordPath;  // window: write the game as a key script; empty: no recording
+    std::string replayPath;  // window: play this key script back; empty: the player plays
     bool check = false;
     std::vector<std::string> checkFiles;
     std::string solutionPath;

@@ -157,13 +157,7 @@ void Input::Handle(console::Console& console, const SDL_Event& event) {
             HandleKey(console, event.key);
             break;
         case SDL_TEXTINPUT:
-            for (auto& key : TypedTextKeys(event.text.text)) {
-                if (key.empty()) {
-                    console.NotePress();
-                } else {
-                    console.TypeKey(std::move(key));
-                }
-            }
+            for (auto& key : TypedTextKeys(event.text.text)) Type(console, std::move(key));
             break;
         default:
             break;
@@ -178,20 +172,30 @@ void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event)
         return;
     }
     if (key.sym == SDLK_PRINTSCREEN) {
-        if (!repeat) video_.SaveScreenshot(console);
+        if (!repeat && (receiver_ == nullptr || !receiver_->TakeScreenshot())) video_.SaveScreenshot(console);
         return;
     }
     if (IsModifierAlone(key.sym)) {
-        if (!repeat) console.NotePress();
+        if (!repeat) Type(console, {});
         return;
     }
     std::string text = SpecialKeyText(key);
     if (!text.empty()) {
-        console.TypeKey(std::move(text));
+        Type(console, std::move(text));
         return;
     }
     // Ctrl or Alt with a key types no text here, but it is a press all the same.
-    if ((key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) console.NotePress();
+    if ((key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) Type(console, {});
+}
+
+void Input::Type(console::Console& console, std::string key) {
+    if (receiver_ != nullptr) {
+        receiver_->Key(std::move(key));
+    } else if (key.empty()) {
+        console.NotePress();
+    } else {
+        console.TypeKey(std::move(key));
+    }
 }
 
 }  // namespace host::sdl

@@ -115,7 +115,7 @@ void Video::ToggleFullscreen() {
     windowChanged_ = true;
 }
 
-void Video::SaveScreenshot(const console::Console& console) {
+std::string Video::SaveScreenshot(const console::Console& console) {
     for (int number = 1; number <= ScreenshotLimit; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "vormlin-%04d.png", number);
@@ -123,10 +123,12 @@ void Video::SaveScreenshot(const console::Console& console) {
         // by a link, is passed over.
         const common::NewPng made = common::CreateScreenPng(console, name);
         if (made == common::NewPng::Exists) continue;
-        if (made == common::NewPng::Failed) common::Report(std::string("cannot write ") + name);
-        return;
+        if (made == common::NewPng::Written) return name;
+        common::Report(std::string("cannot write ") + name);
+        return {};
     }
     common::Report("no free name for a screenshot");
+    return {};
 }
 
 void Video::NoteDisplay() {

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -48,7 +49,8 @@ public:
     void ToggleFullscreen();
     // The screen as a PNG at the game's own resolution, under the next free
     // name vormlin-0001.png, vormlin-0002.png, ... in the current directory.
-    void SaveScreenshot(const console::Console& console);
+    // The file's name, or empty when none was written.
+    std::string SaveScreenshot(const console::Console& console);
 
 private:
     bool CreateSourceTextures();

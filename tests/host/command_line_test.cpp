@@ -103,6 +103,11 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--par=yes"}, "--par takes no value"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--replay"}, "--replay needs a file name"},
+        {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+        {{"--headless", "--script", "s", "--record", "a"}, "--record is for the window"},
+        {{"--headless", "--script", "s", "--replay", "a"}, "--replay is for the window"},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
@@ -148,11 +153,24 @@ TEST(ClockTime, ReadsHoursMinutesSecondsAndHundredths) {
     }
 }
 
+TEST(CommandLine, ReadsRecordAndReplayAndWhetherTheClockWasGiven) {
+    const auto recorded = ParseCommandLine({"--record", "game.script", "/NOLOGO"});
+    ASSERT_TRUE(recorded.options) << recorded.error;
+    EXPECT_EQ(recorded.options->recordPath, "game.script");
+    EXPECT_TRUE(recorded.options->replayPath.empty());
+    EXPECT_FALSE(recorded.options->clockGiven);
+    const auto replayed = ParseCommandLine({"--replay=game.script", "--clock", "08:00:00"});
+    ASSERT_TRUE(replayed.options) << replayed.error;
+    EXPECT_EQ(replayed.options->replayPath, "game.script");
+    EXPECT_TRUE(replayed.options->clockGiven);
+    EXPECT_EQ(replayed.options->startHundredths, 8 * 360000);
+}
+
 TEST(Usage, NamesEveryOption) {
     const std::string usage = host::common::UsageText();
-    for (const char* option :
-         {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav", "--scale", "--fullscreen",
-          "--square-pixels", "--check", "--solution", "--par", "--check-seconds", "--help", "--version"}) {
+    for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
+                               "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
+                               "--check", "--solution", "--par", "--check-seconds", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

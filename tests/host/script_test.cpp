@@ -47,6 +47,50 @@ TEST(ScriptKeys, UnknownNamesAreNoKeys) {
     }
 }
 
+TEST(ScriptKeys, EveryKeyTheWindowTypesHasANameThatTypesItAgain) {
+    std::vector<std::string> keys = {"", " ", "\r", "\x1b", "\b", "\t", "#", "\xff"};
+    for (int code = 33; code <= 126; ++code) keys.emplace_back(1, static_cast<char>(code));
+    for (int code = 128; code <= 254; ++code) keys.emplace_back(1, static_cast<char>(code));
+    for (int scanCode : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 59, 68, 133, 134})
+        keys.push_back(Ext(scanCode));
+    for (const std::string& key : keys) {
+        // Given a key as the keyboard buffer holds it, When its name is written
+        // into a script and read back, Then it types the same key.
+        const auto name = host::common::ScriptNameForKey(key);
+        ASSERT_TRUE(name.has_value()) << static_cast<int>(key.empty() ? -1 : key[0]);
+        const auto script = ParseScript("key " + *name + "\n");
+        ASSERT_TRUE(script.ok) << *name << ": " << script.error;
+        ASSERT_EQ(script.commands[0].keys.size(), 1u);
+        EXPECT_EQ(script.commands[0].keys[0], key) << *name;
+    }
+    for (const std::string& key : {std::string("\x01"), std::string("\x7f"), Ext(1), std::string("ab")}) {
+        EXPECT_FALSE(host::common::ScriptNameForKey(key).has_value());
+    }
+}
+
+TEST(ScriptParser, WaitsWrittenToTheNanosecondAreReadToTheNanosecond) {
+    for (std::int64_t ns : {std::int64_t{1}, 250 * Ms, Second, 7 * Second + 28418138, 86400 * Second}) {
+        const std::string seconds = host::common::ScriptSeconds(ns);
+        EXPECT_EQ(seconds.find_first_of("e-"), std::string::npos) << seconds;
+        const auto script = ParseScript("wait " + seconds + "\n");
+        ASSERT_TRUE(script.ok) << seconds << ": " << script.error;
+        EXPECT_EQ(script.commands.back().atNs, ns) << seconds;
+    }
+    EXPECT_EQ(host::common::ScriptSeconds(1500 * Ms), "1.5");
+    EXPECT_EQ(host::common::ScriptSeconds(3 * Second), "3");
+}
+
+TEST(ScriptParser, TheFirstClockCommentNamesTheRecordedClock) {
+    EXPECT_EQ(host::common::ClockTimeText(0), "00:00:00.00");
+    EXPECT_EQ(host::common::ClockTimeText(8639999), "23:59:59.99");
+    const auto recorded = ParseScript("# a comment\n# clock 16:45:10.63\nkey w\n# clock 01:00:00.00\n");
+    ASSERT_TRUE(recorded.ok) << recorded.error;
+    EXPECT_EQ(recorded.recordedClock, ((16 * 60 + 45) * 60 + 10) * 100 + 63);
+    EXPECT_EQ(recorded.commands.size(), 2u);
+    EXPECT_FALSE(ParseScript("key w\n").recordedClock.has_value());
+    EXPECT_FALSE(ParseScript("# clock noon\n").recordedClock.has_value());
+}
+
 TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
     // Given a script with waits between commands
     const auto script = ParseScript(

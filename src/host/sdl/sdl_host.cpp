@@ -218,6 +218,8 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
 // game's clock never runs ahead of the real one, and the window sleeps while
 // it would. So the game sees the same clock readings, keys and waits as a
 // headless run of the script, and the player sees it at the speed of play.
+// Chosen (quirks: the recorded clock): the game's clock may fall behind the
+// real one while the window is slow, never ahead of it.
 
 namespace host::sdl {
 

@@ -139,6 +139,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.fullscreen = true;
         } else if (name == "--square-pixels" && noValue()) {
             options.squarePixels = true;
+        } else if (name == "--terminal" && noValue()) {
+            options.terminal = true;
+        } else if (name == "--terminal-bell" && noValue()) {
+            options.terminalBell = true;
         } else if (name == "--check") {
             options.check = true;
             if (inlineValue) {
@@ -163,7 +167,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.version = true;
         } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
                                    name == "--square-pixels" || name == "--help" || name == "--version" ||
-                                   name == "--par")) {
+                                   name == "--par" || name == "--terminal" || name == "--terminal-bell")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
@@ -172,6 +176,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (options.gameDir.size() > 0 && options.userDir) {
         return fail("--game-dir and --user-dir cannot be used together");
     }
+    if (options.headless && options.terminal)
+        return fail("--headless and --terminal cannot be used together");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version) {
         return fail("--headless needs --script FILE");
     }
@@ -185,6 +191,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
+           "       vormlin --terminal [--terminal-bell] [game switches]\n"
            "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
            "host options:\n"
@@ -197,6 +204,8 @@ std::string UsageText() {
            "  --scale N             window: initial size N times 320x240 (3)\n"
            "  --fullscreen          window: start in full screen\n"
            "  --square-pixels       window: square pixels instead of the 4:3 screen shape\n"
+           "  --terminal            play in this terminal (the default with no display)\n"
+           "  --terminal-bell       in the terminal: ring the bell for each sound effect\n"
            "  --check FILE...       check a level index and its level files\n"
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"

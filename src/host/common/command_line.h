@@ -27,6 +27,8 @@ struct CommandLine {
     int scale = DefaultWindowScale;
     bool fullscreen = false;
     bool squarePixels = false;
+    bool terminal = false;      // play in the terminal
+    bool terminalBell = false;  // in the terminal: the bell rings for each sound effect
     bool check = false;
     std::vector<std::string> checkFiles;
     std::string solutionPath;

@@ -196,10 +196,12 @@ void TerminalHost::WaitForRoom(console::Console& console) {
         if (shown.columns != size_.columns || shown.rows != size_.rows) {
             const TerminalSize needed = NeededSize(ColumnsOf(console));
             out_.clear();
-            painter_.PaintMessage({"Vormlin needs a terminal of " + std::to_string(needed.columns) + " x " +
+            // Short lines, to fit into small terminals.
+            painter_.PaintMessage({"Vormlin needs " + std::to_string(needed.columns) + " x " +
                                        std::to_string(needed.rows) + ";",
-                                   "this one is " + std::to_string(size_.columns) + " x " +
-                                       std::to_string(size_.rows) + ": make it larger to go on."},
+                                   "this terminal is " + std::to_string(size_.columns) + " x " +
+                                       std::to_string(size_.rows) + ":",
+                                   "make it larger to go on."},
                                   size_.columns, size_.rows, out_);
             Send(out_);
             shown = size_;

@@ -424,9 +424,11 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
 }
 
 TEST_F(Terminal, EveryWayOutOfALevelGivesTheTerminalBackAndKeepsTheScores) {
-    RunHeadless("wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n");
+    // The headless run has the same table, whose best score the status lines show.
     const std::string scores =
         ReadFile(fs::path(VORMLIN_TEST_DATA_DIR) / "fixtures" / "scores" / "TOPSCORE.ASC");
+    WriteFile(dir_ / "headless" / "TOPSCORE.ASC", scores);
+    RunHeadless("wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n");
     struct Way {
         const char* name;
         const char* keys;  // typed, or
@@ -446,7 +448,12 @@ TEST_F(Terminal, EveryWayOutOfALevelGivesTheTerminalBackAndKeepsTheScores) {
         fs::copy(dir_ / "terminal", dir);
         WriteFile(dir / "TOPSCORE.ASC", scores);
         TerminalGame game(dir, "--terminal /NOLOGO");
-        game.WaitForScreen(HeadlessCells("level"));
+        ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+        game.Keys("S");
+        ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+        game.Keys("S");
+        ASSERT_TRUE(TerminalGame::Matches(game.WaitForScreen(HeadlessCells("level")), HeadlessCells("level")))
+            << game.Capture(false);
         const std::string before = ReadFile(dir / "TOPSCORE.ASC");
 
         // When it is ended in the level
@@ -472,7 +479,10 @@ TEST_F(Terminal, ATerminalThatGoesAwayEndsTheGameWithTheScoresWhole) {
     // Given a game in the terminal by default (no display), in a level
     RunHeadless("wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n");
     TerminalGame game(dir_ / "terminal", "/NOLOGO");
-    game.WaitForScreen(HeadlessCells("level"));
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("S");
+    ASSERT_TRUE(TerminalGame::Matches(game.WaitForScreen(HeadlessCells("level")), HeadlessCells("level")))
+        << game.Capture(false);
     const pid_t pid = game.GamePid();
     const std::string before = ReadFile(dir_ / "terminal" / "TOPSCORE.ASC");
 
@@ -482,7 +492,10 @@ TEST_F(Terminal, ATerminalThatGoesAwayEndsTheGameWithTheScoresWhole) {
     // Then the game ends, and the score file is whole
     bool ended = false;
     for (int waited = 0; waited < ScreenWaitMs && !ended; waited += 50) {
-        ended = ::kill(pid, 0) != 0;
+        // Ended: gone, or a zombie that nobody has collected yet.
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t state = stat.rfind(')');
+        ended = stat.empty() || (state != std::string::npos && stat.compare(state, 3, ") Z") == 0);
         if (!ended) Pause(50);
     }
     EXPECT_TRUE(ended);

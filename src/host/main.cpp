@@ -1,9 +1,9 @@
 // The vormlin program: reads the host's options, goes into the directory the
-// game plays in, makes the host chosen from the table of hosts (a window, or a
-// headless run with its virtual clock and key script), runs the game on one
-// console, and at the end shows the text screen on standard output when the
-// game ended on it. Every problem is reported in one place (report.h) and ends
-// the program with a named status (exit_status.h).
+// game plays in, makes the host chosen from the table of hosts (a window, the
+// terminal, or a headless run with its virtual clock and key script), runs the
+// game on one console, and at the end shows the text screen on standard output
+// when the game ended on it. Every problem is reported in one place (report.h)
+// and ends the program with a named status (exit_status.h).
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -33,6 +33,7 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
+#include "host/terminal/terminal_host.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ MadeHost MakeHeadless(HostSetup& setup) {
                     [headless] { return headless->OutputsOk(); }};
 }
 
+Result PrepareNothing(HostSetup&) { return Result::Done(); }
+
 Result PrepareWindow(HostSetup& setup) {
     if (setup.replayPath.empty()) return Result::Done();
     return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
@@ -216,9 +219,46 @@ MadeHost MakeWindow(HostSetup& setup) {
     return MadeHost{std::move(made), [] {}};
 }
 
+// --- The terminal ---
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without a display, a program started in a terminal plays there.
+bool TerminalByDefault() {
+    return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && host::terminal::TerminalDevice::BothAreTerminals();
+}
+
+MadeHost MakeTerminal(HostSetup& setup) {
+    if (!setup.options.terminal) {
+        common::Report(
+            "no display, so the game plays in this terminal; start it where DISPLAY is set for the window");
+    }
+    host::terminal::TerminalOptions terminalOptions;
+    terminalOptions.depth = host::terminal::DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
+                                                              std::getenv("NO_COLOR"));
+    terminalOptions.bell = setup.options.terminalBell;
+    terminalOptions.wavPath = setup.wavPath;
+    auto made = std::make_unique<host::terminal::TerminalHost>(std::move(terminalOptions), setup.files);
+    if (!made->Ready()) return MadeHost{};
+    host::terminal::TerminalHost* terminal = made.get();
+    // The terminal is given back before the text screen is written to it.
+    return MadeHost{std::move(made), [terminal] { terminal->Finish(); },
+                    [terminal] { return terminal->Finish(); }};
+}
+
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
      MakeHeadless},
+    // A recording or a replay is for the window, so it never falls back to the terminal.
+    {"terminal",
+     [](const common::CommandLine& options) {
+         return options.terminal ||
+                (options.recordPath.empty() && options.replayPath.empty() && TerminalByDefault());
+     },
+     PrepareNothing, MakeTerminal},
     {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow},
 };
 

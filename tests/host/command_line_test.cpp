@@ -50,6 +50,15 @@ TEST(CommandLine, ReadsEveryHostOption) {
     EXPECT_EQ(o.commandText, "/NOLOGO");
 }
 
+TEST(CommandLine, TheTerminalAndItsBell) {
+    const auto parsed = ParseCommandLine({"--terminal", "--terminal-bell", "/NOLOGO"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->terminal);
+    EXPECT_TRUE(parsed.options->terminalBell);
+    EXPECT_EQ(parsed.options->commandText, "/NOLOGO");
+    EXPECT_FALSE(ParseCommandLine({}).options->terminal);
+}
+
 TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
     const auto parsed =
         ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});
@@ -98,6 +107,9 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--check-seconds", "-5"}, "not a number of seconds above 0"},
         {{"--check-seconds=-5"}, "not a number of seconds above 0"},
         {{"--check-seconds", "1e3"}, "not a number of seconds above 0"},
+        {{"--terminal=yes"}, "--terminal takes no value"},
+        {{"--terminal-bell=1"}, "--terminal-bell takes no value"},
+        {{"--terminal", "--headless", "--script", "s"}, "--headless and --terminal cannot be used together"},
         {{"--check-seconds", "ten"}, "not a number of seconds above 0"},
         {{"--check-seconds", "1.2.3"}, "not a number of seconds above 0"},
         {{"--par=yes"}, "--par takes no value"},
@@ -108,6 +120,7 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--record", "a", "--replay", "b"}, "cannot be used together"},
         {{"--headless", "--script", "s", "--record", "a"}, "--record is for the window"},
         {{"--headless", "--script", "s", "--replay", "a"}, "--replay is for the window"},
+        {{"--terminal", "--record", "a"}, "--record is for the window, not for --terminal"},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
@@ -170,6 +183,7 @@ TEST(Usage, NamesEveryOption) {
     const std::string usage = host::common::UsageText();
     for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
                                "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
+                               "--scale", "--fullscreen", "--square-pixels", "--terminal", "--terminal-bell",
                                "--check", "--solution", "--par", "--check-seconds", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }

@@ -144,6 +144,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!takesValue(options.recordPath)) return fail("--record needs a file name");
         } else if (name == "--replay") {
             if (!takesValue(options.replayPath)) return fail("--replay needs a file name");
+        } else if (name == "--terminal" && noValue()) {
+            options.terminal = true;
+        } else if (name == "--terminal-bell" && noValue()) {
+            options.terminalBell = true;
         } else if (name == "--check") {
             options.check = true;
             if (inlineValue) {
@@ -168,7 +172,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.version = true;
         } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
                                    name == "--square-pixels" || name == "--help" || name == "--version" ||
-                                   name == "--par")) {
+                                   name == "--par" || name == "--terminal" || name == "--terminal-bell")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
@@ -184,6 +188,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (!options.recordPath.empty() && !options.replayPath.empty()) {
         return fail("--record and --replay cannot be used together");
     }
+    if (options.headless && options.terminal)
+        return fail("--headless and --terminal cannot be used together");
+    if (options.terminal && (!options.recordPath.empty() || !options.replayPath.empty())) {
+        return fail(std::string(options.recordPath.empty() ? "--replay" : "--record") +
+                    " is for the window, not for --terminal");
+    }
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version) {
         return fail("--headless needs --script FILE");
     }
@@ -197,6 +207,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
+           "       vormlin --terminal [--terminal-bell] [game switches]\n"
            "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
            "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
@@ -213,6 +224,8 @@ std::string UsageText() {
            "  --square-pixels       window: square pixels instead of the 4:3 screen shape\n"
            "  --record FILE         window: write the game played as a key script that replays it\n"
            "  --replay FILE         window: play a key script back on the real clock\n"
+           "  --terminal            play in this terminal (the default with no display)\n"
+           "  --terminal-bell       in the terminal: ring the bell for each sound effect\n"
            "  --check FILE...       check a level index and its level files\n"
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"

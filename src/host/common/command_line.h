@@ -30,6 +30,8 @@ struct CommandLine {
     bool squarePixels = false;
     std::string recordPath;  // window: write the game as a key script; empty: no recording
     std::string replayPath;  // window: play this key script back; empty: the player plays
+    bool terminal = false;      // play in the terminal
+    bool terminalBell = false;  // in the terminal: the bell rings for each sound effect
     bool check = false;
     std::vector<std::string> checkFiles;
     std::string solutionPath;

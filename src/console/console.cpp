@@ -255,21 +255,17 @@ void Console::SetTextColourRounded(float colour) {
     textColour_ = c;
 }
 
-void Console::LineEndStep() {
-    if (cursorRow_ >= WindowLastRow) {
-        // The text window (rows 1-24) scrolls up; row 25 stays as it is.
-        bool changed = false;
-        if (mode_ == ScreenMode::PictureMode) {
-            changed = ScrollWindow(picture_, PictureWidthPx * CellSizePx, std::uint8_t{0});
-            ScrollWindow(cellKeys_, PictureColumns, ClearedCell);
-        } else if (mode_ == ScreenMode::TextMode) {
-            changed = ScrollWindow(textCells_, TextColumns, TextCell{});
-        }
-        if (changed) Touch();
-        cursorRow_ = WindowLastRow;
-    } else {
-        ++cursorRow_;
+void Console::ScrollingLineEnd() {
+    // The text window (rows 1-24) scrolls up; row 25 stays as it is.
+    bool changed = false;
+    if (mode_ == ScreenMode::PictureMode) {
+        changed = ScrollWindow(picture_, PictureWidthPx * CellSizePx, std::uint8_t{0});
+        ScrollWindow(cellKeys_, PictureColumns, ClearedCell);
+    } else if (mode_ == ScreenMode::TextMode) {
+        changed = ScrollWindow(textCells_, TextColumns, TextCell{});
     }
+    if (changed) Touch();
+    cursorRow_ = WindowLastRow;
     cursorColumn_ = 1;
 }
 
@@ -337,11 +333,6 @@ void Console::PrintTextRest(std::string_view text) {
         PaintPictureCell(static_cast<std::uint8_t>(ch), colourKey | static_cast<std::uint8_t>(ch));
         ++cursorColumn_;
     }
-}
-
-void Console::PrintLine(std::string_view text) {
-    PrintText(text);
-    LineEndStep();
 }
 
 void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd) {

@@ -110,6 +110,12 @@ public:
             SetCursorRounded(row, column);
         }
     }
+    // The cursor on a cell given as whole numbers. Row and column must lie on
+    // the 40x25 grid, which every screen mode holds.
+    void SetCursorCell(int row, int column) {
+        cursorRow_ = row;
+        cursorColumn_ = column;
+    }
     void SetTextColour(float colour) {
         int c = 0;
         if (IsWhole(colour, c) && c >= 0 && c <= HighestColour()) {
@@ -138,7 +144,10 @@ public:
         }
         PrintTextRest(text);
     }
-    void PrintLine(std::string_view text);
+    void PrintLine(std::string_view text) {
+        PrintText(text);
+        LineEndStep();
+    }
     void PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd);
     // Nothing when the cell lies outside the grid (a failure).
     std::optional<int> ReadCellChar(float row, float column) {
@@ -263,7 +272,16 @@ private:
         if (rounded) whole = *rounded;
         return rounded.has_value();
     }
-    void LineEndStep();
+    void LineEndStep() {
+        if (cursorRow_ >= WindowLastRow) {
+            ScrollingLineEnd();
+        } else {
+            ++cursorRow_;
+            cursorColumn_ = 1;
+        }
+    }
+    // A line end on the last row of the text window: the window scrolls up.
+    void ScrollingLineEnd();
     // PrintText's way for what it does not pass over.
     void PrintTextRest(std::string_view text);
     void PaintChar(std::uint8_t code);

@@ -169,7 +169,7 @@ private:
 // and 25 would scroll the whole play field on every pass of the turn loop.
 void PrintStatusItem(console::Console& console, int row, int column, float colour,
                      const StatusPicture& picture, std::initializer_list<float> values) {
-    console.SetCursor(static_cast<float>(row), static_cast<float>(column));
+    console.SetCursorCell(row, column);
     console.SetTextColour(colour);
     StatusText text(static_cast<std::size_t>(console::PictureColumns - column + 1));
     console.PrintText(text.Picture(picture, values));

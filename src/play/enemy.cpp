@@ -1,6 +1,7 @@
 #include "play/enemy.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "play/effects.h"
 #include "play/play_field.h"
@@ -167,10 +168,10 @@ private:
     }
 
     void Redraw() {
-        const char enemy[] = {SymbolOf(TileKind::Enemy), '\0'};
+        const char enemy = SymbolOf(TileKind::Enemy);
         PlaceCursor(console_, state_.enemyRow, state_.enemyColumn);
         console_.SetTextColour(ColourOf(TileKind::Enemy));
-        console_.PrintLine(enemy);
+        console_.PrintLine(std::string_view(&enemy, 1));
         if (state_.enemyAlive == 0) BlankCell(console_, state_.enemyRow, state_.enemyColumn);
         // Deliberate (quirks: the enemy's trail): the cell left on the last step
         // is blanked again on every move, also when the enemy stays.

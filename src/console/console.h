@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,7 +112,8 @@ public:
         }
     }
     // The cursor on a cell given as whole numbers. Row and column must lie on
-    // the 40x25 grid, which every screen mode holds.
+    // the 40x25 grid, which every screen mode holds, or the column just past
+    // it, where a print that filled the row to column 40 leaves the cursor.
     void SetCursorCell(int row, int column) {
         cursorRow_ = row;
         cursorColumn_ = column;
@@ -239,6 +241,13 @@ public:
             if ((key & UnknownCell) == 0) return static_cast<int>(key >> 16);
         }
         return MatchCellChar(row, column);
+    }
+    // What each cell of a row of the picture holds, one number a cell (row
+    // 1-25, picture mode only): two cells with the same number show the same
+    // and take every print the same way. The numbers mean nothing else.
+    std::span<const std::uint32_t, PictureColumns> RowCellKeys(int row) const {
+        return std::span<const std::uint32_t, PictureColumns>(
+            &cellKeys_[static_cast<std::size_t>((row - 1) * PictureColumns)], PictureColumns);
     }
     // The random generator's state (24 bits).
     std::uint32_t RandomState() const { return randomState_; }

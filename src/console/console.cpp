@@ -302,9 +302,10 @@ void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
     std::uint64_t ink = 0;
     std::memset(&ink, colour, sizeof ink);
     if (wasKnown) {
-        for (int y = 0; y < CellSizePx; ++y, pixels += PictureWidthPx) {
+#pragma GCC unroll 8
+        for (int y = 0; y < CellSizePx; ++y) {
             const std::uint64_t row = InkMasks[glyph[y]] & ink;
-            std::memcpy(pixels, &row, sizeof row);
+            std::memcpy(pixels + y * PictureWidthPx, &row, sizeof row);
         }
         Touch();
         return;

@@ -242,12 +242,14 @@ public:
         }
         return MatchCellChar(row, column);
     }
-    // What each cell of a row of the picture holds, one number a cell (row
-    // 1-25, picture mode only): two cells with the same number show the same
-    // and take every print the same way. The numbers mean nothing else.
-    std::span<const std::uint32_t, PictureColumns> RowCellKeys(int row) const {
-        return std::span<const std::uint32_t, PictureColumns>(
-            &cellKeys_[static_cast<std::size_t>((row - 1) * PictureColumns)], PictureColumns);
+    // What each cell of `rowCount` rows of the picture from `firstRow` on
+    // holds, row by row, one number a cell (rows 1-25, picture mode only): two
+    // cells with the same number show the same and take every print the same
+    // way. The numbers mean nothing else.
+    std::span<const std::uint32_t> RowCellKeys(int firstRow, int rowCount) const {
+        return std::span<const std::uint32_t>(
+            &cellKeys_[static_cast<std::size_t>((firstRow - 1) * PictureColumns)],
+            static_cast<std::size_t>(rowCount * PictureColumns));
     }
     // The random generator's state (24 bits).
     std::uint32_t RandomState() const { return randomState_; }

@@ -180,16 +180,13 @@ void PrintStatusItem(console::Console& console, int row, int column, float colou
 // Rows 24 and 25 as RowCellKeys gives them, kept in `cells` or compared with it.
 void KeepRows(const console::Console& console,
               std::array<std::uint32_t, StatusLinesDrawn::CellCount>& cells) {
-    const auto row24 = console.RowCellKeys(24);
-    const auto row25 = console.RowCellKeys(25);
-    std::copy(row25.begin(), row25.end(), std::copy(row24.begin(), row24.end(), cells.begin()));
+    const auto rows = console.RowCellKeys(24, 2);
+    std::copy(rows.begin(), rows.end(), cells.begin());
 }
 bool RowsHold(const console::Console& console,
               const std::array<std::uint32_t, StatusLinesDrawn::CellCount>& cells) {
-    const auto row24 = console.RowCellKeys(24);
-    const auto row25 = console.RowCellKeys(25);
-    return std::equal(row24.begin(), row24.end(), cells.begin()) &&
-           std::equal(row25.begin(), row25.end(), cells.begin() + console::PictureColumns);
+    const auto rows = console.RowCellKeys(24, 2);
+    return std::equal(rows.begin(), rows.end(), cells.begin());
 }
 
 }  // namespace

@@ -129,20 +129,23 @@ private:
         // the enemy back while another way is free is rolled again; a blocked
         // roll is not. The generator runs through all its states, so the rolls
         // cannot stay on one code for long and the re-rolling always ends.
+        // Nothing changes on the screen while the rolls go on: the four cells
+        // around the enemy are read once.
+        char around[4];
+        for (int d = 0; d < 4; ++d) {
+            around[d] =
+                Shows(state_.enemyRow + WanderSteps[d].rows, state_.enemyColumn + WanderSteps[d].columns);
+        }
         for (;;) {
             const int d = static_cast<int>(std::floor(console_.RandomUnit() * 4));
             const Step step = WanderSteps[d];
             const float row = state_.enemyRow + step.rows;
             const float column = state_.enemyColumn + step.columns;
-            const char shown = Shows(row, column);
+            const char shown = around[d];
             if (IsBlank(shown)) {
                 bool anotherFree = false;
                 for (int other = 0; other < 4; ++other) {
-                    if (other == d) continue;
-                    const Step o = WanderSteps[other];
-                    if (IsBlank(Shows(state_.enemyRow + o.rows, state_.enemyColumn + o.columns))) {
-                        anotherFree = true;
-                    }
+                    if (other != d && IsBlank(around[other])) anotherFree = true;
                 }
                 if (state_.enemyDirection == static_cast<float>(ReverseOf[d]) && anotherFree) continue;
                 StepTo(row, column);

@@ -5,8 +5,6 @@
 // and the effects make on it, all kept inside the 40x25 grid: a cell outside it
 // shows a wall, and a print aimed outside it is a failed step under the trap.
 
-#include <optional>
-
 #include "console/console.h"
 
 namespace play {
@@ -17,26 +15,26 @@ struct GridCell {
     int column = 0;
 };
 
-// GridCellOf's way for numbers that are not both whole.
-[[gnu::cold]] std::optional<GridCell> GridCellRounded(float row, float column);
+// GridCellOf's way for numbers that are not whole numbers on the grid.
+[[gnu::cold]] bool GridCellRounded(float row, float column, GridCell& cell);
 
-// The cell (row, column) stands for, rounded as the console rounds them, if it
-// lies on the grid. The hero and the enemy stand on whole numbers, which are
-// taken at once.
-inline std::optional<GridCell> GridCellOf(float row, float column) {
-    GridCell cell;
-    if (!console::IsWhole(row, cell.row) || !console::IsWhole(column, cell.column)) {
-        return GridCellRounded(row, column);
+// Whether (row, column), rounded as the console rounds them, lies on the grid,
+// and which cell it is. The hero and the enemy stand on whole numbers, which
+// are taken at once.
+inline bool GridCellOf(float row, float column, GridCell& cell) {
+    if (row >= 1 && row <= console::ScreenRows && column >= 1 && column <= console::PictureColumns) {
+        cell.row = static_cast<int>(row);
+        cell.column = static_cast<int>(column);
+        if (static_cast<float>(cell.row) == row && static_cast<float>(cell.column) == column) return true;
     }
-    if (cell.row < 1 || cell.row > console::ScreenRows || cell.column < 1 ||
-        cell.column > console::PictureColumns) {
-        return std::nullopt;
-    }
-    return cell;
+    return GridCellRounded(row, column, cell);
 }
 
 // Whether (row, column), rounded as the console rounds them, lies on the grid.
-inline bool OnGrid(float row, float column) { return GridCellOf(row, column).has_value(); }
+inline bool OnGrid(float row, float column) {
+    GridCell cell;
+    return GridCellOf(row, column, cell);
+}
 
 // Deliberate (quirks: cells read by their pixels): the character a cell shows,
 // matched by its pixels, so a cell drawn over until it matches no character
@@ -44,20 +42,20 @@ inline bool OnGrid(float row, float column) { return GridCellOf(row, column).has
 // wall for a cell outside the grid, so nothing beyond the grid's edge is ever
 // read.
 inline char CellShows(console::Console& console, float row, float column) {
-    const std::optional<GridCell> cell = GridCellOf(row, column);
-    if (!cell) return '#';
-    return static_cast<char>(console.CellChar(cell->row, cell->column));
+    GridCell cell;
+    if (!GridCellOf(row, column, cell)) return '#';
+    return static_cast<char>(console.CellChar(cell.row, cell.column));
 }
 
 // Puts the cursor on the cell. A cell outside the grid is not touched: the step
 // fails under the trap (abandoning a shared routine) and the answer is false.
 inline bool PlaceCursor(console::Console& console, float row, float column) {
-    const std::optional<GridCell> cell = GridCellOf(row, column);
-    if (!cell) {
+    GridCell cell;
+    if (!GridCellOf(row, column, cell)) {
         console.Trap().Fail(console::IllegalFunctionCall);
         return false;
     }
-    console.SetCursorCell(cell->row, cell->column);
+    console.SetCursorCell(cell.row, cell.column);
     return true;
 }
 

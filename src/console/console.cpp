@@ -255,21 +255,17 @@ void Console::SetTextColourRounded(float colour) {
     textColour_ = c;
 }
 
-void Console::LineEndStep() {
-    if (cursorRow_ >= WindowLastRow) {
-        // The text window (rows 1-24) scrolls up; row 25 stays as it is.
-        bool changed = false;
-        if (mode_ == ScreenMode::PictureMode) {
-            changed = ScrollWindow(picture_, PictureWidthPx * CellSizePx, std::uint8_t{0});
-            ScrollWindow(cellKeys_, PictureColumns, ClearedCell);
-        } else if (mode_ == ScreenMode::TextMode) {
-            changed = ScrollWindow(textCells_, TextColumns, TextCell{});
-        }
-        if (changed) Touch();
-        cursorRow_ = WindowLastRow;
-    } else {
-        ++cursorRow_;
+void Console::ScrollingLineEnd() {
+    // The text window (rows 1-24) scrolls up; row 25 stays as it is.
+    bool changed = false;
+    if (mode_ == ScreenMode::PictureMode) {
+        changed = ScrollWindow(picture_, PictureWidthPx * CellSizePx, std::uint8_t{0});
+        ScrollWindow(cellKeys_, PictureColumns, ClearedCell);
+    } else if (mode_ == ScreenMode::TextMode) {
+        changed = ScrollWindow(textCells_, TextColumns, TextCell{});
     }
+    if (changed) Touch();
+    cursorRow_ = WindowLastRow;
     cursorColumn_ = 1;
 }
 
@@ -306,9 +302,10 @@ void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
     std::uint64_t ink = 0;
     std::memset(&ink, colour, sizeof ink);
     if (wasKnown) {
-        for (int y = 0; y < CellSizePx; ++y, pixels += PictureWidthPx) {
+#pragma GCC unroll 8
+        for (int y = 0; y < CellSizePx; ++y) {
             const std::uint64_t row = InkMasks[glyph[y]] & ink;
-            std::memcpy(pixels, &row, sizeof row);
+            std::memcpy(pixels + y * PictureWidthPx, &row, sizeof row);
         }
         Touch();
         return;
@@ -337,11 +334,6 @@ void Console::PrintTextRest(std::string_view text) {
         PaintPictureCell(static_cast<std::uint8_t>(ch), colourKey | static_cast<std::uint8_t>(ch));
         ++cursorColumn_;
     }
-}
-
-void Console::PrintLine(std::string_view text) {
-    PrintText(text);
-    LineEndStep();
 }
 
 void Console::PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,13 @@ public:
             SetCursorRounded(row, column);
         }
     }
+    // The cursor on a cell given as whole numbers. Row and column must lie on
+    // the 40x25 grid, which every screen mode holds, or the column just past
+    // it, where a print that filled the row to column 40 leaves the cursor.
+    void SetCursorCell(int row, int column) {
+        cursorRow_ = row;
+        cursorColumn_ = column;
+    }
     void SetTextColour(float colour) {
         int c = 0;
         if (IsWhole(colour, c) && c >= 0 && c <= HighestColour()) {
@@ -138,7 +146,10 @@ public:
         }
         PrintTextRest(text);
     }
-    void PrintLine(std::string_view text);
+    void PrintLine(std::string_view text) {
+        PrintText(text);
+        LineEndStep();
+    }
     void PrintFormatted(std::string_view picture, std::initializer_list<float> values, LineEnd lineEnd);
     // Nothing when the cell lies outside the grid (a failure).
     std::optional<int> ReadCellChar(float row, float column) {
@@ -231,6 +242,15 @@ public:
         }
         return MatchCellChar(row, column);
     }
+    // What each cell of `rowCount` rows of the picture from `firstRow` on
+    // holds, row by row, one number a cell (rows 1-25, picture mode only): two
+    // cells with the same number show the same and take every print the same
+    // way. The numbers mean nothing else.
+    std::span<const std::uint32_t> RowCellKeys(int firstRow, int rowCount) const {
+        return std::span<const std::uint32_t>(
+            &cellKeys_[static_cast<std::size_t>((firstRow - 1) * PictureColumns)],
+            static_cast<std::size_t>(rowCount * PictureColumns));
+    }
     // The random generator's state (24 bits).
     std::uint32_t RandomState() const { return randomState_; }
     // Puts the generator in `state` (24 bits; higher bits are dropped).
@@ -263,7 +283,16 @@ private:
         if (rounded) whole = *rounded;
         return rounded.has_value();
     }
-    void LineEndStep();
+    void LineEndStep() {
+        if (cursorRow_ >= WindowLastRow) {
+            ScrollingLineEnd();
+        } else {
+            ++cursorRow_;
+            cursorColumn_ = 1;
+        }
+    }
+    // A line end on the last row of the text window: the window scrolls up.
+    void ScrollingLineEnd();
     // PrintText's way for what it does not pass over.
     void PrintTextRest(std::string_view text);
     void PaintChar(std::uint8_t code);

@@ -1,6 +1,8 @@
 #include "play/draw.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -169,10 +171,22 @@ private:
 // and 25 would scroll the whole play field on every pass of the turn loop.
 void PrintStatusItem(console::Console& console, int row, int column, float colour,
                      const StatusPicture& picture, std::initializer_list<float> values) {
-    console.SetCursor(static_cast<float>(row), static_cast<float>(column));
+    console.SetCursorCell(row, column);
     console.SetTextColour(colour);
     StatusText text(static_cast<std::size_t>(console::PictureColumns - column + 1));
     console.PrintText(text.Picture(picture, values));
+}
+
+// Rows 24 and 25 as RowCellKeys gives them, kept in `cells` or compared with it.
+void KeepRows(const console::Console& console,
+              std::array<std::uint32_t, StatusLinesDrawn::CellCount>& cells) {
+    const auto rows = console.RowCellKeys(24, 2);
+    std::copy(rows.begin(), rows.end(), cells.begin());
+}
+bool RowsHold(const console::Console& console,
+              const std::array<std::uint32_t, StatusLinesDrawn::CellCount>& cells) {
+    const auto rows = console.RowCellKeys(24, 2);
+    return std::equal(rows.begin(), rows.end(), cells.begin());
 }
 
 }  // namespace
@@ -204,8 +218,26 @@ void DrawLevel(Game& game) {
 
 void DrawStatusLine(Game& game) {
     console::Console& console = game.console;
+    const GameState& state = game.state;
+    const float top = game.scoreTable.Entry(1).entryScore;
+    StatusLinesDrawn& drawn = game.statusLinesDrawn;
+    const std::array<std::uint32_t, StatusLinesDrawn::ValueCount> values = {
+        std::bit_cast<std::uint32_t>(state.lives),         std::bit_cast<std::uint32_t>(state.score),
+        std::bit_cast<std::uint32_t>(state.keysHeld),      std::bit_cast<std::uint32_t>(state.starsCollected),
+        std::bit_cast<std::uint32_t>(state.starsRequired), std::bit_cast<std::uint32_t>(top)};
+    // The turn loop draws the status lines on every pass, mostly from the same
+    // values over rows that still show them: drawing them would paint nothing,
+    // and only the cursor and the colour end up where the drawing leaves them.
+    const bool picture = console.Mode() == console::ScreenMode::PictureMode;
+    if (picture && drawn.known && values == drawn.values && RowsHold(console, drawn.cells)) {
+        console.SetCursorCell(drawn.cursorRow, drawn.cursorColumn);
+        console.SetTextColour(static_cast<float>(drawn.textColour));
+        return;
+    }
+    drawn.known = false;
+    if (picture) KeepRows(console, drawn.cells);
+    bool done = false;
     console.Trap().Shared([&] {
-        const GameState& state = game.state;
         const float starColour = ColourOf(TileKind::Star);
         PrintStatusItem(console, 24, 3, 15, "LIVES: ##", {state.lives});
         PrintStatusItem(console, 24, 27, 2, "SCORE: #####", {state.score});
@@ -216,8 +248,19 @@ void DrawStatusLine(Game& game) {
         PrintStatusItem(console, 25, 16, starColour, "## / ##", {state.starsCollected, state.starsRequired});
         // Deliberate (quirks: TOP is the table's best): TOP is the table's best
         // score, not the game in progress.
-        PrintStatusItem(console, 25, 27, 10, "TOP:   #####", {game.scoreTable.Entry(1).entryScore});
+        PrintStatusItem(console, 25, 27, 10, "TOP:   #####", {top});
+        done = true;
     });
+    // Known once a whole drawing has painted nothing: the next one with the
+    // same values over the same rows would do just the same.
+    if (done && picture && console.Mode() == console::ScreenMode::PictureMode &&
+        RowsHold(console, drawn.cells)) {
+        drawn.known = true;
+        drawn.values = values;
+        drawn.cursorRow = console.CursorRow();
+        drawn.cursorColumn = console.CursorColumn();
+        drawn.textColour = console.TextColour();
+    }
 }
 
 }  // namespace play

@@ -1,6 +1,7 @@
 #include "play/enemy.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "play/effects.h"
 #include "play/play_field.h"
@@ -128,20 +129,23 @@ private:
         // the enemy back while another way is free is rolled again; a blocked
         // roll is not. The generator runs through all its states, so the rolls
         // cannot stay on one code for long and the re-rolling always ends.
+        // Nothing changes on the screen while the rolls go on: the four cells
+        // around the enemy are read once.
+        char around[4];
+        for (int d = 0; d < 4; ++d) {
+            around[d] =
+                Shows(state_.enemyRow + WanderSteps[d].rows, state_.enemyColumn + WanderSteps[d].columns);
+        }
         for (;;) {
             const int d = static_cast<int>(std::floor(console_.RandomUnit() * 4));
             const Step step = WanderSteps[d];
             const float row = state_.enemyRow + step.rows;
             const float column = state_.enemyColumn + step.columns;
-            const char shown = Shows(row, column);
+            const char shown = around[d];
             if (IsBlank(shown)) {
                 bool anotherFree = false;
                 for (int other = 0; other < 4; ++other) {
-                    if (other == d) continue;
-                    const Step o = WanderSteps[other];
-                    if (IsBlank(Shows(state_.enemyRow + o.rows, state_.enemyColumn + o.columns))) {
-                        anotherFree = true;
-                    }
+                    if (other != d && IsBlank(around[other])) anotherFree = true;
                 }
                 if (state_.enemyDirection == static_cast<float>(ReverseOf[d]) && anotherFree) continue;
                 StepTo(row, column);
@@ -167,10 +171,10 @@ private:
     }
 
     void Redraw() {
-        const char enemy[] = {SymbolOf(TileKind::Enemy), '\0'};
+        const char enemy = SymbolOf(TileKind::Enemy);
         PlaceCursor(console_, state_.enemyRow, state_.enemyColumn);
         console_.SetTextColour(ColourOf(TileKind::Enemy));
-        console_.PrintLine(enemy);
+        console_.PrintLine(std::string_view(&enemy, 1));
         if (state_.enemyAlive == 0) BlankCell(console_, state_.enemyRow, state_.enemyColumn);
         // Deliberate (quirks: the enemy's trail): the cell left on the last step
         // is blanked again on every move, also when the enemy stays.

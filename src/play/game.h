@@ -1,12 +1,31 @@
 #pragma once
 // What every routine of play, the endings and the front end works on: the one
-// console, the one GameState and the one ScoreTable of the run.
+// console, the one GameState and the one ScoreTable of the run, and what the
+// status lines were last drawn from.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "console/console.h"
 #include "play/game_state.h"
 #include "scores/score_table.h"
 
 namespace play {
+
+// What the status lines were last drawn from, and the rows 24 and 25 that
+// drawing left when it painted nothing (draw.cpp): the same values drawn over
+// the same rows again would paint nothing either.
+struct StatusLinesDrawn {
+    static constexpr std::size_t ValueCount = 6;
+    static constexpr std::size_t CellCount = 2 * console::PictureColumns;
+    bool known = false;
+    std::array<std::uint32_t, ValueCount> values{};  // the values' bits
+    std::array<std::uint32_t, CellCount> cells{};    // RowCellKeys of rows 24 and 25
+    int cursorRow = 0;                               // where the drawing left the cursor
+    int cursorColumn = 0;
+    int textColour = 0;
+};
 
 struct Game {
     explicit Game(console::Console& theConsole) : console(theConsole) {}
@@ -18,6 +37,7 @@ struct Game {
     console::Console& console;
     GameState state;
     scores::ScoreTable scoreTable;
+    StatusLinesDrawn statusLinesDrawn;
 };
 
 }  // namespace play

@@ -1,5 +1,7 @@
 #include "play/turn.h"
 
+#include <string_view>
+
 #include "console/keys.h"
 #include "play/draw.h"
 #include "play/effects.h"
@@ -17,33 +19,40 @@ struct Step {
 };
 
 struct MovementKey {
-    const char* lower;
-    const char* upper;
+    char lower;
+    char upper;
     Step step;
 };
 
-// Tested in this order against the key exactly as polled.
+// Tested in this order against the key exactly as polled: a key of one
+// character, in either case.
 constexpr MovementKey MovementKeys[] = {
-    {"s", "S", {1, 0}},
-    {"w", "W", {-1, 0}},
-    {"d", "D", {0, 1}},
-    {"a", "A", {0, -1}},
+    {'s', 'S', {1, 0}},
+    {'w', 'W', {-1, 0}},
+    {'d', 'D', {0, 1}},
+    {'a', 'A', {0, -1}},
 };
 
 std::optional<Step> StepOf(const std::string& key) {
+    if (key.size() != 1) return std::nullopt;
     for (const MovementKey& movement : MovementKeys) {
-        if (key == movement.lower || key == movement.upper) return movement.step;
+        if (key[0] == movement.lower || key[0] == movement.upper) return movement.step;
     }
     return std::nullopt;
 }
 
+// Whether the key as polled is the one character `lower` or `upper`.
+bool IsKey(const std::string& key, char lower, char upper) {
+    return key.size() == 1 && (key[0] == lower || key[0] == upper);
+}
+
 void DrawHero(Game& game) {
     console::Console& console = game.console;
-    const char hero[] = {SymbolOf(TileKind::Hero), '\0'};
+    const char hero = SymbolOf(TileKind::Hero);
     // A hero outside the grid (a start cell beyond the map) is not drawn.
     const bool placed = PlaceCursor(console, game.state.heroRow, game.state.heroColumn);
     console.SetTextColour(ColourOf(TileKind::Hero));
-    if (placed) console.PrintLine(hero);
+    if (placed) console.PrintLine(std::string_view(&hero, 1));
 }
 
 void MoveHero(GameState& state, Step step) {
@@ -132,7 +141,7 @@ std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
     }
     if (state.lives <= 0) return TurnEnd::OutOfLives;
     if (key == console::EscapeKey) return TurnEnd::Abandon;
-    if (key == "R" || key == "r") return TurnEnd::Retry;
+    if (IsKey(key, 'r', 'R')) return TurnEnd::Retry;
     DrawStatusLine(game);
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -142,6 +143,27 @@ TEST(ScriptParser, TypesTheRestOfTheLineAfterOneBlank) {
     ASSERT_TRUE(script.ok) << script.error;
     EXPECT_EQ(script.commands[0].keys, (std::vector<std::string>{" ", "t", "w", "o", " ", " "}));
     EXPECT_EQ(script.commands[1].keys, std::vector<std::string>{"x"});
+}
+
+TEST(ScriptParser, KeysReadStraightFromThePackedScriptAreTheCommandsKeys) {
+    // Given commands of no key, one key, a press, keys without a character and a long text
+    const std::string longText(300, 'q');
+    const auto script =
+        ParseScript("key SHIFT\nkey a\ntype " + longText + "\nkey F12\nshot x.png\ntype a\tb c\nkey UP\n");
+    ASSERT_TRUE(script.ok) << script.error;
+    for (std::size_t i = 0; i < script.commands.size(); ++i) {
+        SCOPED_TRACE(i);
+        // When a command's keys are read one at a time from the packed bytes
+        const auto command = script.commands[i];
+        EXPECT_EQ(script.commands.ActionAt(i), command.action);
+        if (command.action != ScriptAction::Keys) continue;
+        auto reader = script.commands.KeysAt(i);
+        std::vector<std::string> keys;
+        std::string_view key;
+        while (reader.Next(key)) keys.emplace_back(key);
+        // Then they are the command's keys, in order
+        EXPECT_EQ(keys, command.keys);
+    }
 }
 
 TEST(ScriptParser, EmptyScriptEndsAtTheStart) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "play_test_support.h"
 
@@ -142,6 +145,78 @@ TEST_F(StatusLineTest, AHugeNumberIsCutAtTheRightEdgeInsteadOfScrollingTheMap) {
     EXPECT_EQ(RowText(25, 16, 26), " 2 / %10000");
     EXPECT_EQ(RowText(25, 27, 40), "TOP:   %100000");
     EXPECT_EQ(game.console.Trap().fileError, 0);
+}
+
+// What a drawing of the status lines leaves that anyone can see.
+struct Outcome {
+    std::vector<std::uint8_t> picture;
+    std::vector<int> cells;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int textColour = 0;
+    bool screenChanged = false;
+    float fileError = 0;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome DrawStatusLineOnce(play::Game& game) {
+    const std::uint64_t before = game.console.ScreenVersion();
+    play::DrawStatusLine(game);
+    Outcome outcome;
+    outcome.picture = game.console.Picture();
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 40; ++c) outcome.cells.push_back(game.console.CellChar(r, c));
+    }
+    outcome.cursorRow = game.console.CursorRow();
+    outcome.cursorColumn = game.console.CursorColumn();
+    outcome.textColour = game.console.TextColour();
+    outcome.screenChanged = game.console.ScreenVersion() != before;
+    outcome.fileError = game.console.Trap().fileError;
+    return outcome;
+}
+
+TEST_F(StatusLineTest, DrawnAgainOverWhatItLeftEndsAsAFreshDrawingWould) {
+    struct Case {
+        const char* name;
+        std::function<void(play::Game&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](play::Game&) {}},
+        {"the cursor and colour moved",
+         [](play::Game& g) {
+             g.console.SetCursor(3, 7);
+             g.console.SetTextColour(4);
+         }},
+        {"a life lost", [](play::Game& g) { g.state.lives = 2; }},
+        {"minus zero stars", [](play::Game& g) { g.state.starsCollected = -0.0f; }},
+        {"a new best score", [](play::Game& g) { g.scoreTable.Entry(1).entryScore = 700; }},
+        {"a letter on an item", [](play::Game& g) { playtest::PlayBench::Print(g, 24, 5, "x", 15); }},
+        {"a letter between the items", [](play::Game& g) { playtest::PlayBench::Print(g, 25, 1, "x", 7); }},
+        {"an item in another colour", [](play::Game& g) { playtest::PlayBench::Print(g, 25, 27, "T", 3); }},
+        {"a line across row 25", [](play::Game& g) { g.console.DrawLine(0, 197, 319, 197, 0); }},
+        {"a pixel on a digit", [](play::Game& g) { g.console.PlotPixel(8 * 37 + 3, 8 * 24 + 3, 10); }},
+        {"lives that run into STARS", [](play::Game& g) { g.state.lives = 1000000; }},
+        {"a score cut at the edge", [](play::Game& g) { g.state.score = 12345678; }},
+        {"the text screen", [](play::Game& g) { g.console.SetScreenMode(console::ScreenMode::TextMode); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given the status lines drawn again and again over what they left
+        playtest::PlayBench bench;
+        bench.game.state = game.state;
+        bench.game.scoreTable = game.scoreTable;
+        for (int i = 0; i < 3; ++i) play::DrawStatusLine(bench.game);
+        // When something changes, and they are drawn once more, twice
+        c.change(bench.game);
+        console::Console copy = bench.console;
+        play::Game fresh(copy, bench.game);
+        for (int i = 0; i < 2; ++i) {
+            // Then each drawing ends as one by a game that never drew them before
+            const Outcome drawn = DrawStatusLineOnce(bench.game);
+            play::Game first(copy, fresh);
+            EXPECT_TRUE(drawn == DrawStatusLineOnce(first)) << "drawing " << i + 1;
+        }
+    }
 }
 
 }  // namespace

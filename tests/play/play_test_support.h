@@ -56,9 +56,12 @@ struct PlayBench {
         }
     }
     void PrintAt(int row, int column, const std::string& text, float colour = 7) {
-        console.SetTextColour(colour);
-        console.SetCursor(static_cast<float>(row), static_cast<float>(column));
-        console.PrintText(text);
+        Print(game, row, column, text, colour);
+    }
+    static void Print(play::Game& game, int row, int column, const std::string& text, float colour) {
+        game.console.SetTextColour(colour);
+        game.console.SetCursor(static_cast<float>(row), static_cast<float>(column));
+        game.console.PrintText(text);
     }
 
     char Cell(int row, int column) const { return static_cast<char>(console.CellChar(row, column)); }

@@ -264,6 +264,33 @@ ScriptCommand ScriptCommands::operator[](std::size_t index) const {
     return command;
 }
 
+ScriptAction ScriptCommands::ActionAt(std::size_t index) const {
+    return static_cast<ScriptAction>(packed_[index].lineAction & ((1u << ActionBits) - 1));
+}
+
+ScriptCommands::KeyReader ScriptCommands::KeysAt(std::size_t index) const {
+    std::size_t at = packed_[index].dataAt;
+    const std::size_t count = TakeCount(data_, at);
+    return KeyReader(data_.data() + at, count);
+}
+
+bool ScriptCommands::KeyReader::Next(std::string_view& key) {
+    if (left_ == 0) return false;
+    --left_;
+    // A key's length, in 7-bit groups lowest first as TakeCount reads them.
+    std::size_t length = 0;
+    int shift = 0;
+    for (;;) {
+        const std::uint8_t byte = *at_++;
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) break;
+        shift += 7;
+    }
+    key = std::string_view(reinterpret_cast<const char*>(at_), length);
+    at_ += length;
+    return true;
+}
+
 void ScriptCommands::push_back(const ScriptCommand& command) {
     Packed packed;
     packed.atNs = command.atNs;

@@ -49,6 +49,23 @@ public:
     ScriptCommand operator[](std::size_t index) const;
     ScriptCommand back() const { return (*this)[size() - 1]; }
     std::int64_t AtNs(std::size_t index) const { return packed_[index].atNs; }
+    ScriptAction ActionAt(std::size_t index) const;
+
+    // The keys of a Keys command read straight from the packed bytes, one at a
+    // time, as the game polls them.
+    class KeyReader {
+    public:
+        // The next key into `key` (valid while the commands are); false after the last.
+        bool Next(std::string_view& key);
+
+    private:
+        friend class ScriptCommands;
+        KeyReader(const std::uint8_t* at, std::size_t count) : at_(at), left_(count) {}
+        const std::uint8_t* at_;
+        std::size_t left_;
+    };
+    // Command `index` must be a Keys command.
+    KeyReader KeysAt(std::size_t index) const;
 
     void push_back(const ScriptCommand& command);
     void clear();

@@ -95,8 +95,25 @@ bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || reco
 void HeadlessHost::CarryOutDue(console::Console& console) {
     while (nextCommand_ < script_.commands.size() && script_.commands.AtNs(nextCommand_) <= nowNs_) {
         // Move on first: a command that ends the program must not run again.
-        const ScriptCommand command = script_.commands[nextCommand_++];
-        CarryOut(console, command);
+        const std::size_t index = nextCommand_++;
+        if (script_.commands.ActionAt(index) == ScriptAction::Keys) {
+            TypeKeys(console, index);
+        } else {
+            CarryOut(console, script_.commands[index]);
+        }
+    }
+}
+
+void HeadlessHost::TypeKeys(console::Console& console, std::size_t index) {
+    // The keys go from the packed script into the keyboard as they stand there.
+    common::ScriptCommands::KeyReader keys = script_.commands.KeysAt(index);
+    std::string_view key;
+    while (keys.Next(key)) {
+        if (key.empty()) {
+            console.NotePress();
+        } else {
+            console.TypeKey(std::string(key));
+        }
     }
 }
 

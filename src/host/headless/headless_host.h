@@ -75,6 +75,8 @@ public:
 private:
     void CarryOutDue(console::Console& console);
     void CarryOut(console::Console& console, const ScriptCommand& command);
+    // CarryOut for Keys command `index`, without unpacking it.
+    void TypeKeys(console::Console& console, std::size_t index);
     std::string CapturePath(const std::string& path) const;
     // Says that a capture could not be written, and why (`error`, 0: unknown).
     void CaptureFailed(const ScriptCommand& command, int error);

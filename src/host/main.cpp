@@ -27,6 +27,7 @@
 #include "host/common/posix_game_files.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
+#include "host/common/settings.h"
 #include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
@@ -97,6 +98,7 @@ Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* ar
 // What the hosts are made from.
 struct HostSetup {
     const common::CommandLine& options;
+    common::SettingsRead settings;  // the window's: read by its preparation
     std::string startDir;
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
@@ -147,7 +149,21 @@ MadeHost MakeHeadless(HostSetup& setup) {
                     [headless] { return headless->OutputsOk(); }};
 }
 
-Result PrepareNothing(HostSetup&) { return Result::Done(); }
+// The settings file, then the command line over it. Problems in the file are
+// warnings: the run goes on with the defaults.
+common::SettingsRead ReadSettings(const common::CommandLine& options) {
+    common::SettingsRead read;
+    read.path = common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    common::ReadSettingsFile(read);
+    common::ApplyCommandLine(options, read);
+    return read;
+}
+
+Result PrepareWindow(HostSetup& setup) {
+    setup.settings = ReadSettings(setup.options);
+    for (const std::string& warning : setup.settings.warnings) common::Report(warning);
+    return Result::Done();
+}
 
 // The window host is loaded from its module (window_module.h) only here, so
 // that no other run loads SDL and what it needs. The module is looked for
@@ -182,13 +198,35 @@ host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executable
     return reinterpret_cast<host::sdl::OpenWindowHostFunction>(entry);
 }
 
+// The screenshot directory of the settings: "~/" is the home directory, and a
+// relative one is meant from where the program was started. Empty: the
+// directory the game plays in.
+std::string ScreenshotDir(const std::string& startDir, const std::string& dir) {
+    if (dir.empty()) return dir;
+    if (dir == "~" || dir.compare(0, 2, "~/") == 0) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && home[0] != '\0') return std::string(home) + dir.substr(1);
+    }
+    return FromStartDir(startDir, dir);
+}
+
 MadeHost MakeWindow(HostSetup& setup) {
     const host::sdl::OpenWindowHostFunction open = LoadWindowModule(ExecutablePath(nullptr));
     if (open == nullptr) return MadeHost{};
+    const common::Settings& settings = setup.settings.settings;
     host::sdl::SdlOptions windowOptions;
-    windowOptions.scale = setup.options.scale;
-    windowOptions.fullscreen = setup.options.fullscreen;
-    windowOptions.squarePixels = setup.options.squarePixels;
+    windowOptions.scale = settings.scale;
+    windowOptions.fullscreen = settings.fullscreen;
+    windowOptions.squarePixels = settings.pixels == common::PixelShape::Square;
+    windowOptions.integerScaling = settings.integerScaling;
+    windowOptions.renderer = settings.renderer;
+    windowOptions.volume = settings.volume;
+    windowOptions.screenshotDir = ScreenshotDir(setup.startDir, settings.screenshotDir);
+    windowOptions.screenshotUpscaled = settings.screenshotUpscaled;
+    windowOptions.keys = settings.keys;
+    windowOptions.actions = settings.actions;
+    windowOptions.gamepad = settings.gamepad;
+    windowOptions.settingsName = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
     std::unique_ptr<console::Host> made(open(windowOptions, setup.files));
     if (!made) return MadeHost{};
@@ -199,7 +237,7 @@ MadeHost MakeWindow(HostSetup& setup) {
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
      MakeHeadless},
-    {"window", [](const common::CommandLine&) { return true; }, PrepareNothing, MakeWindow},
+    {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow},
 };
 
 const HostChoice& ChooseHost(const common::CommandLine& options) {
@@ -224,6 +262,12 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("vormlin %s\n", VORMLIN_VERSION);
+        return Status(ExitStatus::Success);
+    }
+    if (options.printConfig) {
+        const common::SettingsRead settings = ReadSettings(options);
+        for (const std::string& warning : settings.warnings) common::Report(warning);
+        std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
         return Status(ExitStatus::Success);
     }
     common::PosixGameFiles gameFiles;
@@ -252,6 +296,7 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::SetupFailure);
     }
     HostSetup setup{options,
+                    common::SettingsRead{},
                     startDir.string(),
                     FromStartDir(startDir, options.scriptPath),
                     FromStartDir(startDir, options.wavPath),

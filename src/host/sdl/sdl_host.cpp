@@ -61,19 +61,35 @@ std::int32_t LocalHundredthsNow() {
     return static_cast<std::int32_t>(total % console::HundredthsPerDay);
 }
 
+VideoOptions VideoOptionsOf(const SdlOptions& options) {
+    VideoOptions video;
+    video.scale = options.scale;
+    video.fullscreen = options.fullscreen;
+    video.squarePixels = options.squarePixels;
+    video.integerScaling = options.integerScaling;
+    video.screenshotDir = options.screenshotDir;
+    video.screenshotUpscaled = options.screenshotUpscaled;
+    return video;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
       startHundredths_(LocalHundredthsNow()),
-      video_(std::make_unique<Video>(VideoOptions{options.scale, options.fullscreen, options.squarePixels},
-                                     clock_)),
-      audio_(std::make_unique<Audio>(clock_)),
-      input_(std::make_unique<Input>(*video_, clock_)) {
+      video_(std::make_unique<Video>(VideoOptionsOf(options), clock_)),
+      audio_(std::make_unique<Audio>(clock_)) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
+    audio_->SetVolume(options.volume);
     ready_ = common::ReportIfFailed(Open());
+    input_ = std::make_unique<Input>(
+        *video_, *audio_, clock_,
+        Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
+    for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     if (ready_) {
         audio_->OpenDevice();
+        // Gamepads come and go at any time; without the support for them there are none.
+        if (input_->KeyBindings().AnyPadBinding()) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_StartTextInput();
     }
 }
@@ -88,6 +104,7 @@ common::Result SdlHost::Open() {
 }
 
 SdlHost::~SdlHost() {
+    input_->CloseGamepads();
     audio_->Close();
     video_->Close();
     if (sdlStarted_) SDL_Quit();

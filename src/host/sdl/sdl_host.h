@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/result.h"
+#include "host/common/settings.h"
 #include "host/sdl/run_clock.h"
 
 namespace host::sdl {
@@ -25,10 +27,20 @@ class Input;
 class Video;
 
 struct SdlOptions {
-    int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
-    bool fullscreen = false;    // start in desktop full screen
-    bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
-    std::string wavPath;        // record the speaker into this WAV file; empty: no recording
+    int scale = 3;                // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;      // start in desktop full screen
+    bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
+    bool integerScaling = false;  // whole factors only, black borders around
+    common::Renderer renderer = common::Renderer::Auto;
+    int volume = common::MaxVolume;   // of the speaker, 0-100; the recording is always at full level
+    std::string screenshotDir;        // empty: the current directory
+    bool screenshotUpscaled = false;  // also a 4:3 copy of each screenshot, truecolour
+    // Keys and gamepad controls bound to game keys, and the window's own keys.
+    std::vector<common::KeyBinding> keys;
+    std::vector<common::ActionBinding> actions = common::Settings::DefaultActionBindings();
+    std::vector<common::PadBinding> gamepad = common::Settings::DefaultPadBindings();
+    std::string settingsName;  // where the bindings were read, for warnings about them
+    std::string wavPath;       // record the speaker into this WAV file; empty: no recording
 };
 
 class SdlHost : public console::Host {

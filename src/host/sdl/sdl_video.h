@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -17,9 +18,12 @@
 namespace host::sdl {
 
 struct VideoOptions {
-    int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
-    bool fullscreen = false;    // start in desktop full screen
-    bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
+    int scale = 3;                // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;      // start in desktop full screen
+    bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
+    bool integerScaling = false;  // whole factors only, black borders around
+    std::string screenshotDir;    // empty: the current directory
+    bool screenshotUpscaled = false;
 };
 
 class Video {
@@ -46,8 +50,10 @@ public:
     std::int64_t NextPresentNs() const { return nextPresentNs_; }
 
     void ToggleFullscreen();
-    // The screen as a PNG at the game's own resolution, under the next free
-    // name vormlin-0001.png, vormlin-0002.png, ... in the current directory.
+    // The screen as a PNG at the game's own resolution with the shape of its
+    // pixels recorded, under the next free name vormlin-0001.png,
+    // vormlin-0002.png, ... in the screenshot directory; with the upscaled copy
+    // chosen, also vormlin-0001-4x3.png at 1280x960.
     void SaveScreenshot(const console::Console& console);
 
 private:

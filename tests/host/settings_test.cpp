@@ -33,7 +33,8 @@ SettingsRead Parsed(const std::string& text) {
 }
 
 fs::path TempDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("vormlin-settings-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path dir =
+        fs::temp_directory_path() / ("vormlin-settings-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -95,7 +96,8 @@ TEST(Settings, ReadsEverySection) {
     bool fullscreenKept = false;
     for (const auto& binding : s.actions) {
         if (binding.action == HostAction::VolumeUp) volumeUp.push_back(binding.hostKey);
-        if (binding.action == HostAction::Fullscreen && binding.hostKey == "Alt+Return") fullscreenKept = true;
+        if (binding.action == HostAction::Fullscreen && binding.hostKey == "Alt+Return")
+            fullscreenKept = true;
     }
     EXPECT_EQ(volumeUp, (std::vector<std::string>{"Ctrl+Up", "Keypad +"}));
     EXPECT_TRUE(fullscreenKept);
@@ -137,7 +139,8 @@ TEST(Settings, ADamagedLineIsWarnedAboutWithItsNumberAndTheDefaultKept) {
     const Case cases[] = {
         {"[window]\nscale = 0\n", "vormlin.conf:2: scale: '0' is not a whole number from 1 to 16; 3 is kept"},
         {"[window]\nscale = 3x\n", "vormlin.conf:2: scale:"},
-        {"[window]\n\nfullscreen = maybe\n", "vormlin.conf:3: fullscreen: 'maybe' is not yes or no; no is kept"},
+        {"[window]\n\nfullscreen = maybe\n",
+         "vormlin.conf:3: fullscreen: 'maybe' is not yes or no; no is kept"},
         {"[window]\npixels = 16:9\n", "4:3 or square; 4:3 is kept"},
         {"[window]\nrenderer = gpu\n", "auto, software or accelerated; auto is kept"},
         {"[sound]\nvolume = 101\n", "vormlin.conf:2: volume: '101' is not a whole number from 0 to 100"},

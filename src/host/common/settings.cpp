@@ -517,7 +517,7 @@ std::string SettingsTemplate(const SettingsRead& read) {
                 line("# (from the settings file, line " + std::to_string(found->second.line) + ")");
             }
         }
-        line(std::string(name) + " = " + value);
+        line(std::string(name) + (value.empty() ? " =" : " = " + value));
     };
 
     line("# Vormlin's settings, as now in force. Lines starting with # are comments.");
@@ -574,7 +574,7 @@ std::string SettingsTemplate(const SettingsRead& read) {
     line("");
     line("[actions]");
     line("# The window's own keys, which never reach the game: ACTION = KEY, KEY, ...");
-    line("# (none: no key).");
+    line("# (none: no key). For example: volume-up = Ctrl+Up, volume-down = Ctrl+Down.");
     for (const ActionEntry& entry : Actions) {
         std::string keys;
         for (const ActionBinding& binding : s.actions) {

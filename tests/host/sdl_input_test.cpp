@@ -232,4 +232,39 @@ TEST_F(SdlInput, AVirtualGamepadPluggedInTypesTheKeysOfItsControls) {
     EXPECT_EQ(NextKey(console), "d");
 }
 
+TEST_F(SdlInput, TheVolumeKeysSetTheSpeakerAndNeverReachTheGame) {
+    // Given a window at volume 50 with keys for the volume and the pause of the sound
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.volume = 50;
+    using host::common::HostAction;
+    options.actions.push_back({HostAction::VolumeUp, "Ctrl+Up", 0});
+    options.actions.push_back({HostAction::VolumeDown, "Ctrl+Down", 0});
+    options.actions.push_back({HostAction::SoundPause, "Pause", 0});
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    EXPECT_EQ(sdl.SpeakerVolume(), 50);
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        int volume;
+    };
+    const Case cases[] = {
+        {SDLK_DOWN, KMOD_LCTRL, 40}, {SDLK_DOWN, KMOD_RCTRL, 30}, {SDLK_PAUSE, KMOD_NONE, 0},
+        {SDLK_PAUSE, KMOD_NONE, 30}, {SDLK_PAUSE, KMOD_NONE, 0},  {SDLK_UP, KMOD_LCTRL, 40},
+    };
+    for (const Case& c : cases) {
+        // When the key is pressed
+        PushKey(c.sym, c.mod);
+        // Then the game gets nothing, and the speaker has the volume expected
+        EXPECT_TRUE(Polled(console, 0).empty()) << SDL_GetKeyName(c.sym);
+        EXPECT_EQ(sdl.SpeakerVolume(), c.volume) << SDL_GetKeyName(c.sym);
+    }
+    // And the volume stays within 0 to 100
+    for (int i = 0; i < 8; ++i) PushKey(SDLK_UP, KMOD_LCTRL);
+    Polled(console, 0);
+    EXPECT_EQ(sdl.SpeakerVolume(), 100);
+}
+
 }  // namespace

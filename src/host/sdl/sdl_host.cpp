@@ -111,6 +111,7 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::HasAudio() const { return audio_->HasDevice(); }
+int SdlHost::SpeakerVolume() const { return audio_->Paused() ? 0 : audio_->Volume(); }
 void SdlHost::FinishRecording() { audio_->FinishRecording(); }
 
 std::int64_t SdlHost::NowNs() { return clock_.NowNs(); }

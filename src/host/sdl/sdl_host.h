@@ -59,6 +59,9 @@ public:
     bool Ready() const { return ready_; }
     // True when tones reach a real audio device (false: silence, timing kept).
     bool HasAudio() const;
+    // The speaker's volume now, 0-100: the settings' volume as the volume
+    // keys changed it, 0 while the sound is paused.
+    int SpeakerVolume() const;
 
     // Ends the WAV recording at the present moment (the destructor does the same
     // when this was not called).

@@ -50,6 +50,17 @@ TEST(CommandLine, ReadsEveryHostOption) {
     EXPECT_EQ(o.commandText, "/NOLOGO");
 }
 
+TEST(CommandLine, TellsWhetherTheScaleWasGivenAndAsksForTheSettings) {
+    // The window's settings file gives the scale unless the command line does.
+    EXPECT_FALSE(ParseCommandLine({}).options->scaleGiven);
+    EXPECT_FALSE(ParseCommandLine({}).options->printConfig);
+    const auto parsed = ParseCommandLine({"--print-config", "--scale", "3"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->scaleGiven);
+    EXPECT_EQ(parsed.options->scale, 3);
+    EXPECT_TRUE(parsed.options->printConfig);
+}
+
 TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
     const auto parsed =
         ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});
@@ -102,6 +113,7 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--check-seconds", "1.2.3"}, "not a number of seconds above 0"},
         {{"--par=yes"}, "--par takes no value"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--print-config=all"}, "--print-config takes no value"},
         {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
     };
     for (const Case& c : cases) {
@@ -150,9 +162,9 @@ TEST(ClockTime, ReadsHoursMinutesSecondsAndHundredths) {
 
 TEST(Usage, NamesEveryOption) {
     const std::string usage = host::common::UsageText();
-    for (const char* option :
-         {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav", "--scale", "--fullscreen",
-          "--square-pixels", "--check", "--solution", "--par", "--check-seconds", "--help", "--version"}) {
+    for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
+                               "--scale", "--fullscreen", "--square-pixels", "--check", "--solution", "--par",
+                               "--check-seconds", "--print-config", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

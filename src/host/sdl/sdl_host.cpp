@@ -88,8 +88,7 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     if (ready_) {
         audio_->OpenDevice();
-        // Gamepads come and go at any time; without the support for them there are none.
-        if (input_->KeyBindings().AnyPadBinding()) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        gamepadsPending_ = input_->KeyBindings().AnyPadBinding();
         SDL_StartTextInput();
     }
 }
@@ -162,6 +161,13 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
     if (now - input_->LastPumpNs() >= PumpIntervalNs) input_->Pump(console);
     video_->MaybePresent(console, now);
     audio_->AdvanceRecording(now);
+    if (gamepadsPending_ && video_->HasPresented()) {
+        // Gamepads come and go at any time, so they wait until the first frame
+        // is shown (looking for them takes a few milliseconds); without SDL's
+        // support for them there are none.
+        gamepadsPending_ = false;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
     if (call == console::HostCall::ClockRead) {
         clockReadSinceRest_ = true;

@@ -93,6 +93,7 @@ private:
     const std::int32_t startHundredths_;
     bool ready_ = false;
     bool sdlStarted_ = false;
+    bool gamepadsPending_ = false;  // SDL's game controllers are started after the first frame
     std::unique_ptr<Video> video_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Input> input_;

@@ -48,6 +48,8 @@ public:
     void MaybePresent(const console::Console& console, std::int64_t nowNs);
     // When the next frame may be presented.
     std::int64_t NextPresentNs() const { return nextPresentNs_; }
+    // Whether a frame has been presented yet.
+    bool HasPresented() const { return nextPresentNs_ != 0; }
 
     void ToggleFullscreen();
     // The screen as a PNG at the game's own resolution with the shape of its

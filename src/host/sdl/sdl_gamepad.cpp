@@ -16,13 +16,7 @@ void Gamepads::CloseAll() {
     open_.clear();
 }
 
-void Gamepads::Type(console::Console& console, const std::string& gameKey) {
-    if (gameKey.empty()) return;
-    console.TypeKey(gameKey);
-}
-
-void Gamepads::MoveStick(console::Console& console, int& held, Sint16 value, StickDirection less,
-                         StickDirection more) {
+std::string Gamepads::MoveStick(int& held, Sint16 value, StickDirection less, StickDirection more) {
     int now = held;
     if (value <= -StickPushed) {
         now = -1;
@@ -31,11 +25,13 @@ void Gamepads::MoveStick(console::Console& console, int& held, Sint16 value, Sti
     } else if (value > -StickAtRest && value < StickAtRest) {
         now = 0;
     }
-    if (now != held && now != 0) Type(console, bindings_.ForStick(now < 0 ? less : more));
+    const bool pushed = now != held && now != 0;
     held = now;
+    return pushed ? bindings_.ForStick(now < 0 ? less : more) : std::string();
 }
 
-bool Gamepads::Handle(console::Console& console, const SDL_Event& event) {
+bool Gamepads::Handle(const SDL_Event& event, std::string& typed) {
+    typed.clear();
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: {
             // Here `which` is the device's index; everywhere else its instance.
@@ -59,18 +55,17 @@ bool Gamepads::Handle(console::Console& console, const SDL_Event& event) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
             if (open_.count(event.cbutton.which) != 0)
-                Type(console,
-                     bindings_.ForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button)));
+                typed = bindings_.ForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
             return true;
         case SDL_CONTROLLERAXISMOTION: {
             const auto found = open_.find(event.caxis.which);
             if (found == open_.end()) return true;
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                MoveStick(console, found->second.stickX, event.caxis.value, StickDirection::Left,
-                          StickDirection::Right);
+                typed = MoveStick(found->second.stickX, event.caxis.value, StickDirection::Left,
+                                  StickDirection::Right);
             } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                MoveStick(console, found->second.stickY, event.caxis.value, StickDirection::Up,
-                          StickDirection::Down);
+                typed = MoveStick(found->second.stickY, event.caxis.value, StickDirection::Up,
+                                  StickDirection::Down);
             }
             return true;
         }

@@ -10,8 +10,8 @@
 #include <SDL.h>
 
 #include <map>
+#include <string>
 
-#include "console/console.h"
 #include "host/sdl/sdl_bindings.h"
 
 namespace host::sdl {
@@ -23,8 +23,9 @@ public:
     Gamepads& operator=(const Gamepads&) = delete;
     ~Gamepads() { CloseAll(); }
 
-    // Handles a game controller event; false for any other event.
-    bool Handle(console::Console& console, const SDL_Event& event);
+    // Handles a game controller event; false for any other event. `typed` is
+    // the game key a press typed, empty for none.
+    bool Handle(const SDL_Event& event, std::string& typed);
     void CloseAll();
     int Count() const { return static_cast<int>(open_.size()); }
 
@@ -34,9 +35,8 @@ private:
         int stickX = 0;  // -1, 0 or 1: where the stick was last pushed
         int stickY = 0;
     };
-    void Type(console::Console& console, const std::string& gameKey);
-    void MoveStick(console::Console& console, int& held, Sint16 value, StickDirection less,
-                   StickDirection more);
+    // The key a stick moved to `value` types (empty for none).
+    std::string MoveStick(int& held, Sint16 value, StickDirection less, StickDirection more);
 
     const Bindings& bindings_;
     std::map<SDL_JoystickID, Pad> open_;

@@ -170,7 +170,8 @@ void Input::Handle(console::Console& console, const SDL_Event& event) {
             }
             break;
         default:
-            gamepads_.Handle(console, event);
+            if (std::string typed; gamepads_.Handle(event, typed) && !typed.empty())
+                console.TypeKey(std::move(typed));
             break;
     }
 }

@@ -2,10 +2,10 @@
 // The window's gamepads, through SDL's game controller support: every
 // controller is opened as it is plugged in and closed as it goes
 // (SDL_CONTROLLERDEVICEADDED and REMOVED, also for those there at the start),
-// and its buttons and left stick type the game keys bound to them. A stick
-// direction types its key once as the stick is pushed past the middle of its
-// travel, and again only after it came back near the centre. SDL game
-// controller events only.
+// and its buttons and left stick give the game keys bound to them, for the
+// window's input to type. A stick direction gives its key once as the stick is
+// pushed past the middle of its travel, and again only after it came back near
+// the centre. SDL game controller events only.
 
 #include <SDL.h>
 

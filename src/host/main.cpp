@@ -1,9 +1,9 @@
 // The vormlin program: reads the host's options, goes into the directory the
-// game plays in, makes the host chosen from the table of hosts (a window, or a
-// headless run with its virtual clock and key script), runs the game on one
-// console, and at the end shows the text screen on standard output when the
-// game ended on it. Every problem is reported in one place (report.h) and ends
-// the program with a named status (exit_status.h).
+// game plays in, makes the host chosen from the table of hosts (a window, the
+// terminal, or a headless run with its virtual clock and key script), runs the
+// game on one console, and at the end shows the text screen on standard output
+// when the game ended on it. Every problem is reported in one place (report.h)
+// and ends the program with a named status (exit_status.h).
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -27,13 +27,14 @@
 #include "host/common/posix_game_files.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
+#include "host/common/script.h"
 #include "host/common/settings.h"
 #include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
+#include "host/terminal/terminal_host.h"
 
 namespace {
 
@@ -103,7 +104,9 @@ struct HostSetup {
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
     console::GameFiles& files;
-    host::headless::ScriptResult script;  // read by the headless host's preparation
+    host::common::ScriptResult script;  // read by the headless host's or the replay's preparation
+    std::string recordPath;             // from where the program was started
+    std::string replayPath;             // from where the program was started
 };
 
 struct MadeHost {
@@ -126,14 +129,17 @@ struct HostChoice {
     MadeHost (*make)(HostSetup& setup);
 };
 
-Result PrepareHeadless(HostSetup& setup) {
-    // The whole script is read and checked before anything else happens.
-    setup.script = host::headless::LoadScript(setup.scriptPath);
+// The whole script is read and checked before anything else happens.
+Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath) {
+    setup.script = host::common::LoadScript(path);
     if (setup.script.ok) return Result::Done();
-    const std::string where = setup.script.errorLine > 0
-                                  ? setup.options.scriptPath + ":" + std::to_string(setup.script.errorLine)
-                                  : setup.options.scriptPath;
+    const std::string where =
+        setup.script.errorLine > 0 ? shownPath + ":" + std::to_string(setup.script.errorLine) : shownPath;
     return Result::Failed(where + ": error: " + setup.script.error);
+}
+
+Result PrepareHeadless(HostSetup& setup) {
+    return LoadWholeScript(setup, setup.scriptPath, setup.options.scriptPath);
 }
 
 MadeHost MakeHeadless(HostSetup& setup) {
@@ -159,10 +165,13 @@ common::SettingsRead ReadSettings(const common::CommandLine& options) {
     return read;
 }
 
+Result PrepareNothing(HostSetup&) { return Result::Done(); }
+
 Result PrepareWindow(HostSetup& setup) {
     setup.settings = ReadSettings(setup.options);
     for (const std::string& warning : setup.settings.warnings) common::Report(warning);
-    return Result::Done();
+    if (setup.replayPath.empty()) return Result::Done();
+    return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
 }
 
 // The window host is loaded from its module (window_module.h) only here, so
@@ -228,15 +237,64 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.gamepad = settings.gamepad;
     windowOptions.settingsName = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
+    windowOptions.recordPath = setup.recordPath;
+    windowOptions.recordShownPath = setup.options.recordPath;
+    windowOptions.commandText = setup.options.commandText;
+    if (!setup.replayPath.empty()) {
+        windowOptions.replay = &setup.script.commands;
+        windowOptions.replayName = setup.options.replayPath;
+        windowOptions.captureDir = setup.startDir;
+        // A replay starts at the clock it was recorded at, unless told otherwise.
+        windowOptions.startHundredths =
+            setup.options.clockGiven ? setup.options.startHundredths
+                                     : setup.script.recordedClock.value_or(setup.options.startHundredths);
+    }
     std::unique_ptr<console::Host> made(open(windowOptions, setup.files));
     if (!made) return MadeHost{};
     // The window closes and its recording ends when the host goes, after the console.
     return MadeHost{std::move(made), [] {}};
 }
 
+// --- The terminal ---
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without a display, a program started in a terminal plays there.
+bool TerminalByDefault() {
+    return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && host::terminal::TerminalDevice::BothAreTerminals();
+}
+
+MadeHost MakeTerminal(HostSetup& setup) {
+    if (!setup.options.terminal) {
+        common::Report(
+            "no display, so the game plays in this terminal; start it where DISPLAY is set for the window");
+    }
+    host::terminal::TerminalOptions terminalOptions;
+    terminalOptions.depth = host::terminal::DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
+                                                              std::getenv("NO_COLOR"));
+    terminalOptions.bell = setup.options.terminalBell;
+    terminalOptions.wavPath = setup.wavPath;
+    auto made = std::make_unique<host::terminal::TerminalHost>(std::move(terminalOptions), setup.files);
+    if (!made->Ready()) return MadeHost{};
+    host::terminal::TerminalHost* terminal = made.get();
+    // The terminal is given back before the text screen is written to it.
+    return MadeHost{std::move(made), [terminal] { terminal->Finish(); },
+                    [terminal] { return terminal->Finish(); }};
+}
+
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
      MakeHeadless},
+    // A recording or a replay is for the window, so it never falls back to the terminal.
+    {"terminal",
+     [](const common::CommandLine& options) {
+         return options.terminal ||
+                (options.recordPath.empty() && options.replayPath.empty() && TerminalByDefault());
+     },
+     PrepareNothing, MakeTerminal},
     {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow},
 };
 
@@ -301,7 +359,9 @@ int main(int argc, char** argv) {
                     FromStartDir(startDir, options.scriptPath),
                     FromStartDir(startDir, options.wavPath),
                     gameFiles,
-                    {}};
+                    {},
+                    FromStartDir(startDir, options.recordPath),
+                    FromStartDir(startDir, options.replayPath)};
     const HostChoice& choice = ChooseHost(options);
     if (!common::ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
 
@@ -309,6 +369,10 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::SetupFailure);
     if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
         common::Report("cannot write the sound recording '" + options.wavPath + "'");
+        return Status(ExitStatus::SetupFailure);
+    }
+    if (!setup.recordPath.empty() && !CanCreate(setup.recordPath)) {
+        common::Report("cannot write the recording '" + options.recordPath + "'");
         return Status(ExitStatus::SetupFailure);
     }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 namespace fuzz {
 
@@ -23,7 +23,7 @@ void CheckKey(const std::string& key) {
 
 int ScriptInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = AsText(data, size);
-    const host::headless::ScriptResult result = host::headless::ParseScript(text);
+    const host::common::ScriptResult result = host::common::ParseScript(text);
 
     std::size_t lines = 0;
     for (char ch : text) lines += ch == '\n' ? 1 : 0;
@@ -34,26 +34,27 @@ int ScriptInput(const std::uint8_t* data, std::size_t size) {
     } else {
         FUZZ_CHECK(!result.commands.empty());
         FUZZ_CHECK(result.commands.size() <= lines + 2);
-        FUZZ_CHECK(result.commands.back().action == host::headless::ScriptAction::End);
+        FUZZ_CHECK(result.commands.back().action == host::common::ScriptAction::End);
         std::int64_t lastNs = 0;
         int lastLine = 0;
         for (std::size_t i = 0; i < result.commands.size(); ++i) {
-            const host::headless::ScriptCommand& command = result.commands[i];
+            const host::common::ScriptCommand& command = result.commands[i];
             FUZZ_CHECK(command.atNs >= lastNs);
-            FUZZ_CHECK(command.atNs <= host::headless::MaxScriptTimeNs);
+            FUZZ_CHECK(command.atNs <= host::common::MaxScriptTimeNs);
             lastNs = command.atNs;
-            if (command.action == host::headless::ScriptAction::End) {
+            if (command.action == host::common::ScriptAction::End) {
                 FUZZ_CHECK(i + 1 == result.commands.size());
                 continue;
             }
             FUZZ_CHECK(command.line > lastLine);
             lastLine = command.line;
-            if (command.action == host::headless::ScriptAction::Keys) {
+            if (command.action == host::common::ScriptAction::Keys) {
                 FUZZ_CHECK(!command.keys.empty());
-                FUZZ_CHECK(command.keys.size() <= host::headless::MaxScriptLineChars);
+                FUZZ_CHECK(command.keys.size() <= host::common::MaxScriptLineChars);
                 for (const std::string& key : command.keys) CheckKey(key);
             }
-            if (command.action == host::headless::ScriptAction::Shot || command.action == host::headless::ScriptAction::Cells) {
+            if (command.action == host::common::ScriptAction::Shot ||
+                command.action == host::common::ScriptAction::Cells) {
                 FUZZ_CHECK(!command.path.empty());
             }
         }
@@ -61,8 +62,8 @@ int ScriptInput(const std::uint8_t* data, std::size_t size) {
 
     // The same text as one key name and as typed text.
     if (size <= 64) {
-        if (const auto key = host::headless::KeyTextForName(text)) CheckKey(*key);
-        if (const auto keys = host::headless::KeysForText(text)) {
+        if (const auto key = host::common::KeyTextForName(text)) CheckKey(*key);
+        if (const auto keys = host::common::KeysForText(text)) {
             FUZZ_CHECK(keys->size() <= size);
             for (const std::string& key : *keys) CheckKey(key);
         }

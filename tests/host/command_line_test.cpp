@@ -61,6 +61,15 @@ TEST(CommandLine, TellsWhetherTheScaleWasGivenAndAsksForTheSettings) {
     EXPECT_TRUE(parsed.options->printConfig);
 }
 
+TEST(CommandLine, TheTerminalAndItsBell) {
+    const auto parsed = ParseCommandLine({"--terminal", "--terminal-bell", "/NOLOGO"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->terminal);
+    EXPECT_TRUE(parsed.options->terminalBell);
+    EXPECT_EQ(parsed.options->commandText, "/NOLOGO");
+    EXPECT_FALSE(ParseCommandLine({}).options->terminal);
+}
+
 TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
     const auto parsed =
         ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});
@@ -109,12 +118,21 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--check-seconds", "-5"}, "not a number of seconds above 0"},
         {{"--check-seconds=-5"}, "not a number of seconds above 0"},
         {{"--check-seconds", "1e3"}, "not a number of seconds above 0"},
+        {{"--terminal=yes"}, "--terminal takes no value"},
+        {{"--terminal-bell=1"}, "--terminal-bell takes no value"},
+        {{"--terminal", "--headless", "--script", "s"}, "--headless and --terminal cannot be used together"},
         {{"--check-seconds", "ten"}, "not a number of seconds above 0"},
         {{"--check-seconds", "1.2.3"}, "not a number of seconds above 0"},
         {{"--par=yes"}, "--par takes no value"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--print-config=all"}, "--print-config takes no value"},
         {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--replay"}, "--replay needs a file name"},
+        {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+        {{"--headless", "--script", "s", "--record", "a"}, "--record is for the window"},
+        {{"--headless", "--script", "s", "--replay", "a"}, "--replay is for the window"},
+        {{"--terminal", "--record", "a"}, "--record is for the window, not for --terminal"},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
@@ -160,11 +178,26 @@ TEST(ClockTime, ReadsHoursMinutesSecondsAndHundredths) {
     }
 }
 
+TEST(CommandLine, ReadsRecordAndReplayAndWhetherTheClockWasGiven) {
+    const auto recorded = ParseCommandLine({"--record", "game.script", "/NOLOGO"});
+    ASSERT_TRUE(recorded.options) << recorded.error;
+    EXPECT_EQ(recorded.options->recordPath, "game.script");
+    EXPECT_TRUE(recorded.options->replayPath.empty());
+    EXPECT_FALSE(recorded.options->clockGiven);
+    const auto replayed = ParseCommandLine({"--replay=game.script", "--clock", "08:00:00"});
+    ASSERT_TRUE(replayed.options) << replayed.error;
+    EXPECT_EQ(replayed.options->replayPath, "game.script");
+    EXPECT_TRUE(replayed.options->clockGiven);
+    EXPECT_EQ(replayed.options->startHundredths, 8 * 360000);
+}
+
 TEST(Usage, NamesEveryOption) {
     const std::string usage = host::common::UsageText();
     for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
-                               "--scale", "--fullscreen", "--square-pixels", "--check", "--solution", "--par",
-                               "--check-seconds", "--print-config", "--help", "--version"}) {
+                               "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
+                               "--scale", "--fullscreen", "--square-pixels", "--terminal", "--terminal-bell",
+                               "--check", "--solution", "--par", "--check-seconds", "--print-config", "--help",
+                               "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -23,9 +23,10 @@ constexpr std::int64_t Ms = 1000000;
 // The game's files, real ones, for every host of these tests.
 host::common::PosixGameFiles gameFiles;
 
-host::headless::HeadlessHost MakeHost(const std::string& scriptText, std::int32_t startHundredths = 12 * 360000,
-                            const std::string& captureDir = "") {
-    host::headless::ScriptResult script = host::headless::ParseScript(scriptText);
+host::headless::HeadlessHost MakeHost(const std::string& scriptText,
+                                      std::int32_t startHundredths = 12 * 360000,
+                                      const std::string& captureDir = "") {
+    host::common::ScriptResult script = host::common::ParseScript(scriptText);
     EXPECT_TRUE(script.ok) << script.error;
     host::headless::HeadlessOptions options;
     options.startHundredths = startHundredths;
@@ -218,7 +219,8 @@ TEST_F(HeadlessCaptures, ShotAndCellsShowTheScreenAtTheirTime) {
 }
 
 TEST_F(HeadlessCaptures, UnwritableCaptureIsReportedAndTheRunGoesOn) {
-    host::headless::HeadlessHost headless = MakeHost("cells no/such/dir/x.txt\nwait 1\n", 12 * 360000, dir_.string());
+    host::headless::HeadlessHost headless =
+        MakeHost("cells no/such/dir/x.txt\nwait 1\n", 12 * 360000, dir_.string());
     console::Console console(headless);
     ::testing::internal::CaptureStderr();
     console.PollKey();
@@ -252,7 +254,7 @@ struct LoopRun {
 
 // A waiting loop of the given shape on the headless host, to the end of the script.
 LoopRun RunWaitingLoop(const std::string& scriptText, LoopShape shape, bool skipIdlePasses) {
-    host::headless::ScriptResult script = host::headless::ParseScript(scriptText);
+    host::common::ScriptResult script = host::common::ParseScript(scriptText);
     EXPECT_TRUE(script.ok) << script.error;
     host::headless::HeadlessOptions options;
     options.startHundredths = 23 * 360000 + 59 * 6000 + 59 * 100;  // a second before midnight
@@ -308,7 +310,7 @@ TEST(HeadlessIdlePasses, WaitingLoopsMeetEveryKeyAndReadingWhenTheyWouldHaveMade
 
 TEST(HeadlessIdlePasses, APassThatChangesTheScreenIsNotSkipped) {
     // Given a loop that prints its character in the other colour on every pass
-    host::headless::ScriptResult script = host::headless::ParseScript("wait 0.2\n");
+    host::common::ScriptResult script = host::common::ParseScript("wait 0.2\n");
     host::headless::HeadlessHost headless(std::move(script), {}, gameFiles);
     console::Console console(headless);
     console.SetScreenMode(console::ScreenMode::TextMode);

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 
 namespace {
 
-using host::headless::ParseScript;
-using host::headless::ScriptAction;
+using host::common::ParseScript;
+using host::common::ScriptAction;
 
 constexpr std::int64_t Ms = 1000000;
 constexpr std::int64_t Second = 1000 * Ms;
@@ -35,7 +35,7 @@ TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
     };
     for (const Case& c : cases) {
         // Given a key name, When it is looked up, Then it gives the text the game polls.
-        const auto text = host::headless::KeyTextForName(c.name);
+        const auto text = host::common::KeyTextForName(c.name);
         ASSERT_TRUE(text.has_value()) << c.name;
         EXPECT_EQ(*text, c.text) << c.name;
     }
@@ -43,8 +43,52 @@ TEST(ScriptKeys, NamesGiveTheKeyboardsTexts) {
 
 TEST(ScriptKeys, UnknownNamesAreNoKeys) {
     for (const char* name : {"F13", "F0", "ENTERR", "CTRL", "ab", "☺", "\x7f", "€"}) {
-        EXPECT_FALSE(host::headless::KeyTextForName(name).has_value()) << name;
+        EXPECT_FALSE(host::common::KeyTextForName(name).has_value()) << name;
     }
+}
+
+TEST(ScriptKeys, EveryKeyTheWindowTypesHasANameThatTypesItAgain) {
+    std::vector<std::string> keys = {"", " ", "\r", "\x1b", "\b", "\t", "#", "\xff"};
+    for (int code = 33; code <= 126; ++code) keys.emplace_back(1, static_cast<char>(code));
+    for (int code = 128; code <= 254; ++code) keys.emplace_back(1, static_cast<char>(code));
+    for (int scanCode : {71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 59, 68, 133, 134})
+        keys.push_back(Ext(scanCode));
+    for (const std::string& key : keys) {
+        // Given a key as the keyboard buffer holds it, When its name is written
+        // into a script and read back, Then it types the same key.
+        const auto name = host::common::ScriptNameForKey(key);
+        ASSERT_TRUE(name.has_value()) << static_cast<int>(key.empty() ? -1 : key[0]);
+        const auto script = ParseScript("key " + *name + "\n");
+        ASSERT_TRUE(script.ok) << *name << ": " << script.error;
+        ASSERT_EQ(script.commands[0].keys.size(), 1u);
+        EXPECT_EQ(script.commands[0].keys[0], key) << *name;
+    }
+    for (const std::string& key : {std::string("\x01"), std::string("\x7f"), Ext(1), std::string("ab")}) {
+        EXPECT_FALSE(host::common::ScriptNameForKey(key).has_value());
+    }
+}
+
+TEST(ScriptParser, WaitsWrittenToTheNanosecondAreReadToTheNanosecond) {
+    for (std::int64_t ns : {std::int64_t{1}, 250 * Ms, Second, 7 * Second + 28418138, 86400 * Second}) {
+        const std::string seconds = host::common::ScriptSeconds(ns);
+        EXPECT_EQ(seconds.find_first_of("e-"), std::string::npos) << seconds;
+        const auto script = ParseScript("wait " + seconds + "\n");
+        ASSERT_TRUE(script.ok) << seconds << ": " << script.error;
+        EXPECT_EQ(script.commands.back().atNs, ns) << seconds;
+    }
+    EXPECT_EQ(host::common::ScriptSeconds(1500 * Ms), "1.5");
+    EXPECT_EQ(host::common::ScriptSeconds(3 * Second), "3");
+}
+
+TEST(ScriptParser, TheFirstClockCommentNamesTheRecordedClock) {
+    EXPECT_EQ(host::common::ClockTimeText(0), "00:00:00.00");
+    EXPECT_EQ(host::common::ClockTimeText(8639999), "23:59:59.99");
+    const auto recorded = ParseScript("# a comment\n# clock 16:45:10.63\nkey w\n# clock 01:00:00.00\n");
+    ASSERT_TRUE(recorded.ok) << recorded.error;
+    EXPECT_EQ(recorded.recordedClock, ((16 * 60 + 45) * 60 + 10) * 100 + 63);
+    EXPECT_EQ(recorded.commands.size(), 2u);
+    EXPECT_FALSE(ParseScript("key w\n").recordedClock.has_value());
+    EXPECT_FALSE(ParseScript("# clock noon\n").recordedClock.has_value());
 }
 
 TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
@@ -189,7 +233,7 @@ TEST_F(ScriptFile, ReadsAScriptOfManyMegabytesInLittleMemory) {
     const std::string text = ManyKeys(6 << 20);
     Write(text);
     // When it is loaded line by line
-    const auto script = host::headless::LoadScript(path_.string());
+    const auto script = host::common::LoadScript(path_.string());
     // Then it is the same script as parsed from the whole text at once
     ASSERT_TRUE(script.ok) << script.error;
     const auto whole = ParseScript(text);
@@ -228,13 +272,13 @@ TEST_F(ScriptFile, RefusesAFileLargerThanTheLimitAsAWhole) {
     while (text.size() < 300) text += "# " + std::string(18, '-') + "\n";
     Write(text);
     // When it is loaded with a limit of 256 bytes, Then it is refused as a whole
-    const auto script = host::headless::LoadScript(path_.string(), 256);
+    const auto script = host::common::LoadScript(path_.string(), 256);
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
     EXPECT_NE(script.error.find("larger than 256 bytes"), std::string::npos) << script.error;
     EXPECT_TRUE(script.commands.empty());
     // And within the program's own limit it is read
-    EXPECT_TRUE(host::headless::LoadScript(path_.string()).ok);
+    EXPECT_TRUE(host::common::LoadScript(path_.string()).ok);
 }
 
 TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
@@ -245,14 +289,14 @@ TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
     text += "type " + std::string(5000, 'x') + "\nkey a\n";
     Write(text);
     // When it is loaded, Then the long line is the one named
-    const auto script = host::headless::LoadScript(path_.string());
+    const auto script = host::common::LoadScript(path_.string());
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, longLine);
     EXPECT_NE(script.error.find("longer than 4096"), std::string::npos);
 }
 
 TEST(ScriptLoading, ReportsAMissingFile) {
-    const auto script = host::headless::LoadScript("/nonexistent/vormlin/script.txt");
+    const auto script = host::common::LoadScript("/nonexistent/vormlin/script.txt");
     EXPECT_FALSE(script.ok);
     EXPECT_EQ(script.errorLine, 0);
     EXPECT_NE(script.error.find("cannot read"), std::string::npos);

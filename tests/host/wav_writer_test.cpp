@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "console/console.h"
+#include "host/common/posix_game_files.h"
 #include "host/headless/headless_host.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST_F(WavRecording, TwoTonesOnTheVirtualClockSoundBackToBack) {
     // Given a headless run recording its sound
     host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options, gameFiles);
+    host::headless::HeadlessHost headless(host::common::ParseScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     // When the game plays 800 Hz and then 1200 Hz for two ticks each
     console.PlayTone(800, 2);
@@ -150,7 +150,7 @@ TEST_F(WavRecording, SilenceBetweenTonesKeepsTheirTiming) {
     // Given a tone at the start and one after half a second of the game's own time
     host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::headless::HeadlessHost headless(host::headless::ParseScript("wait 10\n"), options, gameFiles);
+    host::headless::HeadlessHost headless(host::common::ParseScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     console.PlayTone(400, 1);
     headless.WaitUntil(console, 500 * Ms, console::WaitEnd::AtTime);

@@ -7,7 +7,7 @@
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}/src
 layers=(console text scores play frontend checker host/common)
-hosts=(host/headless host/sdl)
+hosts=(host/headless host/sdl host/terminal)
 
 rank_of() {
   local i

@@ -194,7 +194,7 @@ RunOutcome PlayInProcess(const fs::path& dir, bool skipIdlePasses) {
     fs::copy_file(fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "screens" / "TRAP.LEV", dir / "TRAP.LEV");
     reliability::WriteBytes(dir / "NVLEVELS.LI", "1\r\nTRAP.LEV\r\n");
 
-    host::headless::ScriptResult script = host::headless::ParseScript(LongWaitsScript);
+    host::common::ScriptResult script = host::common::ParseScript(LongWaitsScript);
     EXPECT_TRUE(script.ok) << script.error;
     host::headless::HeadlessOptions options;
     options.startHundredths = (23 * 3600 + 59 * 60 + 50) * 100;

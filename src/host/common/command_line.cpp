@@ -120,6 +120,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             const auto hundredths = ParseClockTime(value);
             if (!hundredths) return fail("--clock: '" + value + "' is not a time of day HH:MM:SS.cc");
             options.startHundredths = *hundredths;
+            options.clockGiven = true;
         } else if (name == "--game-dir") {
             if (!takesValue(options.gameDir)) return fail("--game-dir needs a directory");
         } else if (name == "--user-dir" && noValue()) {
@@ -140,6 +141,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.fullscreen = true;
         } else if (name == "--square-pixels" && noValue()) {
             options.squarePixels = true;
+        } else if (name == "--record") {
+            if (!takesValue(options.recordPath)) return fail("--record needs a file name");
+        } else if (name == "--replay") {
+            if (!takesValue(options.replayPath)) return fail("--replay needs a file name");
+        } else if (name == "--terminal" && noValue()) {
+            options.terminal = true;
+        } else if (name == "--terminal-bell" && noValue()) {
+            options.terminalBell = true;
         } else if (name == "--check") {
             options.check = true;
             if (inlineValue) {
@@ -166,7 +175,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.version = true;
         } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
                                    name == "--square-pixels" || name == "--help" || name == "--version" ||
-                                   name == "--par" || name == "--print-config")) {
+                                   name == "--par" || name == "--print-config" || name == "--terminal" ||
+                                   name == "--terminal-bell")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
@@ -174,6 +184,19 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (options.gameDir.size() > 0 && options.userDir) {
         return fail("--game-dir and --user-dir cannot be used together");
+    }
+    if (options.headless && (!options.recordPath.empty() || !options.replayPath.empty())) {
+        return fail(std::string(options.recordPath.empty() ? "--replay" : "--record") +
+                    " is for the window, not for --headless (a headless run takes the script with --script)");
+    }
+    if (!options.recordPath.empty() && !options.replayPath.empty()) {
+        return fail("--record and --replay cannot be used together");
+    }
+    if (options.headless && options.terminal)
+        return fail("--headless and --terminal cannot be used together");
+    if (options.terminal && (!options.recordPath.empty() || !options.replayPath.empty())) {
+        return fail(std::string(options.recordPath.empty() ? "--replay" : "--record") +
+                    " is for the window, not for --terminal");
     }
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
@@ -189,18 +212,25 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
+           "       vormlin --terminal [--terminal-bell] [game switches]\n"
            "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
+           "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
-           "  --clock HH:MM:SS.cc   headless: the time of day the clock starts at (12:00:00.00)\n"
+           "  --clock HH:MM:SS.cc   headless, --replay: the time of day the clock starts at\n"
+           "                        (12:00:00.00; --replay: the one the script was recorded at)\n"
            "  --game-dir DIR        play in DIR: the game reads and writes its files there\n"
            "  --user-dir            play in your own game directory (set up on first use)\n"
            "  --wav FILE            record the speaker as a WAV file\n"
            "  --scale N             window: initial size N times 320x240 (3)\n"
            "  --fullscreen          window: start in full screen\n"
            "  --square-pixels       window: square pixels instead of the 4:3 screen shape\n"
+           "  --record FILE         window: write the game played as a key script that replays it\n"
+           "  --replay FILE         window: play a key script back on the real clock\n"
+           "  --terminal            play in this terminal (the default with no display)\n"
+           "  --terminal-bell       in the terminal: ring the bell for each sound effect\n"
            "  --check FILE...       check a level index and its level files\n"
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"

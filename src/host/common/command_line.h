@@ -21,13 +21,18 @@ struct CommandLine {
     bool headless = false;
     std::string scriptPath;
     std::int32_t startHundredths = DefaultStartHundredths;
-    std::string gameDir;  // empty: stay where the program was started
+    bool clockGiven = false;  // --clock was on the command line
+    std::string gameDir;      // empty: stay where the program was started
     bool userDir = false;
     std::string wavPath;  // empty: no recording
     int scale = DefaultWindowScale;
     bool scaleGiven = false;  // --scale was on the command line (it goes over the settings file)
     bool fullscreen = false;
     bool squarePixels = false;
+    std::string recordPath;  // window: write the game as a key script; empty: no recording
+    std::string replayPath;  // window: play this key script back; empty: the player plays
+    bool terminal = false;      // play in the terminal
+    bool terminalBell = false;  // in the terminal: the bell rings for each sound effect
     bool check = false;
     std::vector<std::string> checkFiles;
     std::string solutionPath;

@@ -24,10 +24,14 @@
 #include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/command_line.h"
+#include "host/common/script.h"
 #include "host/common/wav_writer.h"
-#include "host/headless/script.h"
 
 namespace host::headless {
+
+using common::ScriptAction;
+using common::ScriptCommand;
+using common::ScriptResult;
 
 constexpr std::int64_t HeadlessCallNs = 1000000;  // 1 ms per clock reading or key poll
 

@@ -14,11 +14,15 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <thread>
 
 #include "console/console.h"
+#include "console/virtual_clock_host.h"
 #include "host/common/exit_status.h"
 #include "host/common/report.h"
+#include "host/common/script_recorder.h"
+#include "host/sdl/scripted_run.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_video.h"
@@ -76,16 +80,25 @@ VideoOptions VideoOptionsOf(const SdlOptions& options) {
 
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
-      startHundredths_(LocalHundredthsNow()),
+      startHundredths_(options.startHundredths.value_or(LocalHundredthsNow())),
       video_(std::make_unique<Video>(VideoOptionsOf(options), clock_)),
       audio_(std::make_unique<Audio>(clock_)) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
     audio_->SetVolume(options.volume);
+    if (!options.recordPath.empty()) {
+        auto recorder = std::make_unique<common::ScriptRecorder>(options.recordPath, options.recordShownPath,
+                                                                 startHundredths_, options.commandText);
+        if (!recorder->Ok()) common::Report("cannot write the recording: " + recorder->Error());
+        scripted_ = std::make_unique<ScriptedRun>(std::move(recorder));
+    } else if (options.replay != nullptr) {
+        scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName, options.captureDir);
+    }
     ready_ = common::ReportIfFailed(Open());
     input_ = std::make_unique<Input>(
         *video_, *audio_, clock_,
         Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
+    input_->SendKeysTo(scripted_.get());
     if (ready_) {
         audio_->OpenDevice();
         gamepadsPending_ = input_->KeyBindings().AnyPadBinding();
@@ -103,6 +116,7 @@ common::Result SdlHost::Open() {
 }
 
 SdlHost::~SdlHost() {
+    if (scripted_) scripted_->Finish(!closed_);
     input_->CloseGamepads();
     audio_->Close();
     video_->Close();
@@ -113,8 +127,13 @@ bool SdlHost::HasAudio() const { return audio_->HasDevice(); }
 int SdlHost::SpeakerVolume() const { return audio_->Paused() ? 0 : audio_->Volume(); }
 void SdlHost::FinishRecording() { audio_->FinishRecording(); }
 
-std::int64_t SdlHost::NowNs() { return clock_.NowNs(); }
+std::int64_t SdlHost::NowNs() { return scripted_ ? scripted_->NowNs() : clock_.NowNs(); }
 std::int32_t SdlHost::StartHundredths() { return startHundredths_; }
+
+void SdlHost::SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) {
+    // On the real clock the passes run: they are how the game waits.
+    if (ready_ && scripted_) ScriptedSkipIdlePasses(console, passes);
+}
 
 void SdlHost::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(tone); }
 void SdlHost::StopTones(std::int64_t atNs) { audio_->StopTones(atNs); }
@@ -155,6 +174,7 @@ void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
 
 void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     if (!ready_) throw console::ProgramEnd{common::StatusCode(common::ExitStatus::RuntimeFailure)};
+    if (scripted_) return ScriptedAfterCall(console);
     const bool unchanged =
         console.ScreenVersion() == versionAtLastCall_ && console.PressCount() == pressesAtLastCall_;
     const std::int64_t now = clock_.NowNs();
@@ -190,6 +210,7 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
 
 void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
     if (!ready_) throw console::ProgramEnd{common::StatusCode(common::ExitStatus::RuntimeFailure)};
+    if (scripted_) return ScriptedWaitUntil(console, ns, end);
     const std::uint64_t presses = console.PressCount();
     for (;;) {
         input_->Pump(console);
@@ -210,6 +231,105 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
     }
     versionAtLastCall_ = console.ScreenVersion();
     pressesAtLastCall_ = console.PressCount();
+}
+
+}  // namespace host::sdl
+
+// --- A recorded or replayed run ---
+//
+// The game's clock is the run's (ScriptedRun): 1 ms a call, waits jumping to
+// their end, exactly as in a headless run. The real clock only paces it: the
+// game's clock never runs ahead of the real one, and the window sleeps while
+// it would. So the game sees the same clock readings, keys and waits as a
+// headless run of the script, and the player sees it at the speed of play.
+// Chosen (quirks: the recorded clock): the game's clock may fall behind the
+// real one while the window is slow, never ahead of it.
+
+namespace host::sdl {
+
+void SdlHost::ScriptedAfterCall(console::Console& console) {
+    ScriptedRun& run = *scripted_;
+    run.MoveTo(run.NowNs() + console::VirtualClockHost::NsPerCall);
+    try {
+        while (clock_.NowNs() < run.NowNs()) SleepUntil(console, run.NowNs(), Precision::ToTheMoment);
+        const std::int64_t now = clock_.NowNs();
+        if (now - input_->LastPumpNs() >= PumpIntervalNs) input_->Pump(console);
+        run.CarryOutDue(console, *video_);
+        video_->MaybePresent(console, now);
+        audio_->AdvanceRecording(run.NowNs());
+    } catch (const console::ProgramEnd&) {
+        closed_ = true;
+        throw;
+    }
+}
+
+void SdlHost::ScriptedWaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
+    ScriptedRun& run = *scripted_;
+    const std::uint64_t presses = console.PressCount();
+    try {
+        // What is already due comes first, as in a headless run.
+        run.CarryOutDue(console, *video_);
+        while (run.NowNs() < ns) {
+            if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
+            // The wait goes on to its end, or to the next command of a replay.
+            const std::int64_t next = std::min(ns, std::max(run.NowNs(), run.NextDueNs()));
+            for (;;) {
+                input_->Pump(console);
+                const std::int64_t now = clock_.NowNs();
+                // A key typed while a recording waits reaches the game at once.
+                if (run.HasWaiting() || now >= next) break;
+                const bool endNear = next - now < PresentMarginNs;
+                if (!endNear) video_->MaybePresent(console, now);
+                audio_->AdvanceRecording(run.NowNs());
+                std::int64_t deadline = next;
+                if (!endNear && video_->PresentPending(console))
+                    deadline = std::min(deadline, video_->NextPresentNs());
+                SleepUntil(console, deadline, Precision::ToTheMoment);
+            }
+            run.MoveTo(run.HasWaiting() ? std::min(next, clock_.NowNs()) : next);
+            run.CarryOutDue(console, *video_);
+        }
+    } catch (const console::ProgramEnd&) {
+        closed_ = true;
+        throw;
+    }
+    video_->MaybePresent(console, clock_.NowNs());
+}
+
+void SdlHost::ScriptedSkipIdlePasses(console::Console& console, const console::IdlePasses& passes) {
+    if (passes.callsPerPass <= 0) return;
+    ScriptedRun& run = *scripted_;
+    constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t passNs = passes.callsPerPass * console::VirtualClockHost::NsPerCall;
+    const std::int64_t startNs = run.NowNs();
+    // The passes moved over all end before a replay's next command is due,
+    // and every clock reading among them gives the value the passes need:
+    // the same bounds as in a headless run.
+    std::int64_t most = (Never - startNs) / passNs;
+    if (const std::int64_t dueNs = run.NextDueNs(); dueNs != Never) {
+        if (dueNs - startNs <= passNs) return;
+        most = (dueNs - startNs - 1) / passNs;
+    }
+    if (passes.lastReadingCall >= 0) {
+        const std::int64_t firstReadingNs =
+            startNs + passes.lastReadingCall * console::VirtualClockHost::NsPerCall;
+        if (firstReadingNs >= passes.readingHoldsUntilNs) return;
+        most = std::min(most, (passes.readingHoldsUntilNs - firstReadingNs - 1) / passNs + 1);
+    }
+    try {
+        // Sleep until the real clock reaches the end of those passes, a key
+        // comes or a frame is due; then move over the passes the real clock
+        // has gone past.
+        std::int64_t deadline = std::min(startNs + most * passNs, clock_.NowNs() + LongestRestNs);
+        if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
+        if (!run.HasWaiting()) SleepUntil(console, deadline, Precision::Loose);
+        video_->MaybePresent(console, clock_.NowNs());
+    } catch (const console::ProgramEnd&) {
+        closed_ = true;
+        throw;
+    }
+    const std::int64_t count = std::min(most, std::max<std::int64_t>(0, (clock_.NowNs() - startNs) / passNs));
+    run.MoveTo(startNs + count * passNs);
 }
 
 }  // namespace host::sdl

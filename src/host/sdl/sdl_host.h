@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@
 #include "console/host.h"
 #include "host/common/result.h"
 #include "host/common/settings.h"
+#include "host/common/script.h"
 #include "host/sdl/run_clock.h"
 
 namespace host::sdl {
 
 class Audio;
 class Input;
+class ScriptedRun;
 class Video;
 
 struct SdlOptions {
@@ -41,6 +44,16 @@ struct SdlOptions {
     std::vector<common::PadBinding> gamepad = common::Settings::DefaultPadBindings();
     std::string settingsName;  // where the bindings were read, for warnings about them
     std::string wavPath;       // record the speaker into this WAV file; empty: no recording
+    // A recorded or a replayed run (scripted_run.h): the game on the clock of
+    // a headless run, paced by the real one.
+    std::string recordPath;       // write the game as a key script here; empty: no recording
+    std::string recordShownPath;  // the script as the player named it, for its replay lines
+    std::string commandText;      // the game switches, for the replay lines
+    const common::ScriptCommands* replay = nullptr;  // play these back (copied); nullptr: no replay
+    std::string replayName;                          // the replayed script, for messages
+    std::string captureDir;  // the replay's relative captures go here (empty: the current directory)
+    // The time of day the run starts at; unset: the local time now.
+    std::optional<std::int32_t> startHundredths;
 };
 
 class SdlHost : public console::Host {
@@ -73,6 +86,7 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    void SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) override;
     console::GameFiles& Files() override { return files_; }
 
 private:
@@ -87,6 +101,10 @@ private:
     // steps on (when it reads the clock), a key comes or a frame is due, so
     // sleep until then.
     void Rest(console::Console& console, std::int64_t nowNs);
+    // The calls of a recorded or replayed run, on the clock of a headless run.
+    void ScriptedAfterCall(console::Console& console);
+    void ScriptedWaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end);
+    void ScriptedSkipIdlePasses(console::Console& console, const console::IdlePasses& passes);
 
     console::GameFiles& files_;
     RunClock clock_;
@@ -97,6 +115,8 @@ private:
     std::unique_ptr<Video> video_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<ScriptedRun> scripted_;  // a recorded or replayed run; empty: a game on the real clock
+    bool closed_ = false;                    // the program was ended from the window, not by the game
 
     // Resting while the game waits.
     std::uint64_t versionAtLastCall_ = 0;

@@ -161,17 +161,11 @@ void Input::Handle(console::Console& console, const SDL_Event& event) {
                 dropNextText_ = false;
                 break;
             }
-            for (auto& key : TypedTextKeys(event.text.text)) {
-                if (key.empty()) {
-                    console.NotePress();
-                } else {
-                    console.TypeKey(std::move(key));
-                }
-            }
+            for (auto& key : TypedTextKeys(event.text.text)) Type(console, std::move(key));
             break;
         default:
             if (std::string typed; gamepads_.Handle(event, typed) && !typed.empty())
-                console.TypeKey(std::move(typed));
+                Type(console, std::move(typed));
             break;
     }
 }
@@ -182,7 +176,7 @@ void Input::Do(console::Console& console, common::HostAction action) {
             video_.ToggleFullscreen();
             break;
         case common::HostAction::Screenshot:
-            video_.SaveScreenshot(console);
+            if (receiver_ == nullptr || !receiver_->TakeScreenshot()) video_.SaveScreenshot(console);
             break;
         case common::HostAction::VolumeUp:
             audio_.SetPaused(false);
@@ -209,21 +203,31 @@ void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event)
         if (bound->action) {
             if (!repeat) Do(console, *bound->action);
         } else {
-            console.TypeKey(bound->gameKey);
+            Type(console, bound->gameKey);
         }
         return;
     }
     if (IsModifierAlone(key.sym)) {
-        if (!repeat) console.NotePress();
+        if (!repeat) Type(console, {});
         return;
     }
     std::string text = SpecialKeyText(key);
     if (!text.empty()) {
-        console.TypeKey(std::move(text));
+        Type(console, std::move(text));
         return;
     }
     // Ctrl or Alt with a key types no text here, but it is a press all the same.
-    if ((key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) console.NotePress();
+    if ((key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) Type(console, {});
+}
+
+void Input::Type(console::Console& console, std::string key) {
+    if (receiver_ != nullptr) {
+        receiver_->Key(std::move(key));
+    } else if (key.empty()) {
+        console.NotePress();
+    } else {
+        console.TypeKey(std::move(key));
+    }
 }
 
 }  // namespace host::sdl

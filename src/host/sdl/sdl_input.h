@@ -27,6 +27,17 @@ namespace host::sdl {
 // Num Lock); empty for others.
 std::string SpecialKeyText(const SDL_Keysym& key);
 
+// Where the keys typed in the window go instead of straight into the game's
+// keyboard, while a run is recorded or replayed (scripted_run.h).
+class KeyReceiver {
+public:
+    virtual ~KeyReceiver() = default;
+    // A key typed: a key text, or empty for a press without a character.
+    virtual void Key(std::string key) = 0;
+    // PrintScreen: true when the receiver takes the screenshot itself.
+    virtual bool TakeScreenshot() = 0;
+};
+
 class Input {
 public:
     Input(Video& video, Audio& audio, const RunClock& clock, Bindings bindings)
@@ -35,6 +46,9 @@ public:
     const Bindings& KeyBindings() const { return bindings_; }
     // Lets go of every gamepad (before SDL stops).
     void CloseGamepads() { gamepads_.CloseAll(); }
+
+    // From now on the game's keys go to `receiver` (nullptr: to the console).
+    void SendKeysTo(KeyReceiver* receiver) { receiver_ = receiver; }
 
     // Handles every event waiting. May end the program (console::ProgramEnd).
     void Pump(console::Console& console);
@@ -48,6 +62,8 @@ private:
     void Handle(console::Console& console, const SDL_Event& event);
     void HandleKey(console::Console& console, const SDL_KeyboardEvent& event);
     void Do(console::Console& console, common::HostAction action);
+    // One key for the game (empty: a press without a character).
+    void Type(console::Console& console, std::string key);
 
     Video& video_;
     Audio& audio_;
@@ -57,6 +73,7 @@ private:
     // A bound key's own text (the keypad's digits, a letter) is not typed as well.
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;
+    KeyReceiver* receiver_ = nullptr;
 };
 
 }  // namespace host::sdl

@@ -116,7 +116,7 @@ void Video::ToggleFullscreen() {
     windowChanged_ = true;
 }
 
-void Video::SaveScreenshot(const console::Console& console) {
+std::string Video::SaveScreenshot(const console::Console& console) {
     const std::filesystem::path dir(options_.screenshotDir);
     std::error_code ignored;  // a directory that cannot be made shows as a file that cannot be written
     if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
@@ -132,7 +132,7 @@ void Video::SaveScreenshot(const console::Console& console) {
         if (made == common::NewPng::Exists) continue;
         if (made == common::NewPng::Failed) {
             common::Report("cannot write the screenshot " + path);
-            return;
+            return {};
         }
         if (options_.screenshotUpscaled) {
             const std::string copy = (dir / (std::string(name) + "-4x3.png")).string();
@@ -140,9 +140,10 @@ void Video::SaveScreenshot(const console::Console& console) {
                                                 common::UpscaledHeightPx) != common::NewPng::Written)
                 common::Report("cannot write the screenshot " + copy);
         }
-        return;
+        return path;
     }
     common::Report("no free name for a screenshot");
+    return {};
 }
 
 void Video::NoteDisplay() {

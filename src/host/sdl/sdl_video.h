@@ -52,11 +52,13 @@ public:
     bool HasPresented() const { return nextPresentNs_ != 0; }
 
     void ToggleFullscreen();
+
     // The screen as a PNG at the game's own resolution with the shape of its
     // pixels recorded, under the next free name vormlin-0001.png,
     // vormlin-0002.png, ... in the screenshot directory; with the upscaled copy
-    // chosen, also vormlin-0001-4x3.png at 1280x960.
-    void SaveScreenshot(const console::Console& console);
+    // chosen, also vormlin-0001-4x3.png at 1280x960. The file's path, or empty
+    // when none was written.
+    std::string SaveScreenshot(const console::Console& console);
 
 private:
     bool CreateSourceTextures();

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,13 +7,15 @@
 #include <map>
 
 #include "console/keys.h"
+#include "host/common/command_line.h"
 #include "host/common/screen_capture.h"
 
-namespace host::headless {
+namespace host::common {
 
 namespace {
 
 constexpr std::int64_t NsPerSecond = 1000000000;
+constexpr std::int32_t HundredthsPerDay = 8640000;
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
@@ -59,7 +61,7 @@ std::optional<int> TypedCode(char32_t character) {
     static const std::map<char32_t, int> upperHalf = [] {
         std::map<char32_t, int> map;
         for (int code = 128; code <= 254; ++code) {
-            const std::string utf8 = common::Cp437ToUtf8(static_cast<unsigned char>(code));
+            const std::string utf8 = Cp437ToUtf8(static_cast<unsigned char>(code));
             // Every entry of the upper half is one character of two or three bytes.
             char32_t value = 0;
             if (utf8.size() == 2) {
@@ -155,6 +157,39 @@ std::optional<std::string> KeyTextForName(std::string_view name) {
     const auto found = KeyNames().find(Upper(name));
     if (found == KeyNames().end()) return std::nullopt;
     return found->second;
+}
+
+std::optional<std::string> ScriptNameForKey(std::string_view key) {
+    if (key.empty()) return std::string("SHIFT");
+    if (key.size() == 1) {
+        const auto code = static_cast<unsigned char>(key.front());
+        if (code > 32 && code < 127) return std::string(key);
+        if (code >= 128 && code <= 254) return Cp437ToUtf8(code);
+        if (code == 255) return std::string("\xC2\xA0");  // the non-breaking space
+    }
+    // The names, but for SHIFT (the empty text, above).
+    for (const auto& [name, text] : KeyNames()) {
+        if (!text.empty() && text == key) return name;
+    }
+    return std::nullopt;
+}
+
+std::string ScriptSeconds(std::int64_t ns) {
+    std::string text = std::to_string(ns / NsPerSecond);
+    std::int64_t fraction = ns % NsPerSecond;
+    if (fraction == 0) return text;
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, 9 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    return text + '.' + digits;
+}
+
+std::string ClockTimeText(std::int32_t hundredths) {
+    const int within = static_cast<int>(hundredths % HundredthsPerDay);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", within / 360000, within / 6000 % 60,
+                  within / 100 % 60, within % 100);
+    return text;
 }
 
 std::optional<std::vector<std::string>> KeysForText(std::string_view text) {
@@ -303,7 +338,15 @@ void LineParser::Line(std::string_view line) {
     }
     if (line.find('\0') != std::string_view::npos) return Fail(lineNumber_, "the line holds a NUL character");
     const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.front() == '#') return;
+    if (!trimmed.empty() && trimmed.front() == '#') {
+        // Only the first clock comment counts.
+        if (!result_.recordedClock &&
+            trimmed.substr(0, RecordedClockComment.size()) == RecordedClockComment) {
+            result_.recordedClock = ParseClockTime(Trim(trimmed.substr(RecordedClockComment.size())));
+        }
+        return;
+    }
+    if (trimmed.empty()) return;
 
     const std::size_t wordEnd = std::min(trimmed.find_first_of(" \t"), trimmed.size());
     const std::string word = Upper(trimmed.substr(0, wordEnd));
@@ -431,4 +474,4 @@ ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
     return parser.Finish();
 }
 
-}  // namespace host::headless
+}  // namespace host::common

@@ -1,12 +1,14 @@
 #pragma once
-// The input script of a headless run: one command a line, read and checked
+// The key script of a headless run (and of a window's recording and replay):
+// one command a line, read and checked
 // completely before the game starts, so a mistake on line 40 stops the run
 // before anything happens rather than halfway through it. Each command carries
 // the moment (virtual time since the start of the run) at which it is carried
 // out; `wait` lines move that moment on. The commands are kept packed (a few
 // bytes a key), so that a script of millions of keys, as the level checker
 // writes for a large index, is read line by line and held in little memory.
-// Pure parsing, no files written.
+// Also the other way round: the names and waits a recorded run writes. Pure
+// parsing and formatting, no files written.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::headless {
+namespace host::common {
 
 // Limits that keep a damaged or mistaken script from costing unbounded memory
 // or time.
@@ -77,7 +79,15 @@ struct ScriptResult {
     ScriptCommands commands;
     int errorLine = 0;  // 0: the script as a whole (unreadable, too large)
     std::string error;
+    // The time of day a recorded script was recorded at, from its first
+    // comment line "# clock HH:MM:SS.cc"; unset when it has none. A headless
+    // run ignores it (its clock comes from --clock), a window replay starts
+    // its clock there.
+    std::optional<std::int32_t> recordedClock;
 };
+
+// The comment that names the time of day a recording starts at.
+constexpr std::string_view RecordedClockComment = "# clock ";
 
 ScriptResult ParseScript(std::string_view text);
 // Reads the file line by line, at most `maxBytes` of it (a larger file is
@@ -90,8 +100,18 @@ ScriptResult LoadScript(const std::string& path, std::size_t maxBytes = MaxScrip
 // name that is not a key.
 std::optional<std::string> KeyTextForName(std::string_view name);
 
+// The other way round: the `key` argument that types `key` (a key text as the
+// keyboard buffer holds it; empty: SHIFT). Nothing for a code no key types.
+std::optional<std::string> ScriptNameForKey(std::string_view key);
+
+// A `wait` argument for `ns` nanoseconds, exact to the nanosecond: "1.25", "0.000001", "3".
+std::string ScriptSeconds(std::int64_t ns);
+
+// "HH:MM:SS.cc" for hundredths since midnight, as --clock takes it.
+std::string ClockTimeText(std::int32_t hundredths);
+
 // The code page 437 codes that a text in UTF-8 types, one key each; nothing
 // when it holds a character the keyboard cannot type.
 std::optional<std::vector<std::string>> KeysForText(std::string_view text);
 
-}  // namespace host::headless
+}  // namespace host::common

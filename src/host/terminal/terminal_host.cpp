@@ -1,0 +1,336 @@
+// The terminal host's pacing on the real clock. Like the window, it does all
+// its work in the calls of the seam: it reads the keys and the signals there,
+// shows the screen there at most once a frame, and rests there in one wait on
+// the terminal and the signal pipe while the game has nothing to do.
+
+#include "host/terminal/terminal_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+
+#include "console/console.h"
+#include "host/common/exit_status.h"
+#include "host/common/report.h"
+
+namespace host::terminal {
+
+namespace {
+
+constexpr std::int64_t NsPerMs = 1'000'000;
+// The keys and signals are looked at no more often than this while the game is busy.
+constexpr std::int64_t InputIntervalNs = NsPerMs;
+// The screen is shown no more often than this.
+constexpr std::int64_t FrameNs = 16 * NsPerMs;
+// This many calls in a row in which nothing happened, and the host rests.
+constexpr int QuietCallsBeforeRest = 2;
+// The longest single rest.
+constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
+// A tone that starts this long after the last one ended begins a new sound
+// effect, and rings the bell.
+constexpr std::int64_t BellGapNs = 60 * NsPerMs;
+constexpr int ScreenRows = 25;
+
+std::int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int32_t LocalHundredthsNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    const auto hundredths = std::clamp<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10, 0, 99);
+    const long long total =
+        ((local.tm_hour * 60LL + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 + hundredths;
+    return static_cast<std::int32_t>(total % console::HundredthsPerDay);
+}
+
+int ColumnsOf(const console::Console& console) {
+    return console.Mode() == console::ScreenMode::PictureMode ? console::PictureColumns
+                                                              : console::TextColumns;
+}
+
+bool RoomFor(const TerminalSize& size, int columns) {
+    const TerminalSize needed = NeededSize(columns);
+    return size.columns >= needed.columns && size.rows >= needed.rows;
+}
+
+}  // namespace
+
+TerminalSize NeededSize(int columns) { return TerminalSize{columns, ScreenRows}; }
+
+TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
+    : options_(std::move(options)), files_(files), painter_(options_.depth) {
+    startHundredths_ = LocalHundredthsNow();
+    startNs_ = SteadyNs();
+    if (!options_.wavPath.empty()) {
+        recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
+        if (!recorder_->Ok())
+            common::Report("cannot write the sound recording '" + options_.wavPath +
+                           "': " + recorder_->Error());
+    }
+    ready_ = common::ReportIfFailed(device_.Take());
+    size_ = device_.Size();
+}
+
+TerminalHost::~TerminalHost() { Finish(); }
+
+bool TerminalHost::Finish() {
+    if (!finished_) {
+        finished_ = true;
+        if (recorder_) {
+            recorder_->Finish(NowNs());
+            if (!recorder_->Ok())
+                common::Report("cannot write the sound recording '" + options_.wavPath +
+                               "': " + recorder_->Error());
+        }
+        device_.GiveBack();
+    }
+    return !recorder_ || recorder_->Ok();
+}
+
+std::int64_t TerminalHost::RealNs() const { return SteadyNs() - startNs_; }
+
+std::int64_t TerminalHost::NowNs() {
+    if (clockStops_ > 0) return stoppedAtNs_ - stoppedNs_;
+    return RealNs() - stoppedNs_;
+}
+
+void TerminalHost::StopClock() {
+    if (clockStops_++ == 0) stoppedAtNs_ = RealNs();
+}
+
+void TerminalHost::StartClock() {
+    if (--clockStops_ == 0) stoppedNs_ += RealNs() - stoppedAtNs_;
+}
+
+void TerminalHost::End(int status) { throw console::ProgramEnd{status}; }
+
+void TerminalHost::Send(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (!device_.Write(bytes)) End(128 + SIGHUP);  // the terminal is gone
+    bytesWritten_ += bytes.size();
+}
+
+void TerminalHost::Suspend() {
+    StopClock();
+    device_.Suspend();
+    StartClock();
+    size_ = device_.Size();
+    painter_.Forget();
+    painted_ = false;
+}
+
+void TerminalHost::HandleSignals(console::Console&) {
+    for (const int signal : device_.TakeSignals()) {
+        switch (signal) {
+            case SIGWINCH:
+                size_ = device_.Size();
+                painter_.Forget();
+                painted_ = false;
+                break;
+            case SIGCONT:
+                // Continued after a stop that did not come through Suspend.
+                if (!device_.Taken()) common::ReportIfFailed(device_.Take());
+                size_ = device_.Size();
+                painter_.Forget();
+                painted_ = false;
+                break;
+            case SIGTSTP:
+                Suspend();
+                break;
+            case SIGINT:
+                End(0);
+            default:
+                // SIGTERM, SIGHUP, SIGQUIT: the program ends, as by the signal.
+                End(128 + signal);
+        }
+    }
+}
+
+void TerminalHost::Deliver(console::Console& console, const TerminalKey& key) {
+    switch (key.kind) {
+        case TerminalKey::Kind::Key:
+            console.TypeKey(key.text);
+            break;
+        case TerminalKey::Kind::Press:
+            console.NotePress();
+            break;
+        case TerminalKey::Kind::End:
+            End(0);
+        case TerminalKey::Kind::Suspend:
+            Suspend();
+            break;
+    }
+}
+
+void TerminalHost::TakeInput(console::Console& console) {
+    const TerminalDevice::Wake wake = device_.Wait(0);
+    if (wake.signal) HandleSignals(console);
+    keys_.clear();
+    if (wake.input) {
+        input_.clear();
+        if (!device_.ReadInput(input_)) End(128 + SIGHUP);
+        decoder_.Feed(input_, keys_);
+    }
+    if (decoder_.Pending()) {
+        const std::int64_t now = NowNs();
+        if (escapeDeadlineNs_ < 0 || wake.input) escapeDeadlineNs_ = now + EscapeWaitNs;
+        if (now >= escapeDeadlineNs_) decoder_.Flush(keys_);
+    }
+    if (!decoder_.Pending()) escapeDeadlineNs_ = -1;
+    lastInputCheckNs_ = NowNs();
+    for (const TerminalKey& key : keys_) Deliver(console, key);
+}
+
+void TerminalHost::WaitForRoom(console::Console& console) {
+    StopClock();
+    TerminalSize shown{-1, -1};
+    while (!RoomFor(size_, ColumnsOf(console))) {
+        if (shown.columns != size_.columns || shown.rows != size_.rows) {
+            const TerminalSize needed = NeededSize(ColumnsOf(console));
+            out_.clear();
+            // Short lines, to fit into small terminals.
+            painter_.PaintMessage({"Vormlin needs " + std::to_string(needed.columns) + " x " +
+                                       std::to_string(needed.rows) + ";",
+                                   "this terminal is " + std::to_string(size_.columns) + " x " +
+                                       std::to_string(size_.rows) + ":",
+                                   "make it larger to go on."},
+                                  size_.columns, size_.rows, out_);
+            Send(out_);
+            shown = size_;
+        }
+        const TerminalDevice::Wake wake = device_.Wait(-1);
+        if (wake.signal) {
+            HandleSignals(console);
+            shown = TerminalSize{-1, -1};
+        }
+        if (wake.input) {
+            // Keys typed meanwhile are not the game's, but Ctrl+C and Ctrl+Z still work.
+            input_.clear();
+            if (!device_.ReadInput(input_)) End(128 + SIGHUP);
+            keys_.clear();
+            decoder_.Feed(input_, keys_);
+            decoder_.Flush(keys_);
+            for (const TerminalKey& key : keys_) {
+                if (key.kind == TerminalKey::Kind::End) End(0);
+                if (key.kind == TerminalKey::Kind::Suspend) {
+                    Suspend();
+                    shown = TerminalSize{-1, -1};
+                }
+            }
+        }
+    }
+    StartClock();
+    painter_.Forget();
+    painted_ = false;
+}
+
+void TerminalHost::MaybePaint(console::Console& console, bool now) {
+    if (painted_ && console.ScreenVersion() == paintedVersion_) return;
+    if (!now && painted_ && NowNs() < nextPaintNs_) return;
+    if (!RoomFor(size_, ColumnsOf(console))) WaitForRoom(console);
+    ScreenOf(console, screen_);
+    out_.clear();
+    const int top = std::max(0, (size_.rows - screen_.rows) / 2);
+    const int left = std::max(0, (size_.columns - screen_.columns) / 2);
+    painter_.Paint(screen_, top, left, size_.columns, out_);
+    Send(out_);
+    painted_ = true;
+    paintedVersion_ = console.ScreenVersion();
+    nextPaintNs_ = NowNs() + FrameNs;
+}
+
+void TerminalHost::Sleep(console::Console& console, std::int64_t deadlineNs) {
+    const std::int64_t remaining = deadlineNs - NowNs();
+    if (remaining <= 0) return;
+    const TerminalDevice::Wake wake = device_.Wait(remaining);
+    if (wake.input || wake.signal || decoder_.Pending()) TakeInput(console);
+}
+
+void TerminalHost::Rest(console::Console& console) {
+    // What the game shows is on the terminal before it rests.
+    MaybePaint(console, true);
+    const std::int64_t now = NowNs();
+    std::int64_t deadline = now + LongestRestNs;
+    // A game that reads its clock may change what it does when the clock
+    // steps on, so it rests until the next tick begins; one that only polls
+    // for a key waits for the key.
+    if (clockReadSinceRest_)
+        deadline = std::min(deadline, console::Console::TickStartNs(console::Console::TicksAt(now) + 1));
+    if (escapeDeadlineNs_ >= 0) deadline = std::min(deadline, escapeDeadlineNs_);
+    Sleep(console, deadline);
+    clockReadSinceRest_ = false;
+}
+
+void TerminalHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
+    if (!ready_) End(common::StatusCode(common::ExitStatus::RuntimeFailure));
+    const bool unchanged =
+        console.ScreenVersion() == versionAtLastCall_ && console.PressCount() == pressesAtLastCall_;
+    const std::int64_t now = NowNs();
+    if (lastInputCheckNs_ < 0 || now - lastInputCheckNs_ >= InputIntervalNs) TakeInput(console);
+    MaybePaint(console, false);
+    if (recorder_) recorder_->AdvanceTo(NowNs());
+    bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
+    if (call == console::HostCall::ClockRead) {
+        clockReadSinceRest_ = true;
+        // Rest only once the game has seen the reading of this clock tick.
+        const std::int64_t tick = console::Console::TicksAt(now);
+        quiet = quiet && tick == lastClockReadTick_;
+        lastClockReadTick_ = tick;
+    } else {
+        quiet = quiet && idle;
+    }
+    quietCalls_ = quiet ? quietCalls_ + 1 : 0;
+    if (quietCalls_ >= QuietCallsBeforeRest) {
+        quietCalls_ = 0;
+        Rest(console);
+    }
+    versionAtLastCall_ = console.ScreenVersion();
+    pressesAtLastCall_ = console.PressCount();
+}
+
+void TerminalHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
+    if (!ready_) End(common::StatusCode(common::ExitStatus::RuntimeFailure));
+    const std::uint64_t presses = console.PressCount();
+    for (;;) {
+        TakeInput(console);
+        MaybePaint(console, false);
+        if (recorder_) recorder_->AdvanceTo(NowNs());
+        if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
+        if (NowNs() >= ns) break;
+        std::int64_t deadline = ns;
+        if (!painted_ || console.ScreenVersion() != paintedVersion_)
+            deadline = std::min(deadline, nextPaintNs_);
+        if (escapeDeadlineNs_ >= 0) deadline = std::min(deadline, escapeDeadlineNs_);
+        Sleep(console, deadline);
+    }
+    versionAtLastCall_ = console.ScreenVersion();
+    pressesAtLastCall_ = console.PressCount();
+}
+
+void TerminalHost::QueueTone(const console::ToneEvent& tone) {
+    if (recorder_) {
+        recorder_->AdvanceTo(NowNs());
+        recorder_->Add(tone);
+    }
+    if (tone.frequencyHz <= 0) return;
+    if (options_.bell && (soundEndNs_ < 0 || tone.startNs >= soundEndNs_ + BellGapNs)) Send("\a");
+    soundEndNs_ = std::max(soundEndNs_, tone.startNs + tone.lengthNs);
+}
+
+void TerminalHost::StopTones(std::int64_t atNs) {
+    if (recorder_) {
+        recorder_->AdvanceTo(std::min(NowNs(), atNs));
+        recorder_->StopAt(atNs);
+    }
+    soundEndNs_ = std::min(soundEndNs_, atNs);
+}
+
+}  // namespace host::terminal

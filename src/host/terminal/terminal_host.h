@@ -1,0 +1,117 @@
+#pragma once
+// The terminal host: the game in the terminal the program was started in,
+// with real time. The screen is shown as coloured cells (terminal_screen.h),
+// rewriting only what changed; the keys come from the terminal
+// (terminal_keys.h). Tones are not sounded (the game keeps their timing); the
+// terminal's bell may ring for each sound effect instead, and --wav records
+// them. While the game only waits, the host sleeps in one wait on the keys
+// and the signals. A terminal too small for the screen shows a message and
+// the game waits, its clock stopped, until it is large enough; Ctrl+Z
+// suspends it the same way. Ctrl+C ends the program as closing the window
+// does; the terminal is given back on every way out (terminal_device.h).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/game_files.h"
+#include "console/host.h"
+#include "host/common/wav_writer.h"
+#include "host/terminal/terminal_device.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_screen.h"
+
+namespace host::terminal {
+
+struct TerminalOptions {
+    ColourDepth depth = ColourDepth::Sixteen;
+    bool bell = false;    // ring the terminal's bell for each sound effect
+    std::string wavPath;  // record the speaker into this WAV file; empty: no recording
+};
+
+// The least size of the terminal for a screen of `columns` columns.
+TerminalSize NeededSize(int columns);
+
+class TerminalHost : public console::Host {
+public:
+    // The game's files are `files`, which must outlive the host. Takes the
+    // terminal; when it cannot, the reason goes to standard error and Ready()
+    // is false.
+    TerminalHost(TerminalOptions options, console::GameFiles& files);
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+    ~TerminalHost() override;
+
+    bool Ready() const { return ready_; }
+    // Ends the recording and gives the terminal back (the destructor does the
+    // same when this was not called). False when the recording failed.
+    bool Finish();
+
+    std::int64_t NowNs() override;
+    std::int32_t StartHundredths() override { return startHundredths_; }
+    void AfterCall(console::Console& console, console::HostCall call, bool idle) override;
+    void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
+    void QueueTone(const console::ToneEvent& tone) override;
+    void StopTones(std::int64_t atNs) override;
+    console::GameFiles& Files() override { return files_; }
+
+    // Bytes written to the terminal so far.
+    std::uint64_t BytesWritten() const { return bytesWritten_; }
+
+private:
+    std::int64_t RealNs() const;
+    // Reads the keys and signals that came, handing the keys to the game.
+    void TakeInput(console::Console& console);
+    void HandleSignals(console::Console& console);
+    void Deliver(console::Console& console, const TerminalKey& key);
+    // Shows the screen when it changed (and a frame is due, unless `now`).
+    void MaybePaint(console::Console& console, bool now);
+    // Waits, with the clock stopped, while the terminal is too small for the screen.
+    void WaitForRoom(console::Console& console);
+    void Send(const std::string& bytes);
+    // Sleeps until `deadlineNs` (on the game's clock) or input or a signal.
+    void Sleep(console::Console& console, std::int64_t deadlineNs);
+    void Rest(console::Console& console);
+    [[noreturn]] void End(int status);
+    void Suspend();
+    // The game's clock stands still from StopClock to the StartClock that
+    // matches it.
+    void StopClock();
+    void StartClock();
+
+    TerminalOptions options_;
+    console::GameFiles& files_;
+    TerminalDevice device_;
+    KeyDecoder decoder_;
+    Painter painter_;
+    TermScreen screen_;
+    std::string out_;
+    std::string input_;
+    std::vector<TerminalKey> keys_;
+    std::unique_ptr<common::WavRecorder> recorder_;
+    bool ready_ = false;
+    bool finished_ = false;
+    std::int32_t startHundredths_ = 0;
+    std::int64_t startNs_ = 0;
+    std::int64_t stoppedNs_ = 0;  // the time the clock stood still
+    int clockStops_ = 0;
+    std::int64_t stoppedAtNs_ = 0;
+    std::int64_t escapeDeadlineNs_ = -1;
+    std::int64_t lastInputCheckNs_ = -1;
+    std::int64_t nextPaintNs_ = 0;
+    std::uint64_t paintedVersion_ = 0;
+    bool painted_ = false;
+    TerminalSize size_;
+    std::int64_t soundEndNs_ = -1;
+    std::uint64_t bytesWritten_ = 0;
+
+    // Resting while the game waits.
+    std::uint64_t versionAtLastCall_ = 0;
+    std::uint64_t pressesAtLastCall_ = 0;
+    std::int64_t lastClockReadTick_ = -1;
+    int quietCalls_ = 0;
+    bool clockReadSinceRest_ = false;
+};
+
+}  // namespace host::terminal

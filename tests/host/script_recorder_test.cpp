@@ -1,0 +1,108 @@
+// The key script a recorded game writes: its opening comments, its keys and
+// screenshots at their moments, and its end.
+
+#include "host/common/script_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/common/script.h"
+#include "support/virtual_display.h"
+
+namespace {
+
+constexpr std::int64_t Ms = 1000000;
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ScriptRecorder, WritesAScriptThatGivesTheKeysAtTheirMoments) {
+    testsupport::TemporaryDirectory dir("vormlin-recorder");
+    ASSERT_FALSE(dir.path.empty());
+    const auto path = dir.path / "game.script";
+    {
+        // Given a recording started at 16:45:10.63 with /NOLOGO
+        host::common::ScriptRecorder recorder(path.string(), "game.script", 6031063, "/NOLOGO");
+        // When keys and a screenshot come at their moments and the window is closed
+        recorder.Key(7011 * Ms, "s");
+        recorder.Key(7011 * Ms, std::string{'\0', 'H'});
+        recorder.Shot(9028418138, "vormlin-0001.png");
+        recorder.Key(9028418138, "");
+        recorder.Key(9500 * Ms, "\r");
+        recorder.Finish(12 * 1000 * Ms, false);
+        EXPECT_TRUE(recorder.Ok()) << recorder.Error();
+    }
+    // Then the script names its clock and its replay, and gives each at its moment
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("\n# clock 16:45:10.63\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("vormlin --headless --script game.script --clock 16:45:10.63 /NOLOGO\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("vormlin --replay game.script /NOLOGO\n"), std::string::npos) << text;
+    const auto script = host::common::ParseScript(text);
+    ASSERT_TRUE(script.ok) << script.error;
+    EXPECT_EQ(script.recordedClock, 6031063);
+    struct Expected {
+        host::common::ScriptAction action;
+        std::int64_t atNs;
+        std::string keyOrPath;
+    };
+    const std::vector<Expected> expected = {
+        {host::common::ScriptAction::Keys, 7011 * Ms, "s"},
+        {host::common::ScriptAction::Keys, 7011 * Ms, std::string{'\0', 'H'}},
+        {host::common::ScriptAction::Shot, 9028418138, "vormlin-0001.png"},
+        {host::common::ScriptAction::Keys, 9028418138, ""},
+        {host::common::ScriptAction::Keys, 9500 * Ms, "\r"},
+        {host::common::ScriptAction::Quit, 12 * 1000 * Ms, ""},
+        {host::common::ScriptAction::End, 12 * 1000 * Ms, ""},
+    };
+    ASSERT_EQ(script.commands.size(), expected.size()) << text;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto command = script.commands[i];
+        EXPECT_EQ(command.action, expected[i].action) << i;
+        EXPECT_EQ(command.atNs, expected[i].atNs) << i;
+        if (command.action == host::common::ScriptAction::Keys) {
+            ASSERT_EQ(command.keys.size(), 1u);
+            EXPECT_EQ(command.keys[0], expected[i].keyOrPath) << i;
+        } else if (command.action == host::common::ScriptAction::Shot) {
+            EXPECT_EQ(command.path, expected[i].keyOrPath);
+        }
+    }
+}
+
+TEST(ScriptRecorder, AGameThatEndedByItselfIsLetEndBeforeTheQuit) {
+    testsupport::TemporaryDirectory dir("vormlin-recorder");
+    ASSERT_FALSE(dir.path.empty());
+    const auto path = dir.path / "game.script";
+    {
+        host::common::ScriptRecorder recorder(path.string(), "game.script", 0, "");
+        recorder.Key(2 * 1000 * Ms, "\x1b");
+        recorder.Finish(3 * 1000 * Ms, true);
+        // Nothing is written after the end.
+        recorder.Key(4 * 1000 * Ms, "w");
+    }
+    const auto script = host::common::ParseScript(ReadText(path));
+    ASSERT_TRUE(script.ok) << script.error;
+    ASSERT_EQ(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[1].action, host::common::ScriptAction::Quit);
+    EXPECT_GT(script.commands[1].atNs, 3 * 1000 * Ms);
+}
+
+TEST(ScriptRecorder, SaysWhenItCannotWriteTheScript) {
+    host::common::ScriptRecorder recorder("/nonexistent/vormlin/game.script", "game.script", 0, "");
+    EXPECT_FALSE(recorder.Ok());
+    EXPECT_FALSE(recorder.Error().empty());
+    recorder.Key(Ms, "w");
+    recorder.Finish(2 * Ms, false);
+    EXPECT_FALSE(recorder.Ok());
+}
+
+}  // namespace

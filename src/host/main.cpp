@@ -28,6 +28,7 @@
 #include "host/common/report.h"
 #include "host/common/result.h"
 #include "host/common/script.h"
+#include "host/common/settings.h"
 #include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
@@ -98,6 +99,7 @@ Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* ar
 // What the hosts are made from.
 struct HostSetup {
     const common::CommandLine& options;
+    common::SettingsRead settings;  // the window's: read by its preparation
     std::string startDir;
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
@@ -153,9 +155,21 @@ MadeHost MakeHeadless(HostSetup& setup) {
                     [headless] { return headless->OutputsOk(); }};
 }
 
+// The settings file, then the command line over it. Problems in the file are
+// warnings: the run goes on with the defaults.
+common::SettingsRead ReadSettings(const common::CommandLine& options) {
+    common::SettingsRead read;
+    read.path = common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    common::ReadSettingsFile(read);
+    common::ApplyCommandLine(options, read);
+    return read;
+}
+
 Result PrepareNothing(HostSetup&) { return Result::Done(); }
 
 Result PrepareWindow(HostSetup& setup) {
+    setup.settings = ReadSettings(setup.options);
+    for (const std::string& warning : setup.settings.warnings) common::Report(warning);
     if (setup.replayPath.empty()) return Result::Done();
     return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
 }
@@ -193,13 +207,35 @@ host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executable
     return reinterpret_cast<host::sdl::OpenWindowHostFunction>(entry);
 }
 
+// The screenshot directory of the settings: "~/" is the home directory, and a
+// relative one is meant from where the program was started. Empty: the
+// directory the game plays in.
+std::string ScreenshotDir(const std::string& startDir, const std::string& dir) {
+    if (dir.empty()) return dir;
+    if (dir == "~" || dir.compare(0, 2, "~/") == 0) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && home[0] != '\0') return std::string(home) + dir.substr(1);
+    }
+    return FromStartDir(startDir, dir);
+}
+
 MadeHost MakeWindow(HostSetup& setup) {
     const host::sdl::OpenWindowHostFunction open = LoadWindowModule(ExecutablePath(nullptr));
     if (open == nullptr) return MadeHost{};
+    const common::Settings& settings = setup.settings.settings;
     host::sdl::SdlOptions windowOptions;
-    windowOptions.scale = setup.options.scale;
-    windowOptions.fullscreen = setup.options.fullscreen;
-    windowOptions.squarePixels = setup.options.squarePixels;
+    windowOptions.scale = settings.scale;
+    windowOptions.fullscreen = settings.fullscreen;
+    windowOptions.squarePixels = settings.pixels == common::PixelShape::Square;
+    windowOptions.integerScaling = settings.integerScaling;
+    windowOptions.renderer = settings.renderer;
+    windowOptions.volume = settings.volume;
+    windowOptions.screenshotDir = ScreenshotDir(setup.startDir, settings.screenshotDir);
+    windowOptions.screenshotUpscaled = settings.screenshotUpscaled;
+    windowOptions.keys = settings.keys;
+    windowOptions.actions = settings.actions;
+    windowOptions.gamepad = settings.gamepad;
+    windowOptions.settingsName = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
     windowOptions.recordPath = setup.recordPath;
     windowOptions.recordShownPath = setup.options.recordPath;
@@ -286,6 +322,12 @@ int main(int argc, char** argv) {
         std::printf("vormlin %s\n", VORMLIN_VERSION);
         return Status(ExitStatus::Success);
     }
+    if (options.printConfig) {
+        const common::SettingsRead settings = ReadSettings(options);
+        for (const std::string& warning : settings.warnings) common::Report(warning);
+        std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
+        return Status(ExitStatus::Success);
+    }
     common::PosixGameFiles gameFiles;
     if (options.check) {
         // The level checker reads and reports; it never starts the game.
@@ -312,6 +354,7 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::SetupFailure);
     }
     HostSetup setup{options,
+                    common::SettingsRead{},
                     startDir.string(),
                     FromStartDir(startDir, options.scriptPath),
                     FromStartDir(startDir, options.wavPath),

@@ -50,6 +50,17 @@ TEST(CommandLine, ReadsEveryHostOption) {
     EXPECT_EQ(o.commandText, "/NOLOGO");
 }
 
+TEST(CommandLine, TellsWhetherTheScaleWasGivenAndAsksForTheSettings) {
+    // The window's settings file gives the scale unless the command line does.
+    EXPECT_FALSE(ParseCommandLine({}).options->scaleGiven);
+    EXPECT_FALSE(ParseCommandLine({}).options->printConfig);
+    const auto parsed = ParseCommandLine({"--print-config", "--scale", "3"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->scaleGiven);
+    EXPECT_EQ(parsed.options->scale, 3);
+    EXPECT_TRUE(parsed.options->printConfig);
+}
+
 TEST(CommandLine, TheTerminalAndItsBell) {
     const auto parsed = ParseCommandLine({"--terminal", "--terminal-bell", "/NOLOGO"});
     ASSERT_TRUE(parsed.options) << parsed.error;
@@ -114,6 +125,7 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--check-seconds", "1.2.3"}, "not a number of seconds above 0"},
         {{"--par=yes"}, "--par takes no value"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--print-config=all"}, "--print-config takes no value"},
         {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
         {{"--record"}, "--record needs a file name"},
         {{"--replay"}, "--replay needs a file name"},
@@ -184,7 +196,8 @@ TEST(Usage, NamesEveryOption) {
     for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
                                "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
                                "--scale", "--fullscreen", "--square-pixels", "--terminal", "--terminal-bell",
-                               "--check", "--solution", "--par", "--check-seconds", "--help", "--version"}) {
+                               "--check", "--solution", "--par", "--check-seconds", "--print-config", "--help",
+                               "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -227,4 +227,90 @@ TEST(ScreenPng, AScreenshotIsANewFileNeverWrittenThroughALink) {
     fs::remove_all(dir);
 }
 
+TEST(ScreenPng, AScreenshotRecordsTheShapeOfItsPixelsAndAShotDoesNot) {
+    // Given a picture and the text screen
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    using host::common::PixelAspect;
+    struct Case {
+        console::ScreenMode mode;
+        PixelAspect aspect;
+        bool recorded;
+        std::uint32_t acrossPerUnit;
+        std::uint32_t downPerUnit;
+    };
+    // At 4:3 a pixel is 5 wide and 6 high: 6 of them go across a unit, 5 down it.
+    const Case cases[] = {
+        {console::ScreenMode::PictureMode, PixelAspect::FourByThree, true, 6, 5},
+        {console::ScreenMode::TextMode, PixelAspect::FourByThree, true, 6, 5},
+        {console::ScreenMode::PictureMode, PixelAspect::Square, true, 1, 1},
+        {console::ScreenMode::PictureMode, PixelAspect::Unrecorded, false, 0, 0},
+    };
+    const fs::path dir = TempPath("aspect-shots");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    int number = 0;
+    for (const Case& c : cases) {
+        console.SetScreenMode(c.mode);
+        const std::string path = (dir / (std::to_string(++number) + ".png")).string();
+        // When it is saved as a screenshot
+        ASSERT_EQ(host::common::CreateScreenPng(console, path, c.aspect), host::common::NewPng::Written);
+        const testsupport::PngImage image = testsupport::ReadPng(path);
+        // Then the pHYs chunk gives the pixels' shape, with no unit
+        ASSERT_TRUE(image.ok) << image.error;
+        EXPECT_TRUE(image.indexed());
+        EXPECT_EQ(image.hasPhys, c.recorded) << number;
+        if (c.recorded) {
+            EXPECT_EQ(image.physX, c.acrossPerUnit) << number;
+            EXPECT_EQ(image.physY, c.downPerUnit) << number;
+            EXPECT_EQ(image.physUnit, PNG_RESOLUTION_UNKNOWN) << number;
+        }
+    }
+    // And a headless shot has none
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    const std::string shot = (dir / "shot.png").string();
+    ASSERT_TRUE(host::common::WriteScreenPng(console, shot));
+    EXPECT_FALSE(testsupport::ReadPng(shot).hasPhys);
+    fs::remove_all(dir);
+}
+
+TEST(ScreenPng, TheUpscaledCopyIsTruecolourInTheFourByThreeShape) {
+    // Given a picture whose top left pixel is white and whose second row is red
+    testsupport::TestHost testHost;
+    console::Console console(testHost);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    console.SetPaletteEntry(0, 0, 0, 0);
+    console.SetPaletteEntry(1, 63, 63, 63);
+    console.SetPaletteEntry(2, 63, 0, 0);
+    console.PlotPixel(0, 0, 1);
+    for (int x = 0; x < 320; ++x) console.PlotPixel(x, 1, 2);
+    const std::string path = TempPath("upscaled.png");
+    fs::remove(path);
+    // When the copy is made at 1280x960
+    ASSERT_EQ(host::common::CreateUpscaledScreenPng(console, path, host::common::UpscaledWidthPx,
+                                                    host::common::UpscaledHeightPx),
+              host::common::NewPng::Written);
+    const testsupport::PngImage image = testsupport::ReadPng(path);
+    fs::remove(path);
+    // Then it is an RGB image of that size, each screen pixel 4 wide and 4.8 high
+    ASSERT_TRUE(image.ok) << image.error;
+    EXPECT_EQ(image.widthPx, 1280);
+    EXPECT_EQ(image.heightPx, 960);
+    EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_RGB);
+    using testsupport::PngColour;
+    const PngColour white{255, 255, 255};
+    const PngColour red{255, 0, 0};
+    const PngColour black{0, 0, 0};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(image.ColourAt(x, y), white) << x << "," << y;
+        EXPECT_EQ(image.ColourAt(4, y), black) << y;
+    }
+    // And a row shared by two screen rows mixes them as much as it covers each
+    EXPECT_EQ(image.ColourAt(0, 4), (PngColour{255, 204, 204}));
+    EXPECT_EQ(image.ColourAt(8, 4), (PngColour{51, 0, 0}));
+    for (int y = 5; y < 9; ++y) EXPECT_EQ(image.ColourAt(8, y), red) << y;
+    EXPECT_EQ(image.ColourAt(8, 9), (PngColour{153, 0, 0}));
+    EXPECT_EQ(image.ColourAt(8, 10), black);
+}
+
 }  // namespace

@@ -263,4 +263,29 @@ TEST(ToneSynth, TellsWhetherTheSpeakerStaysSilentUpToASample) {
     EXPECT_TRUE(synth.SilentUntil(synth.SamplesRendered() + 100000));
 }
 
+TEST(ToneSynth, ScalesItsOutputByTheVolumeAndKeepsTheTiming) {
+    // Given the same tones rendered at several volumes
+    auto render = [](int volume, bool setVolume) {
+        ToneSynth synth(RateHz);
+        if (setVolume) synth.SetVolume(volume);
+        synth.Add(Tone(0, TwoTicksNs, 440));
+        synth.Add(Tone(TwoTicksNs, TwoTicksNs, 880));
+        return RenderSeconds(synth, 0.3);
+    };
+    const std::vector<std::int16_t> standard = render(0, false);
+    // Then full volume is the synthesiser's own output, sample for sample
+    EXPECT_EQ(render(100, true), standard);
+    // And at half volume every sample is half as loud, within rounding
+    const std::vector<std::int16_t> half = render(50, true);
+    ASSERT_EQ(half.size(), standard.size());
+    for (std::size_t i = 0; i < half.size(); ++i) ASSERT_LE(std::abs(2 * half[i] - standard[i]), 1) << i;
+    // And at 0 nothing sounds, while as many samples are rendered as ever
+    const std::vector<std::int16_t> silent = render(0, true);
+    ASSERT_EQ(silent.size(), standard.size());
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t s) { return s == 0; }));
+    // And volumes beyond the range are held to it
+    EXPECT_EQ(render(250, true), standard);
+    EXPECT_EQ(render(-5, true), silent);
+}
+
 }  // namespace

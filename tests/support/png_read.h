@@ -1,9 +1,10 @@
 #pragma once
 // Reading PNG files back in tests, exactly as stored: the size, the bit depth,
 // the colour type, the palette and, for indexed images, the palette index of
-// every pixel (one byte each, whatever the bit depth). Screens the game writes
-// are compared by their indices, never by converted colours. Header-only, on
-// libpng.
+// every pixel (one byte each, whatever the bit depth), for 8-bit RGB images
+// the colour of every pixel, and the pixel shape a pHYs chunk records. Screens
+// the game writes are compared by their indices, never by converted colours.
+// Header-only, on libpng.
 
 #include <png.h>
 
@@ -32,8 +33,16 @@ struct PngImage {
     std::vector<PngColour> palette;
     // Indexed images: the palette index of each pixel, row by row.
     std::vector<std::uint8_t> indices;
+    // 8-bit RGB images: the colour of each pixel, row by row.
+    std::vector<PngColour> colours;
+    // The pHYs chunk: pixels per unit across and down, and the unit (0: unknown).
+    bool hasPhys = false;
+    std::uint32_t physX = 0;
+    std::uint32_t physY = 0;
+    int physUnit = -1;
 
     int At(int x, int y) const { return indices[static_cast<std::size_t>(y * widthPx + x)]; }
+    PngColour ColourAt(int x, int y) const { return colours[static_cast<std::size_t>(y * widthPx + x)]; }
 };
 
 namespace pngdetail {
@@ -66,6 +75,15 @@ inline bool ReadInto(std::FILE* file, PngImage& image, std::vector<std::uint8_t>
         for (int i = 0; i < paletteSize; ++i) {
             image.palette[static_cast<std::size_t>(i)] = {palette[i].red, palette[i].green, palette[i].blue};
         }
+    }
+    png_uint_32 physX = 0;
+    png_uint_32 physY = 0;
+    int physUnit = 0;
+    if (png_get_pHYs(png, info, &physX, &physY, &physUnit) != 0) {
+        image.hasPhys = true;
+        image.physX = physX;
+        image.physY = physY;
+        image.physUnit = physUnit;
     }
     if (image.indexed() && image.bitDepth < 8) png_set_packing(png);
     png_read_update_info(png, info);
@@ -104,6 +122,9 @@ inline PngImage ReadPng(const std::string& path) {
     if (image.indexed()) {
         image.indices.assign(pixels.begin(),
                              pixels.begin() + static_cast<std::ptrdiff_t>(image.widthPx) * image.heightPx);
+    } else if (image.colourType == PNG_COLOR_TYPE_RGB && image.bitDepth == 8) {
+        for (std::size_t at = 0; at + 2 < pixels.size(); at += 3)
+            image.colours.push_back(PngColour{pixels[at], pixels[at + 1], pixels[at + 2]});
     }
     image.ok = true;
     return image;

@@ -65,6 +65,9 @@ struct TemporaryDirectory {
 // A virtual X server, started on construction and stopped however the test ends.
 class VirtualDisplay {
 public:
+    // Where the windows of tests look for their settings: nowhere.
+    static constexpr const char* NoSettingsDir = "/nonexistent/vormlin-test-settings";
+
     VirtualDisplay() {
         ProcessOptions options;
         options.program = "Xvfb";
@@ -98,13 +101,17 @@ public:
     const std::string& ServerErr() { return server_.Err(); }
 
     // Makes a program open its windows on this display: its own DISPLAY, no
-    // other video driver or Wayland, no audio device, and no leak check for the
-    // few allocations the X, D-Bus and OpenGL libraries keep to the end.
+    // other video driver or Wayland, no audio device, none of the player's own
+    // window settings, and no leak check for the few allocations the X, D-Bus
+    // and OpenGL libraries keep to the end.
     void OpenWindowsHere(ProcessOptions& options) const {
         const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
         const std::string noLeakCheck =
             std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
-        options.env = {{"DISPLAY", name_}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", noLeakCheck}};
+        options.env = {{"DISPLAY", name_},
+                       {"SDL_AUDIODRIVER", "dummy"},
+                       {"ASAN_OPTIONS", noLeakCheck},
+                       {"XDG_CONFIG_HOME", NoSettingsDir}};
         options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     }
 

@@ -136,6 +136,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                             std::to_string(MaxWindowScale));
             }
             options.scale = *scale;
+            options.scaleGiven = true;
         } else if (name == "--fullscreen" && noValue()) {
             options.fullscreen = true;
         } else if (name == "--square-pixels" && noValue()) {
@@ -166,13 +167,16 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.checkSeconds = *seconds;
         } else if (name == "--par" && noValue()) {
             options.par = true;
+        } else if (name == "--print-config" && noValue()) {
+            options.printConfig = true;
         } else if (name == "--help" && noValue()) {
             options.help = true;
         } else if (name == "--version" && noValue()) {
             options.version = true;
         } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
                                    name == "--square-pixels" || name == "--help" || name == "--version" ||
-                                   name == "--par" || name == "--terminal" || name == "--terminal-bell")) {
+                                   name == "--par" || name == "--print-config" || name == "--terminal" ||
+                                   name == "--terminal-bell")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
@@ -194,7 +198,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return fail(std::string(options.recordPath.empty() ? "--replay" : "--record") +
                     " is for the window, not for --terminal");
     }
-    if (options.headless && options.scriptPath.empty() && !options.help && !options.version) {
+    if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
+        !options.printConfig) {
         return fail("--headless needs --script FILE");
     }
     for (std::size_t i = 0; i < gameWords.size(); ++i) {
@@ -230,6 +235,7 @@ std::string UsageText() {
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"
            "  --check-seconds N     with --check: the time the whole check may take (300)\n"
+           "  --print-config        print the settings in force, as a settings file to edit\n"
            "  --help                show this text\n"
            "  --version             show the version\n"
            "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";

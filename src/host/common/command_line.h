@@ -26,6 +26,7 @@ struct CommandLine {
     bool userDir = false;
     std::string wavPath;  // empty: no recording
     int scale = DefaultWindowScale;
+    bool scaleGiven = false;  // --scale was on the command line (it goes over the settings file)
     bool fullscreen = false;
     bool squarePixels = false;
     std::string recordPath;  // window: write the game as a key script; empty: no recording
@@ -37,6 +38,7 @@ struct CommandLine {
     std::string solutionPath;
     std::optional<double> checkSeconds;  // the whole check's time; unset: the checker's own default
     bool par = false;                    // with --check: the table of every level's fewest moves
+    bool printConfig = false;            // print the settings in force as a template
     bool help = false;
     bool version = false;
     // The game's words, joined with single blanks.

@@ -4,8 +4,11 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -42,10 +45,30 @@ constexpr std::array<const char*, 256> Cp437Table = {
 [[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
-// Writes an 8-bit indexed image. Everything libpng needs is prepared by the
-// caller, so nothing here owns memory that a libpng error could skip past.
-bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color* palette, int paletteSize,
-                     const std::vector<png_bytep>& rows) {
+// Pixels per unit across and down, for a pHYs chunk; {0, 0}: none.
+struct PixelsPerUnit {
+    png_uint_32 x = 0;
+    png_uint_32 y = 0;
+};
+
+PixelsPerUnit PerUnit(PixelAspect aspect) {
+    switch (aspect) {
+        case PixelAspect::FourByThree:
+            // A pixel 5 wide and 6 high: 6 of them across a unit, 5 down it.
+            return {6, 5};
+        case PixelAspect::Square:
+            return {1, 1};
+        case PixelAspect::Unrecorded:
+            break;
+    }
+    return {};
+}
+
+// Writes an 8-bit indexed image (`palette` set) or an RGB one (`palette`
+// empty). Everything libpng needs is prepared by the caller, so nothing here
+// owns memory that a libpng error could skip past.
+bool WritePng(std::FILE* file, int widthPx, int heightPx, const png_color* palette, int paletteSize,
+              const std::vector<png_bytep>& rows, PixelsPerUnit perUnit = {}) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -59,9 +82,10 @@ bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(widthPx), static_cast<png_uint_32>(heightPx), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, paletteSize);
+                 palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette != nullptr) png_set_PLTE(png, info, palette, paletteSize);
+    if (perUnit.x != 0) png_set_pHYs(png, info, perUnit.x, perUnit.y, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, info);
@@ -70,7 +94,7 @@ bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color
 }
 
 // Writes the screen as the indexed image of a `shot` to an open file.
-bool WriteScreenTo(std::FILE* file, const console::Console& console) {
+bool WriteScreenTo(std::FILE* file, const console::Console& console, PixelAspect aspect) {
     IndexedScreen image;
     RenderIndexed(console, image);
     std::vector<png_color> palette;
@@ -78,8 +102,89 @@ bool WriteScreenTo(std::FILE* file, const console::Console& console) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.heightPx));
     for (int y = 0; y < image.heightPx; ++y)
         rows[static_cast<std::size_t>(y)] = &image.pixels[static_cast<std::size_t>(y * image.widthPx)];
-    return WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(), static_cast<int>(palette.size()),
-                           rows);
+    return WritePng(file, image.widthPx, image.heightPx, palette.data(), static_cast<int>(palette.size()),
+                    rows, PerUnit(aspect));
+}
+
+// For each of `outCount` output pixels along one axis, the source pixels it
+// covers and how much of it each one covers.
+struct Share {
+    int source = 0;
+    double weight = 0;
+};
+std::vector<std::vector<Share>> Shares(int sourceCount, int outCount) {
+    std::vector<std::vector<Share>> shares(static_cast<std::size_t>(outCount));
+    const double step = static_cast<double>(sourceCount) / outCount;
+    for (int out = 0; out < outCount; ++out) {
+        const double from = out * step;
+        const double to = (out + 1) * step;
+        for (int source = static_cast<int>(from); source < sourceCount && source < to; ++source) {
+            const double covered = std::min<double>(to, source + 1) - std::max<double>(from, source);
+            if (covered > 1e-9)
+                shares[static_cast<std::size_t>(out)].push_back(Share{source, covered / step});
+        }
+    }
+    return shares;
+}
+
+// Writes the screen as an RGB image of `widthPx` x `heightPx` to an open file.
+bool WriteUpscaledTo(std::FILE* file, const console::Console& console, int widthPx, int heightPx) {
+    IndexedScreen image;
+    RenderIndexed(console, image);
+    const auto across = Shares(image.widthPx, widthPx);
+    const auto down = Shares(image.heightPx, heightPx);
+    std::vector<png_byte> pixels(static_cast<std::size_t>(widthPx) * static_cast<std::size_t>(heightPx) * 3);
+    for (int y = 0; y < heightPx; ++y) {
+        for (int x = 0; x < widthPx; ++x) {
+            double red = 0;
+            double green = 0;
+            double blue = 0;
+            for (const Share& row : down[static_cast<std::size_t>(y)]) {
+                for (const Share& column : across[static_cast<std::size_t>(x)]) {
+                    const std::uint8_t index =
+                        image.pixels[static_cast<std::size_t>(row.source * image.widthPx + column.source)];
+                    const Rgb8& colour = image.palette[index];
+                    const double weight = row.weight * column.weight;
+                    red += colour.red * weight;
+                    green += colour.green * weight;
+                    blue += colour.blue * weight;
+                }
+            }
+            png_byte* out = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx) +
+                                     static_cast<std::size_t>(x)) *
+                                    3];
+            out[0] = static_cast<png_byte>(std::clamp(std::lround(red), 0L, 255L));
+            out[1] = static_cast<png_byte>(std::clamp(std::lround(green), 0L, 255L));
+            out[2] = static_cast<png_byte>(std::clamp(std::lround(blue), 0L, 255L));
+        }
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(heightPx));
+    for (int y = 0; y < heightPx; ++y)
+        rows[static_cast<std::size_t>(y)] =
+            &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx) * 3];
+    return WritePng(file, widthPx, heightPx, nullptr, 0, rows);
+}
+
+// Creates `path` new and has `write` fill it; the file is removed again when
+// that fails.
+template <class Write>
+NewPng CreatePng(const std::string& path, Write write) {
+    // O_EXCL fails on every name that is taken, a link leading nowhere too.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? NewPng::Exists : NewPng::Failed;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return NewPng::Failed;
+    }
+    const bool written = write(file);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+        return NewPng::Failed;
+    }
+    return NewPng::Written;
 }
 
 }  // namespace
@@ -89,7 +194,7 @@ std::string Cp437ToUtf8(unsigned char code) { return Cp437Table[code]; }
 bool WriteScreenPng(const console::Console& console, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool written = WriteScreenTo(file, console);
+    const bool written = WriteScreenTo(file, console, PixelAspect::Unrecorded);
     int error = errno;
     const bool closed = std::fclose(file) == 0;
     if (written && !closed) error = errno;
@@ -103,23 +208,15 @@ bool WriteScreenPng(const console::Console& console, const std::string& path) {
 
 // Chosen (quirks: new screenshots): the file is made new, never opened through a
 // link or over a file already there.
-NewPng CreateScreenPng(const console::Console& console, const std::string& path) {
-    // O_EXCL fails on every name that is taken, a link leading nowhere too.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? NewPng::Exists : NewPng::Failed;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return NewPng::Failed;
-    }
-    const bool written = WriteScreenTo(file, console);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        ::unlink(path.c_str());
-        return NewPng::Failed;
-    }
-    return NewPng::Written;
+NewPng CreateScreenPng(const console::Console& console, const std::string& path, PixelAspect aspect) {
+    return CreatePng(path, [&](std::FILE* file) { return WriteScreenTo(file, console, aspect); });
+}
+
+NewPng CreateUpscaledScreenPng(const console::Console& console, const std::string& path, int widthPx,
+                               int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0) return NewPng::Failed;
+    return CreatePng(path,
+                     [&](std::FILE* file) { return WriteUpscaledTo(file, console, widthPx, heightPx); });
 }
 
 std::string ScreenCellsText(const console::Console& console) {

@@ -64,6 +64,8 @@ std::int64_t ToneSynth::FirstSampleAtOrAfter(std::int64_t ns) const {
     return static_cast<std::int64_t>((scaled + NsPerSecond - 1) / NsPerSecond);
 }
 
+void ToneSynth::SetVolume(int percent) { volume_ = std::clamp(percent, 0, 100) / 100.0; }
+
 void ToneSynth::Add(const console::ToneEvent& tone) {
     if (tone.lengthNs <= 0) return;
     tones_.push_back(tone);
@@ -153,7 +155,8 @@ void ToneSynth::Render(std::int16_t* out, std::size_t count) {
         }
         lowPass_ += lowPassCoefficient_ * (raw - lowPass_);
         if (std::fabs(lowPass_) < 1e-9) lowPass_ = 0;  // no endless denormal tail
-        const double sample = std::clamp(std::round(lowPass_ * PeakLevel * 32767.0), -32768.0, 32767.0);
+        const double sample =
+            std::clamp(std::round(lowPass_ * PeakLevel * 32767.0 * volume_), -32768.0, 32767.0);
         out[i] = static_cast<std::int16_t>(sample);
     }
     samplesRendered_ += static_cast<std::int64_t>(count);

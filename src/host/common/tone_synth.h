@@ -25,6 +25,10 @@ public:
     // Every tone not finished at `atNs` ends there.
     void StopAt(std::int64_t atNs);
 
+    // The output's level from 0 (silence, the timing kept) to 100 (full, the
+    // default): the samples are scaled, nothing else changes.
+    void SetVolume(int percent);
+
     // Renders the next `count` samples after those already rendered.
     void Render(std::int16_t* out, std::size_t count);
     // Moves on to sample `sample` without rendering the samples before it (an
@@ -63,6 +67,7 @@ private:
     double phaseStep_ = 0;  // cycles a sample of the tone sounding (or fading out)
     double lowPassCoefficient_ = 0;
     double fadeStep_ = 1;  // gain change a sample during a fade
+    double volume_ = 1;    // the output's scale, 0-1
 };
 
 }  // namespace host::common

@@ -36,6 +36,7 @@ void Audio::OpenDevice() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         synth_ = std::make_unique<common::ToneSynth>(obtained.freq);
+        synth_->SetVolume(paused_ ? 0 : volume_);
         bufferSamples_ = std::max<std::int64_t>(obtained.samples, 64);
         // The synthesiser runs one buffer and a little behind the game's
         // clock, so a tone queued now has not yet been passed by when its
@@ -76,6 +77,18 @@ void Audio::StopTones(std::int64_t atNs) {
     if (recorder_ != nullptr && !recordingFinished_) recorder_->StopAt(atNs);
     std::lock_guard<std::mutex> lock(mutex_);
     if (synth_ != nullptr) synth_->StopAt(atNs);
+}
+
+void Audio::SetVolume(int percent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    volume_ = std::clamp(percent, 0, common::MaxVolume);
+    if (synth_ != nullptr) synth_->SetVolume(paused_ ? 0 : volume_);
+}
+
+void Audio::SetPaused(bool paused) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ = paused;
+    if (synth_ != nullptr) synth_->SetVolume(paused_ ? 0 : volume_);
 }
 
 void Audio::AdvanceRecording(std::int64_t nowNs) {

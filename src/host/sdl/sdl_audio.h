@@ -18,6 +18,7 @@
 
 #include "console/host.h"
 #include "host/common/result.h"
+#include "host/common/settings.h"
 #include "host/common/tone_synth.h"
 #include "host/common/wav_writer.h"
 #include "host/sdl/run_clock.h"
@@ -43,6 +44,13 @@ public:
     void QueueTone(const console::ToneEvent& tone);
     void StopTones(std::int64_t atNs);
 
+    // The device's volume, 0-100 (the recording keeps its full level), and
+    // the pause that silences it while the game's timing goes on.
+    void SetVolume(int percent);
+    int Volume() const { return volume_; }
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
     // Writes the recording on up to `nowNs`, now and then rather than at every call.
     void AdvanceRecording(std::int64_t nowNs);
     // Ends the recording at the present moment. Later calls do nothing.
@@ -64,6 +72,8 @@ private:
     std::unique_ptr<common::ToneSynth> synth_;
     std::int64_t lagSamples_ = 0;
     std::int64_t bufferSamples_ = 512;
+    int volume_ = common::MaxVolume;
+    bool paused_ = false;
 
     std::unique_ptr<common::WavRecorder> recorder_;
     bool recordingFinished_ = false;

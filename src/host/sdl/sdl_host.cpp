@@ -65,16 +65,26 @@ std::int32_t LocalHundredthsNow() {
     return static_cast<std::int32_t>(total % console::HundredthsPerDay);
 }
 
+VideoOptions VideoOptionsOf(const SdlOptions& options) {
+    VideoOptions video;
+    video.scale = options.scale;
+    video.fullscreen = options.fullscreen;
+    video.squarePixels = options.squarePixels;
+    video.integerScaling = options.integerScaling;
+    video.screenshotDir = options.screenshotDir;
+    video.screenshotUpscaled = options.screenshotUpscaled;
+    return video;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
       startHundredths_(options.startHundredths.value_or(LocalHundredthsNow())),
-      video_(std::make_unique<Video>(VideoOptions{options.scale, options.fullscreen, options.squarePixels},
-                                     clock_)),
-      audio_(std::make_unique<Audio>(clock_)),
-      input_(std::make_unique<Input>(*video_, clock_)) {
+      video_(std::make_unique<Video>(VideoOptionsOf(options), clock_)),
+      audio_(std::make_unique<Audio>(clock_)) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
+    audio_->SetVolume(options.volume);
     if (!options.recordPath.empty()) {
         auto recorder = std::make_unique<common::ScriptRecorder>(options.recordPath, options.recordShownPath,
                                                                  startHundredths_, options.commandText);
@@ -83,10 +93,15 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     } else if (options.replay != nullptr) {
         scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName, options.captureDir);
     }
-    input_->SendKeysTo(scripted_.get());
     ready_ = common::ReportIfFailed(Open());
+    input_ = std::make_unique<Input>(
+        *video_, *audio_, clock_,
+        Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
+    for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
+    input_->SendKeysTo(scripted_.get());
     if (ready_) {
         audio_->OpenDevice();
+        gamepadsPending_ = input_->KeyBindings().AnyPadBinding();
         SDL_StartTextInput();
     }
 }
@@ -102,12 +117,14 @@ common::Result SdlHost::Open() {
 
 SdlHost::~SdlHost() {
     if (scripted_) scripted_->Finish(!closed_);
+    input_->CloseGamepads();
     audio_->Close();
     video_->Close();
     if (sdlStarted_) SDL_Quit();
 }
 
 bool SdlHost::HasAudio() const { return audio_->HasDevice(); }
+int SdlHost::SpeakerVolume() const { return audio_->Paused() ? 0 : audio_->Volume(); }
 void SdlHost::FinishRecording() { audio_->FinishRecording(); }
 
 std::int64_t SdlHost::NowNs() { return scripted_ ? scripted_->NowNs() : clock_.NowNs(); }
@@ -164,6 +181,13 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
     if (now - input_->LastPumpNs() >= PumpIntervalNs) input_->Pump(console);
     video_->MaybePresent(console, now);
     audio_->AdvanceRecording(now);
+    if (gamepadsPending_ && video_->HasPresented()) {
+        // Gamepads come and go at any time, so they wait until the first frame
+        // is shown (looking for them takes a few milliseconds); without SDL's
+        // support for them there are none.
+        gamepadsPending_ = false;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
     if (call == console::HostCall::ClockRead) {
         clockReadSinceRest_ = true;

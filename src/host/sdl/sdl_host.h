@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/result.h"
+#include "host/common/settings.h"
 #include "host/common/script.h"
 #include "host/sdl/run_clock.h"
 
@@ -28,10 +30,20 @@ class ScriptedRun;
 class Video;
 
 struct SdlOptions {
-    int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
-    bool fullscreen = false;    // start in desktop full screen
-    bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
-    std::string wavPath;        // record the speaker into this WAV file; empty: no recording
+    int scale = 3;                // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;      // start in desktop full screen
+    bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
+    bool integerScaling = false;  // whole factors only, black borders around
+    common::Renderer renderer = common::Renderer::Auto;
+    int volume = common::MaxVolume;   // of the speaker, 0-100; the recording is always at full level
+    std::string screenshotDir;        // empty: the current directory
+    bool screenshotUpscaled = false;  // also a 4:3 copy of each screenshot, truecolour
+    // Keys and gamepad controls bound to game keys, and the window's own keys.
+    std::vector<common::KeyBinding> keys;
+    std::vector<common::ActionBinding> actions = common::Settings::DefaultActionBindings();
+    std::vector<common::PadBinding> gamepad = common::Settings::DefaultPadBindings();
+    std::string settingsName;  // where the bindings were read, for warnings about them
+    std::string wavPath;       // record the speaker into this WAV file; empty: no recording
     // A recorded or a replayed run (scripted_run.h): the game on the clock of
     // a headless run, paced by the real one.
     std::string recordPath;       // write the game as a key script here; empty: no recording
@@ -60,6 +72,9 @@ public:
     bool Ready() const { return ready_; }
     // True when tones reach a real audio device (false: silence, timing kept).
     bool HasAudio() const;
+    // The speaker's volume now, 0-100: the settings' volume as the volume
+    // keys changed it, 0 while the sound is paused.
+    int SpeakerVolume() const;
 
     // Ends the WAV recording at the present moment (the destructor does the same
     // when this was not called).
@@ -96,6 +111,7 @@ private:
     const std::int32_t startHundredths_;
     bool ready_ = false;
     bool sdlStarted_ = false;
+    bool gamepadsPending_ = false;  // SDL's game controllers are started after the first frame
     std::unique_ptr<Video> video_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Input> input_;

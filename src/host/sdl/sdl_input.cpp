@@ -157,9 +157,37 @@ void Input::Handle(console::Console& console, const SDL_Event& event) {
             HandleKey(console, event.key);
             break;
         case SDL_TEXTINPUT:
+            if (dropNextText_) {
+                dropNextText_ = false;
+                break;
+            }
             for (auto& key : TypedTextKeys(event.text.text)) Type(console, std::move(key));
             break;
         default:
+            if (std::string typed; gamepads_.Handle(event, typed) && !typed.empty())
+                Type(console, std::move(typed));
+            break;
+    }
+}
+
+void Input::Do(console::Console& console, common::HostAction action) {
+    switch (action) {
+        case common::HostAction::Fullscreen:
+            video_.ToggleFullscreen();
+            break;
+        case common::HostAction::Screenshot:
+            if (receiver_ == nullptr || !receiver_->TakeScreenshot()) video_.SaveScreenshot(console);
+            break;
+        case common::HostAction::VolumeUp:
+            audio_.SetPaused(false);
+            audio_.SetVolume(audio_.Volume() + common::VolumeStep);
+            break;
+        case common::HostAction::VolumeDown:
+            audio_.SetPaused(false);
+            audio_.SetVolume(audio_.Volume() - common::VolumeStep);
+            break;
+        case common::HostAction::SoundPause:
+            audio_.SetPaused(!audio_.Paused());
             break;
     }
 }
@@ -167,12 +195,16 @@ void Input::Handle(console::Console& console, const SDL_Event& event) {
 void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event) {
     const SDL_Keysym& key = event.keysym;
     const bool repeat = event.repeat != 0;
-    if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
-        if (!repeat) video_.ToggleFullscreen();
-        return;
-    }
-    if (key.sym == SDLK_PRINTSCREEN) {
-        if (!repeat && (receiver_ == nullptr || !receiver_->TakeScreenshot())) video_.SaveScreenshot(console);
+    dropNextText_ = false;
+    // A bound key does what it is bound to and nothing else: the window's own
+    // keys never reach the game, and a key bound to a game key types only that.
+    if (const auto bound = bindings_.ForKey(key)) {
+        dropNextText_ = true;
+        if (bound->action) {
+            if (!repeat) Do(console, *bound->action);
+        } else {
+            Type(console, bound->gameKey);
+        }
         return;
     }
     if (IsModifierAlone(key.sym)) {

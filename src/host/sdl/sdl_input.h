@@ -1,17 +1,23 @@
 #pragma once
 // The window host's input: SDL's events turned into what the game sees (keys
-// into the keyboard buffer, presses without a character) and what the window
-// does itself (closing ends the program, Alt+Enter toggles full screen,
-// PrintScreen saves a screenshot, window changes ask for a new frame). None of
-// the window's own keys reaches the game. SDL events only.
+// into the keyboard buffer, presses without a character, the keys that bound
+// host keys and gamepads type) and what the window does itself (closing ends
+// the program, the keys bound to its actions: Alt+Enter toggles full screen,
+// PrintScreen, F12 and Ctrl+F5 save a screenshot, and the volume keys; window
+// changes ask for a new frame). None of the window's own keys reaches the
+// game. SDL events only.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "host/sdl/run_clock.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_bindings.h"
+#include "host/sdl/sdl_gamepad.h"
 #include "host/sdl/sdl_video.h"
 
 namespace host::sdl {
@@ -34,7 +40,12 @@ public:
 
 class Input {
 public:
-    Input(Video& video, const RunClock& clock) : video_(video), clock_(clock) {}
+    Input(Video& video, Audio& audio, const RunClock& clock, Bindings bindings)
+        : video_(video), audio_(audio), clock_(clock), bindings_(std::move(bindings)), gamepads_(bindings_) {}
+
+    const Bindings& KeyBindings() const { return bindings_; }
+    // Lets go of every gamepad (before SDL stops).
+    void CloseGamepads() { gamepads_.CloseAll(); }
 
     // From now on the game's keys go to `receiver` (nullptr: to the console).
     void SendKeysTo(KeyReceiver* receiver) { receiver_ = receiver; }
@@ -50,11 +61,17 @@ public:
 private:
     void Handle(console::Console& console, const SDL_Event& event);
     void HandleKey(console::Console& console, const SDL_KeyboardEvent& event);
+    void Do(console::Console& console, common::HostAction action);
     // One key for the game (empty: a press without a character).
     void Type(console::Console& console, std::string key);
 
     Video& video_;
+    Audio& audio_;
     const RunClock& clock_;
+    Bindings bindings_;
+    Gamepads gamepads_;
+    // A bound key's own text (the keypad's digits, a letter) is not typed as well.
+    bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;
     KeyReceiver* receiver_ = nullptr;
 };

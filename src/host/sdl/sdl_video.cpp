@@ -8,6 +8,7 @@
 
 #include "host/common/report.h"
 #include "host/common/screen_capture.h"
+#include "host/common/whole_factors.h"
 
 namespace host::sdl {
 
@@ -116,16 +117,30 @@ void Video::ToggleFullscreen() {
 }
 
 std::string Video::SaveScreenshot(const console::Console& console) {
+    const std::filesystem::path dir(options_.screenshotDir);
+    std::error_code ignored;  // a directory that cannot be made shows as a file that cannot be written
+    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
+    const common::PixelAspect aspect =
+        options_.squarePixels ? common::PixelAspect::Square : common::PixelAspect::FourByThree;
     for (int number = 1; number <= ScreenshotLimit; ++number) {
         char name[32];
-        std::snprintf(name, sizeof name, "vormlin-%04d.png", number);
+        std::snprintf(name, sizeof name, "vormlin-%04d", number);
         // Each screenshot is a new file: a name that is taken, by a file or
         // by a link, is passed over.
-        const common::NewPng made = common::CreateScreenPng(console, name);
+        const std::string path = (dir / (std::string(name) + ".png")).string();
+        const common::NewPng made = common::CreateScreenPng(console, path, aspect);
         if (made == common::NewPng::Exists) continue;
-        if (made == common::NewPng::Written) return name;
-        common::Report(std::string("cannot write ") + name);
-        return {};
+        if (made == common::NewPng::Failed) {
+            common::Report("cannot write the screenshot " + path);
+            return {};
+        }
+        if (options_.screenshotUpscaled) {
+            const std::string copy = (dir / (std::string(name) + "-4x3.png")).string();
+            if (common::CreateUpscaledScreenPng(console, copy, common::UpscaledWidthPx,
+                                                common::UpscaledHeightPx) != common::NewPng::Written)
+                common::Report("cannot write the screenshot " + copy);
+        }
+        return path;
     }
     common::Report("no free name for a screenshot");
     return {};
@@ -182,7 +197,16 @@ void Video::Draw(const console::Console& console) {
         const double aspect =
             options_.squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
         SDL_Rect target{};
-        if (outputWidthPx >= outputHeightPx * aspect) {
+        const auto whole =
+            options_.integerScaling
+                ? common::FitWholeFactors(sourceWidthPx, sourceHeightPx, outputWidthPx, outputHeightPx,
+                                          static_cast<double>(sourceWidthPx) / sourceHeightPx / aspect)
+                : std::nullopt;
+        if (whole) {
+            // Every pixel the same block, a black border around.
+            target.w = sourceWidthPx * whole->across;
+            target.h = sourceHeightPx * whole->down;
+        } else if (outputWidthPx >= outputHeightPx * aspect) {
             target.h = outputHeightPx;
             target.w = std::max(1, static_cast<int>(outputHeightPx * aspect + 0.5));
         } else {

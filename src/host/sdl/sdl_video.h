@@ -18,9 +18,12 @@
 namespace host::sdl {
 
 struct VideoOptions {
-    int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
-    bool fullscreen = false;    // start in desktop full screen
-    bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
+    int scale = 3;                // initial window size: scale x 320x240 (or 320x200 square)
+    bool fullscreen = false;      // start in desktop full screen
+    bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
+    bool integerScaling = false;  // whole factors only, black borders around
+    std::string screenshotDir;    // empty: the current directory
+    bool screenshotUpscaled = false;
 };
 
 class Video {
@@ -45,11 +48,16 @@ public:
     void MaybePresent(const console::Console& console, std::int64_t nowNs);
     // When the next frame may be presented.
     std::int64_t NextPresentNs() const { return nextPresentNs_; }
+    // Whether a frame has been presented yet.
+    bool HasPresented() const { return nextPresentNs_ != 0; }
 
     void ToggleFullscreen();
-    // The screen as a PNG at the game's own resolution, under the next free
-    // name vormlin-0001.png, vormlin-0002.png, ... in the current directory.
-    // The file's name, or empty when none was written.
+
+    // The screen as a PNG at the game's own resolution with the shape of its
+    // pixels recorded, under the next free name vormlin-0001.png,
+    // vormlin-0002.png, ... in the screenshot directory; with the upscaled copy
+    // chosen, also vormlin-0001-4x3.png at 1280x960. The file's path, or empty
+    // when none was written.
     std::string SaveScreenshot(const console::Console& console);
 
 private:

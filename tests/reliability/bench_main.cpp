@@ -24,7 +24,8 @@
 //   server's, the desktop's and the GL driver's part), in a window with the
 //   logo off; and a whole headless run that quits at once, by turns with a
 //   C++ program that only returns. Budgets 100 ms, and 2 ms and 1.5 times the
-//   program that returns.
+//   program that returns. Both runs are also counted in instructions with
+//   callgrind, which other work on the machine does not change.
 // - Peak memory (the kernel's high-water mark of the program's resident
 //   memory, VmHWM, read as the run ends, held there by ptrace): a headless
 //   run of the whole bundled campaign (which loads none of the window's
@@ -529,6 +530,24 @@ void MeasureHeadlessStart(const fs::path& work) {
     }
     const std::optional<double> peak = MedianOf(peaks);
     const std::optional<double> referencePeak = MedianOf(referencePeaks);
+    // The same two runs counted in instructions (the dynamic loader's among them), which the
+    // machine's other work does not change.
+    if (reliability::InstalledInPath("valgrind")) {
+        const auto instructions = [&](std::vector<std::string> command) -> std::optional<double> {
+            command.insert(command.begin(), {"/usr/bin/valgrind", "--tool=callgrind",
+                                             "--callgrind-out-file=" + (work / "callgrind.out").string()});
+            const Run run = RunMeasured(command, work / "callgrind.txt");
+            const std::size_t at = run.out.find("Collected : ");
+            if (!run.ok || at == std::string::npos) return std::nullopt;
+            return std::stod(run.out.substr(at + 12));
+        };
+        const std::optional<double> counted = instructions(
+            {VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir", dir.string()});
+        const std::optional<double> bareCounted = instructions({RETURNS_AT_ONCE});
+        Report("  its instructions (callgrind)", counted, "%.0f", "", std::nullopt);
+        Report("  the C++ program that only returns", bareCounted, "%.0f", "", std::nullopt,
+               "run " + RatioText(counted, bareCounted, "it"));
+    }
     Report("peak memory, headless run that quits at once", peak, "%.1f MiB", "", std::nullopt);
     Report("  the C++ program that only returns", referencePeak, "%.1f MiB", "", std::nullopt,
            "run " + RatioText(peak, referencePeak, "it"));

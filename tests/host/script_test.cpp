@@ -226,8 +226,9 @@ TEST(ScriptCommands, CopiesAndMovesHoldTheSameCommands) {
     // Given a parsed script with keys, a shot and a wait between them
     const auto parsed = ParseScript("type ab\nwait 1\nshot a.png\nkey ENTER\n");
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    const host::headless::ScriptCommands& original = parsed.commands;
-    const auto same = [&](const host::headless::ScriptCommands& commands) {
+    using Commands = decltype(parsed.commands);
+    const Commands& original = parsed.commands;
+    const auto same = [&](const Commands& commands) {
         if (commands.size() != original.size()) return false;
         for (std::size_t i = 0; i < original.size(); ++i) {
             const auto a = commands[i];
@@ -239,17 +240,17 @@ TEST(ScriptCommands, CopiesAndMovesHoldTheSameCommands) {
         return true;
     };
     // When they are copied, assigned, moved and assigned by a move
-    host::headless::ScriptCommands copy(original);
-    host::headless::ScriptCommands assigned;
+    Commands copy(original);
+    Commands assigned;
     assigned.push_back(original[0]);
     assigned = original;
-    host::headless::ScriptCommands moved(std::move(copy));
-    host::headless::ScriptCommands moveAssigned;
+    Commands moved(std::move(copy));
+    Commands moveAssigned;
     moveAssigned = std::move(assigned);
     // Then each holds the same commands, and the emptied ones hold none
     EXPECT_TRUE(same(moved));
     EXPECT_TRUE(same(moveAssigned));
-    host::headless::ScriptCommands again(moved);
+    Commands again(moved);
     EXPECT_TRUE(same(again));
     EXPECT_TRUE(copy.empty());
     EXPECT_TRUE(assigned.empty());

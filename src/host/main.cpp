@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -93,6 +94,28 @@ Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* ar
     if (!prepared.Ok()) return prepared;
     return common::EnterGameDir(where);
 }
+
+// A stream that writes straight through to a C stream, as the standard
+// streams do while they keep step with C's. The check's findings go out
+// through two of these, so that no other run sets up the standard streams
+// and the locale they bring with them.
+class CStreamBuffer : public std::streambuf {
+public:
+    explicit CStreamBuffer(std::FILE* file) : file_(file) {}
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        return std::fputc(ch, file_) == EOF ? traits_type::eof() : ch;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), file_));
+    }
+    int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+
+private:
+    std::FILE* file_ = nullptr;
+};
 
 // --- The hosts ---
 
@@ -335,7 +358,11 @@ int main(int argc, char** argv) {
         check.solutionPath = options.solutionPath;
         check.seconds = options.checkSeconds.value_or(checker::DefaultCheckSeconds);
         check.par = options.par;
-        return checker::RunCheck(gameFiles, options.checkFiles, check, std::cout, std::cerr);
+        CStreamBuffer outBuffer(stdout);
+        CStreamBuffer errBuffer(stderr);
+        std::ostream out(&outBuffer);
+        std::ostream err(&errBuffer);
+        return checker::RunCheck(gameFiles, options.checkFiles, check, out, err);
     }
 
     // Chosen (quirks: a failed save said once): a save that fails keeps the

@@ -2,7 +2,8 @@
 // the level checker, --help, --version) load none of the window's, the
 // sound's or the X server's libraries, and play on without the module; a
 // window whose module is missing or cannot be loaded ends the program with one
-// line on standard error and status 1.
+// line on standard error and status 1. libpng too is loaded only when a
+// picture is written.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,32 @@ TEST(WindowModule, RunsWithoutAWindowLoadNoneOfItsLibraries) {
             EXPECT_EQ(result.err.find(library), std::string::npos) << args[0] << " loaded " << library;
         }
     }
+}
+
+TEST(WindowModule, LibpngIsLoadedOnlyForAPicture) {
+    Workspace work;
+    WriteFile(work.scratch.path / "shot.script", "shot title.png\nquit\n");
+    WriteFile(work.scratch.path / "cells.script", "cells title.txt\nquit\n");
+    struct Case {
+        const char* script;
+        bool loadsPng;
+    };
+    const Case cases[] = {{"quit.script", false}, {"cells.script", false}, {"shot.script", true}};
+    for (const Case& c : cases) {
+        // Given a headless run, with the dynamic loader telling each library it loads
+        const std::string script = (work.scratch.path / c.script).string();
+
+        // When it runs
+        const ProcessResult result = RunProgram(VORMLIN_BINARY, work.scratch.path,
+                                                {"--headless", "--script", script}, {{"LD_DEBUG", "libs"}});
+
+        // Then libpng and zlib are loaded for a PNG written, and never otherwise
+        ASSERT_EQ(result.exitStatus, 0) << c.script << "\n" << result.Describe();
+        ASSERT_NE(result.err.find("calling init"), std::string::npos) << "the loader told nothing";
+        EXPECT_EQ(result.err.find("libpng16") != std::string::npos, c.loadsPng) << c.script;
+        EXPECT_EQ(result.err.find("libz.so") != std::string::npos, c.loadsPng) << c.script;
+    }
+    EXPECT_TRUE(fs::is_regular_file(work.scratch.path / "title.png"));
 }
 
 TEST(WindowModule, AWindowWithoutItsModuleEndsWithOneLine) {

@@ -288,6 +288,44 @@ TEST_F(ScriptFile, HoldsAMegabyteOfSingleKeysInAFewMegabytes) {
     EXPECT_LE(script.commands.MemoryBytes(), 4u << 20);
 }
 
+TEST(ScriptCommands, CopiesAndMovesHoldTheSameCommands) {
+    // Given a parsed script with keys, a shot and a wait between them
+    const auto parsed = ParseScript("type ab\nwait 1\nshot a.png\nkey ENTER\n");
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    using Commands = decltype(parsed.commands);
+    const Commands& original = parsed.commands;
+    const auto same = [&](const Commands& commands) {
+        if (commands.size() != original.size()) return false;
+        for (std::size_t i = 0; i < original.size(); ++i) {
+            const auto a = commands[i];
+            const auto b = original[i];
+            if (a.action != b.action || a.atNs != b.atNs || a.keys != b.keys || a.path != b.path ||
+                a.line != b.line)
+                return false;
+        }
+        return true;
+    };
+    // When they are copied, assigned, moved and assigned by a move
+    Commands copy(original);
+    Commands assigned;
+    assigned.push_back(original[0]);
+    assigned = original;
+    Commands moved(std::move(copy));
+    Commands moveAssigned;
+    moveAssigned = std::move(assigned);
+    // Then each holds the same commands, and the emptied ones hold none
+    EXPECT_TRUE(same(moved));
+    EXPECT_TRUE(same(moveAssigned));
+    Commands again(moved);
+    EXPECT_TRUE(same(again));
+    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(assigned.empty());
+    // And emptied and given back its room, a copy takes no memory
+    again.clear();
+    again.shrink_to_fit();
+    EXPECT_EQ(again.MemoryBytes(), 0u);
+}
+
 TEST_F(ScriptFile, RefusesAFileLargerThanTheLimitAsAWhole) {
     // Given a script file of 300 bytes of comment lines
     std::string text;

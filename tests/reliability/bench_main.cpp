@@ -24,12 +24,22 @@
 //   server's, the desktop's and the GL driver's part), in a window with the
 //   logo off; and a whole headless run that quits at once, by turns with a
 //   C++ program that only returns. Budgets 100 ms, and 2 ms and 1.5 times the
-//   program that returns.
-// - Peak memory (the kernel's high-water mark of resident memory, VmHWM or
-//   the maximum resident set of a finished run): a headless run of the whole
-//   bundled campaign (which loads none of the window's libraries), and the
-//   window at the end of its idle time. Budgets 3 MiB and 80 MiB. The long headless run of the turn figure is
-//   shown too: its 1 MiB script is held parsed in memory.
+//   program that returns. Both runs are also counted in instructions with
+//   callgrind, which other work on the machine does not change.
+// - Peak memory (the kernel's high-water mark of the program's resident
+//   memory, VmHWM, read as the run ends, held there by ptrace): a headless
+//   run of the whole bundled campaign (which loads none of the window's
+//   libraries), beside a C++ program that only returns and one that reads
+//   through a stream (the least the shared C++ library and its locale take),
+//   and the window at the end of its idle time. Budgets 3 MiB and 80 MiB. The
+//   long headless run of the turn figure is shown too, and beside it what
+//   its 1 MiB script takes once read, parsed and held (script_memory),
+//   budget 4 MiB, and the heap's peak while it is read; and the run that
+//   quits at once, beside the program that only returns.
+// - Libraries: those mapped as a headless run (with a `shot`), `--check`,
+//   `--help` and `--version` end (/proc/PID/maps): none of the window's, the
+//   sound's or the X server's (SDL, X11, xcb, ALSA, PulseAudio, Wayland, GL,
+//   the window module). Budget none.
 //
 // - Waiting headless: the processor time (user + system) of a headless run
 //   that waits one virtual hour on the title, on an information page, in a
@@ -42,6 +52,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -52,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,20 +85,21 @@ struct Run {
     bool ok = false;
     int status = -1;
     double wallSeconds = 0;
-    double maxRssMiB = 0;
     double processorSeconds = 0;  // user and system
     std::string out;
 };
 
-// Runs a program to its end with its output into a file, and says how long
-// it took and its peak resident memory.
-Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputFile) {
+// Runs a program to its end with its output into a file (and `extraEnv`,
+// NAME=VALUE, added to its environment), and says how long it took.
+Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputFile,
+                const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> args = command;
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+    envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (std::string& entry : envText) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -111,19 +124,12 @@ Run RunMeasured(const std::vector<std::string>& command, const fs::path& outputF
     run.wallSeconds = static_cast<double>(MonotonicNs() - start) / 1e9;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.ok = run.status == 0;
-    run.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     const auto seconds = [](const timeval& time) {
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
     };
     run.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.out = reliability::ReadBytes(outputFile);
     return run;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A memory figure of /proc/PID/status ("VmHWM:", "RssAnon:", ...) in MiB.
@@ -134,6 +140,68 @@ std::optional<double> StatusMiB(pid_t pid, const std::string& field) {
         if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     }
     return std::nullopt;
+}
+
+// Runs a program to its end with its output into a file, and holds it there,
+// its memory still in place, while `atEnd` looks at it in /proc. False when
+// the run does not end well.
+bool RunHeldAtEnd(const std::vector<std::string>& command, const fs::path& outputFile,
+                  const std::function<void(pid_t)>& atEnd) {
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out = outputFile.string();
+    const std::string dir = outputFile.parent_path().string();
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0 ||
+            ::chdir(dir.c_str()) != 0)
+            ::_exit(127);
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    // Held first at the exec; from there on also as it ends.
+    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    while (::waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+        int signal = WSTOPSIG(status);
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            atEnd(pid);
+            signal = 0;
+        }
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(signal)));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The peak resident memory of a whole run in MiB: the kernel's high-water mark
+// of the program's own memory (VmHWM) as it ends. (The largest resident set
+// that wait4 tells also counts, up to the exec, the memory of the process that
+// started it: here the bench's own.)
+std::optional<double> PeakMemoryMiB(const std::vector<std::string>& command, const fs::path& outputFile) {
+    std::optional<double> peak;
+    if (!RunHeldAtEnd(command, outputFile, [&](pid_t pid) { peak = StatusMiB(pid, "VmHWM:"); }))
+        return std::nullopt;
+    return peak;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median, if there are values.
+std::optional<double> MedianOf(const std::vector<double>& values) {
+    std::optional<double> median;
+    if (!values.empty()) median.emplace(Median(values));
+    return median;
 }
 
 // --- The table ---
@@ -297,26 +365,127 @@ void MeasureTurns(const fs::path& work) {
         runs.push_back(quickest);
     }
     std::optional<double> whole;
-    std::optional<double> memory;
     if (runs[0].ok && runs[1].ok && runs[1].wallSeconds > runs[0].wallSeconds) {
         whole = static_cast<double>(LongTurns - ShortTurns) / (runs[1].wallSeconds - runs[0].wallSeconds);
-        memory = runs[1].maxRssMiB;
     }
     Report("turns a second, whole headless program", whole, "%.0f", ">= 1000000",
            AtLeast(whole, HeadlessBudget), RatioText(whole, HeadlessBudget, "budget"));
     Report("  reference: the turn loop in process", perSecond, "%.0f", "", std::nullopt,
            "program " + RatioText(whole, perSecond, "it"));
+    const fs::path longScript = work / ("turns-" + std::to_string(LongTurns) + ".script");
+    const std::optional<double> memory =
+        PeakMemoryMiB({VORMLIN_BINARY, "--headless", "--script", longScript.string(), "--game-dir",
+                       dir.string(), "/LI:ONE.LI", "/NOLOGO", "/NOSOUND"},
+                      work / "headless-turns.txt");
     Report("peak memory, headless, 1 MiB script of keys", memory, "%.1f MiB", "", std::nullopt);
+    // The script itself, read as the headless host reads it, without the program around it.
+    const Run parsed = RunMeasured({SCRIPT_MEMORY, longScript.string()}, work / "script-memory.txt");
+    const auto mib = [](std::optional<double> bytes) {
+        return bytes ? std::optional<double>(*bytes / 1048576.0) : std::nullopt;
+    };
+    std::error_code sizeError;
+    const std::uintmax_t fileBytes = fs::file_size(longScript, sizeError);
+    std::optional<double> scriptFile;
+    if (!sizeError) scriptFile.emplace(static_cast<double>(fileBytes) / 1048576.0);
+    const std::optional<double> held = mib(BenchValue(parsed, "held_bytes"));
+    const std::optional<double> peak = mib(BenchValue(parsed, "peak_bytes"));
+    Report("  of it the script once read (parsed, held)", held, "%.2f MiB", "<= 4 MiB", AtMost(held, 4),
+           RatioText(held, scriptFile, "its file"));
+    Report("  the heap's peak while reading it", peak, "%.2f MiB", "", std::nullopt,
+           RatioText(peak, scriptFile, "its file"));
+    Report("  the script's file", scriptFile, "%.2f MiB", "", std::nullopt);
 
-    const Run campaign =
-        RunMeasured({VORMLIN_BINARY, "--headless", "--script",
-                     (fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "levels" / "CAMPAIGN.script").string(),
-                     "--game-dir", dir.string()},
-                    work / "campaign.txt");
-    const std::optional<double> campaignMemory =
-        campaign.ok ? std::optional<double>(campaign.maxRssMiB) : std::nullopt;
+    const std::optional<double> campaignMemory = PeakMemoryMiB(
+        {VORMLIN_BINARY, "--headless", "--script",
+         (fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "levels" / "CAMPAIGN.script").string(),
+         "--game-dir", dir.string()},
+        work / "campaign.txt");
+    // Beside it, the least that a dynamically linked C++ program takes here.
+    const auto peakOf = [&](const char* program) {
+        std::vector<double> peaks;
+        for (int i = 0; i < 5; ++i) {
+            if (const auto peak = PeakMemoryMiB({program}, work / "reference.txt")) peaks.push_back(*peak);
+        }
+        return MedianOf(peaks);
+    };
+    const std::optional<double> returns = peakOf(RETURNS_AT_ONCE);
+    const std::optional<double> streams = peakOf(READS_A_STREAM);
     Report("peak memory, headless, the whole campaign", campaignMemory, "%.1f MiB", "<= 3 MiB",
-           AtMost(campaignMemory, 3));
+           AtMost(campaignMemory, 3), RatioText(campaignMemory, 3, "budget"));
+    Report("  reference: a C++ program that only returns", returns, "%.1f MiB", "", std::nullopt,
+           "campaign " + RatioText(campaignMemory, returns, "it"));
+    Report("  reference: one that reads through a stream", streams, "%.1f MiB", "", std::nullopt,
+           "campaign " + RatioText(campaignMemory, streams, "it"));
+}
+
+// The libraries a run had mapped as it ended (/proc/PID/maps), each once.
+std::optional<std::vector<std::string>> MappedLibraries(const std::vector<std::string>& command,
+                                                        const fs::path& work) {
+    std::string maps;
+    if (!RunHeldAtEnd(
+            command, work / "mapped.txt",
+            [&](pid_t pid) { maps = reliability::ReadBytes("/proc/" + std::to_string(pid) + "/maps"); }) ||
+        maps.empty())
+        return std::nullopt;
+    std::vector<std::string> libraries;
+    std::istringstream lines(maps);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string name = fs::path(line.substr(slash)).filename().string();
+        if (name.find(".so") == std::string::npos) continue;
+        if (std::find(libraries.begin(), libraries.end(), name) == libraries.end()) libraries.push_back(name);
+    }
+    return libraries;
+}
+
+// Runs without a window map none of the window's, the sound's or the X
+// server's libraries (read from /proc/PID/maps at their end).
+void MeasureLibraries(const fs::path& work) {
+    std::fprintf(stderr, "libraries mapped...\n");
+    const fs::path dir = work / "libraries";
+    fs::create_directories(dir);
+    CopyData(dir);
+    const fs::path script = work / "shot.script";
+    reliability::WriteBytes(script, "wait 1\nshot title.png\nquit\n");
+    const char* const windowLibraries[] = {"libSDL2",  "libX11",     "libxcb", "libasound",
+                                           "libpulse", "libwayland", "libGL",  "vormlin-window.so"};
+    struct Mapped {
+        const char* name;
+        std::vector<std::string> command;
+    };
+    const std::string game = VORMLIN_BINARY;
+    const Mapped runs[] = {
+        {"headless", {game, "--headless", "--script", script.string(), "--game-dir", dir.string()}},
+        {"--check", {game, "--check", (dir / "NVLEVELS.LI").string()}},
+        {"--help", {game, "--help"}},
+        {"--version", {game, "--version"}},
+    };
+    for (const Mapped& run : runs) {
+        const auto libraries = MappedLibraries(run.command, work);
+        std::optional<double> window;
+        std::string seen;
+        if (libraries) {
+            window = 0;
+            for (const std::string& library : *libraries) {
+                for (const char* part : windowLibraries) {
+                    if (library.find(part) == std::string::npos) continue;
+                    *window += 1;
+                    seen += (seen.empty() ? "" : " ") + library;
+                }
+            }
+        }
+        Report(std::string("window, sound, X libraries mapped: ") + run.name, window, "%.0f", "0",
+               AtMost(window, 0), seen);
+        if (run.name == runs[0].name) {
+            const auto reference = MappedLibraries({RETURNS_AT_ONCE}, work);
+            const auto count = [](const auto& found) {
+                return found ? std::optional<double>(static_cast<double>(found->size())) : std::nullopt;
+            };
+            Report("  libraries mapped in all, headless", count(libraries), "%.0f", "", std::nullopt,
+                   "the C++ program that returns: " + (reference ? std::to_string(reference->size()) : "?"));
+        }
+    }
 }
 
 void MeasureHeadlessStart(const fs::path& work) {
@@ -349,6 +518,39 @@ void MeasureHeadlessStart(const fs::path& work) {
     Report("headless run that quits at once (median)", median, "%.2f ms", "<= 2 ms", AtMost(median, 2));
     Report("  a C++ program that only returns (median)", bare, "%.2f ms", "", std::nullopt);
     Report("  the run against it", ratio, "%.2f x", "<= 1.5 x", AtMost(ratio, 1.5));
+    std::vector<double> peaks;
+    std::vector<double> referencePeaks;
+    for (int i = 0; i < 5; ++i) {
+        const auto runPeak = PeakMemoryMiB(
+            {VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir", dir.string()},
+            work / "quick.txt");
+        const auto barePeak = PeakMemoryMiB({RETURNS_AT_ONCE}, work / "returns.txt");
+        if (runPeak) peaks.push_back(*runPeak);
+        if (barePeak) referencePeaks.push_back(*barePeak);
+    }
+    const std::optional<double> peak = MedianOf(peaks);
+    const std::optional<double> referencePeak = MedianOf(referencePeaks);
+    // The same two runs counted in instructions (the dynamic loader's among them), which the
+    // machine's other work does not change.
+    if (reliability::InstalledInPath("valgrind")) {
+        const auto instructions = [&](std::vector<std::string> command) -> std::optional<double> {
+            command.insert(command.begin(), {"/usr/bin/valgrind", "--tool=callgrind",
+                                             "--callgrind-out-file=" + (work / "callgrind.out").string()});
+            const Run run = RunMeasured(command, work / "callgrind.txt");
+            const std::size_t at = run.out.find("Collected : ");
+            if (!run.ok || at == std::string::npos) return std::nullopt;
+            return std::stod(run.out.substr(at + 12));
+        };
+        const std::optional<double> counted = instructions(
+            {VORMLIN_BINARY, "--headless", "--script", script.string(), "--game-dir", dir.string()});
+        const std::optional<double> bareCounted = instructions({RETURNS_AT_ONCE});
+        Report("  its instructions (callgrind)", counted, "%.0f", "", std::nullopt);
+        Report("  the C++ program that only returns", bareCounted, "%.0f", "", std::nullopt,
+               "run " + RatioText(counted, bareCounted, "it"));
+    }
+    Report("peak memory, headless run that quits at once", peak, "%.1f MiB", "", std::nullopt);
+    Report("  the C++ program that only returns", referencePeak, "%.1f MiB", "", std::nullopt,
+           "run " + RatioText(peak, referencePeak, "it"));
 }
 
 struct Idle {
@@ -645,6 +847,7 @@ int main() {
     reliability::ScratchDirectory work("bench");
     MeasureTurns(work.Path());
     MeasureHeadlessStart(work.Path());
+    MeasureLibraries(work.Path());
     MeasureHeadlessWaits(work.Path());
     MeasureWindow(work.Path());
     PrintTable();

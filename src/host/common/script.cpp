@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "console/keys.h"
 #include "host/common/command_line.h"
@@ -82,6 +83,7 @@ std::optional<int> TypedCode(char32_t character) {
 // Splits UTF-8 into characters; nothing when it is not valid UTF-8.
 std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
     std::vector<char32_t> characters;
+    characters.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -196,6 +198,7 @@ std::optional<std::vector<std::string>> KeysForText(std::string_view text) {
     const auto characters = DecodeUtf8(text);
     if (!characters) return std::nullopt;
     std::vector<std::string> keys;
+    keys.reserve(characters->size());
     for (char32_t character : *characters) {
         if (character == '\t') {
             keys.emplace_back("\t");
@@ -212,7 +215,8 @@ std::optional<std::vector<std::string>> KeysForText(std::string_view text) {
 
 namespace {
 
-void PutCount(std::vector<std::uint8_t>& data, std::size_t value) {
+template <class Data>
+void PutCount(Data& data, std::size_t value) {
     while (value >= 0x80) {
         data.push_back(static_cast<std::uint8_t>(value | 0x80));
         value >>= 7;
@@ -220,7 +224,8 @@ void PutCount(std::vector<std::uint8_t>& data, std::size_t value) {
     data.push_back(static_cast<std::uint8_t>(value));
 }
 
-std::size_t TakeCount(const std::vector<std::uint8_t>& data, std::size_t& at) {
+template <class Data>
+std::size_t TakeCount(const Data& data, std::size_t& at) {
     std::size_t value = 0;
     int shift = 0;
     for (;;) {
@@ -231,12 +236,14 @@ std::size_t TakeCount(const std::vector<std::uint8_t>& data, std::size_t& at) {
     }
 }
 
-void PutText(std::vector<std::uint8_t>& data, std::string_view text) {
+template <class Data>
+void PutText(Data& data, std::string_view text) {
     PutCount(data, text.size());
-    data.insert(data.end(), text.begin(), text.end());
+    data.Append(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-std::string TakeText(const std::vector<std::uint8_t>& data, std::size_t& at) {
+template <class Data>
+std::string TakeText(const Data& data, std::size_t& at) {
     const std::size_t length = TakeCount(data, at);
     std::string text(reinterpret_cast<const char*>(data.data() + at), length);
     at += length;
@@ -246,6 +253,24 @@ std::string TakeText(const std::vector<std::uint8_t>& data, std::size_t& at) {
 constexpr int ActionBits = 3;
 
 }  // namespace
+
+template <class Item>
+void ScriptCommands::Block<Item>::Resize(std::size_t capacity) {
+    if (capacity == capacity_) return;
+    if (capacity == 0) {
+        std::free(items_);
+        items_ = nullptr;
+        capacity_ = 0;
+        return;
+    }
+    void* grown = std::realloc(items_, capacity * sizeof(Item));
+    if (grown == nullptr) throw std::bad_alloc();
+    items_ = static_cast<Item*>(grown);
+    capacity_ = capacity;
+}
+
+template class ScriptCommands::Block<ScriptCommands::Packed>;
+template class ScriptCommands::Block<std::uint8_t>;
 
 ScriptCommand ScriptCommands::operator[](std::size_t index) const {
     const Packed& packed = packed_[index];
@@ -397,7 +422,7 @@ void LineParser::Line(std::string_view line) {
         const auto keys = KeysForText(rest);
         if (!keys) return Fail(lineNumber_, "type: the text holds a character that cannot be typed");
         command.action = ScriptAction::Keys;
-        command.keys = *keys;
+        command.keys = std::move(*keys);
     } else if (word == "WAIT") {
         if (argument.empty()) return Fail(lineNumber_, "wait needs a number of seconds");
         const auto ns = ParseSeconds(argument);

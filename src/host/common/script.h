@@ -10,11 +10,16 @@
 // Also the other way round: the names and waits a recorded run writes. Pure
 // parsing and formatting, no files written.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace host::common {
@@ -75,15 +80,72 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    // Items of plain data in one block of memory that grows at its end in
+    // place where it can (realloc: a large block is moved by remapping its
+    // pages, never copied), so that reading a long script never holds a
+    // second copy of what it has read beside the first.
+    template <class Item>
+    class Block {
+        static_assert(std::is_trivially_copyable_v<Item>);
+
+    public:
+        Block() = default;
+        Block(const Block& other) { *this = other; }
+        Block(Block&& other) noexcept { Swap(other); }
+        Block& operator=(const Block& other) {
+            if (this == &other) return *this;
+            clear();
+            Append(other.items_, other.size_);
+            return *this;
+        }
+        Block& operator=(Block&& other) noexcept {
+            Block gone;
+            gone.Swap(other);
+            Swap(gone);
+            return *this;
+        }
+        ~Block() { std::free(items_); }
+
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        std::size_t capacity() const { return capacity_; }
+        const Item& operator[](std::size_t index) const { return items_[index]; }
+        const Item* data() const { return items_; }
+
+        void push_back(const Item& item) {
+            if (size_ == capacity_) Resize(capacity_ * 2 + 1);
+            items_[size_++] = item;
+        }
+        void Append(const Item* items, std::size_t count) {
+            if (count == 0) return;
+            if (capacity_ - size_ < count) Resize(std::max(size_ + count, capacity_ * 2));
+            std::memcpy(items_ + size_, items, count * sizeof(Item));
+            size_ += count;
+        }
+        void clear() { size_ = 0; }
+        void shrink_to_fit() { Resize(size_); }
+
+    private:
+        void Resize(std::size_t capacity);
+        void Swap(Block& other) noexcept {
+            std::swap(items_, other.items_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+        Item* items_ = nullptr;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
     struct Packed {
         std::int64_t atNs = 0;
         std::uint32_t dataAt = 0;      // where its keys or its file name start in data_
         std::uint32_t lineAction = 0;  // the line, and the action in the lowest 3 bits
     };
-    std::vector<Packed> packed_;
+    Block<Packed> packed_;
     // Keys: their count, then each key's length and bytes; Shot and Cells: the
     // name's length and bytes. Counts and lengths in 7-bit groups, lowest first.
-    std::vector<std::uint8_t> data_;
+    Block<std::uint8_t> data_;
 };
 
 // The script's lines, numbered from 1, have to fit beside the action.

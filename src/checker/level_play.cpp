@@ -1,7 +1,9 @@
 #include "checker/level_play.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "play/flow.h"
@@ -42,10 +44,15 @@ Carried StartOfGame() {
 
 std::uint64_t PlayPoint::Fingerprint() const {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
+    // Eight cells a word, the first the lowest byte.
+    static_assert(GridCells % 8 == 0);
     for (std::size_t i = 0; i < cells.size(); i += 8) {
         std::uint64_t word = 0;
-        for (std::size_t j = 0; j < 8 && i + j < cells.size(); ++j)
-            word |= std::uint64_t{cells[i + j]} << (8 * j);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, cells.data() + i, sizeof word);
+        } else {
+            for (std::size_t j = 0; j < 8; ++j) word |= std::uint64_t{cells[i + j]} << (8 * j);
+        }
         hash = Mix(hash, word);
     }
     hash = Mix(hash, randomState);
@@ -100,6 +107,25 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
             console_.PrintText(text);
         }
     }
+    game_.state.Progress() = point.progress;
+}
+
+void LevelPlay::TakeUp(const PlayPoint& point) {
+    console_.SetTextColour(15);
+    for (int row = 1; row <= console::ScreenRows; ++row) {
+        for (int column = 1; column <= console::PictureColumns; ++column) {
+            const std::uint8_t code = point.cells[CellIndex(row, column)];
+            // The last cell of the grid is never printed into (above).
+            if (ReadCell(console_, row, column) == code ||
+                (row == console::ScreenRows && column == console::PictureColumns)) {
+                continue;
+            }
+            console_.SetCursor(static_cast<float>(row), static_cast<float>(column));
+            const char text[] = {static_cast<char>(code), '\0'};
+            console_.PrintText(text);
+        }
+    }
+    console_.SetRandomState(point.randomState);
     game_.state.Progress() = point.progress;
 }
 

@@ -69,6 +69,15 @@ public:
     LevelPlay(const LevelPlay& other);
     LevelPlay& operator=(const LevelPlay&) = delete;
 
+    // Takes up a point kept before in a play of the same level, here: the
+    // cells that show otherwise than at the point are printed anew. The play
+    // goes on from there as it does from a play taken up at the point afresh
+    // (above), for the turn places the cursor and picks the colour before
+    // each print, and reads nothing but the cells, the random generator and
+    // the level's progress. Costs a reading of the grid instead of a copy
+    // of the level's start.
+    void TakeUp(const PlayPoint& point);
+
     // One key of the turn loop, as polled; how the level ended, if it did.
     std::optional<play::TurnEnd> Press(char key);
 

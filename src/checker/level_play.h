@@ -74,8 +74,8 @@ public:
     // goes on from there as it does from a play taken up at the point afresh
     // (above), for the turn places the cursor and picks the colour before
     // each print, and reads nothing but the cells, the random generator and
-    // the level's progress. Costs a reading of the grid instead of a copy
-    // of the level's start.
+    // the level's progress. Costs little: the play knows what its grid
+    // shows, so only the cells that differ are printed.
     void TakeUp(const PlayPoint& point);
 
     // One key of the turn loop, as polled; how the level ended, if it did.
@@ -111,6 +111,10 @@ private:
     console::Console console_;
     play::Game game_;
     std::shared_ptr<const Origin> origin_;
+    // What the grid shows, kept up to date by each press (it reads the cells
+    // it may have printed into again) while `shownKnown_`.
+    std::array<std::uint8_t, GridCells> shown_{};
+    bool shownKnown_ = false;
 };
 
 }  // namespace checker

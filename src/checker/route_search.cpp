@@ -474,35 +474,40 @@ private:
             if (count == left.size()) return toExit;
             left[count++] = static_cast<int>(i);
         }
-        // Prim's tree over the hero's cell (0), the stars left (1..count) and the exit (count + 1).
-        constexpr int Far = std::numeric_limits<int>::max();
+        // Prim's tree from the hero's cell over the stars left and the exit
+        // (the last point, -1). The ways between stars are the same both ways.
         const std::size_t stars = starItems_.size();
-        std::array<int, MaxTreeStars + 2> best{};
-        std::array<bool, MaxTreeStars + 2> joined{};
-        const std::size_t points = count + 2;
-        auto distance = [&](std::size_t a, std::size_t b) {
-            if (a > b) std::swap(a, b);
-            if (a == 0) {
-                return b == count + 1 ? toExit
-                                      : starWalks_[static_cast<std::size_t>(left[b - 1])]
-                                                  [static_cast<std::size_t>(cell)];
-            }
-            const auto from = static_cast<std::size_t>(left[a - 1]);
-            if (b == count + 1) return starToExit_[from];
-            return starPairs_[from * stars + static_cast<std::size_t>(left[b - 1])];
-        };
-        best.fill(Far);
-        best[0] = 0;
+        std::array<int, MaxTreeStars + 1> point{};
+        std::array<int, MaxTreeStars + 1> best{};  // the shortest way into the tree so far
+        std::size_t open = count + 1;              // the points not in the tree are the first `open`
+        for (std::size_t p = 0; p < count; ++p) {
+            point[p] = left[p];
+            best[p] = starWalks_[static_cast<std::size_t>(left[p])][static_cast<std::size_t>(cell)];
+        }
+        point[count] = -1;
+        best[count] = toExit;
         int total = 0;
-        for (std::size_t round = 0; round < points; ++round) {
-            std::size_t next = points;
-            for (std::size_t p = 0; p < points; ++p) {
-                if (!joined[p] && (next == points || best[p] < best[next])) next = p;
+        while (open > 0) {
+            std::size_t next = 0;
+            for (std::size_t p = 1; p < open; ++p) {
+                if (best[p] < best[next]) next = p;
             }
-            joined[next] = true;
             total += best[next];
-            for (std::size_t p = 0; p < points; ++p) {
-                if (!joined[p]) best[p] = std::min(best[p], distance(next, p));
+            const int joined = point[next];
+            --open;
+            point[next] = point[open];
+            best[next] = best[open];
+            if (joined < 0) {
+                for (std::size_t p = 0; p < open; ++p) {
+                    best[p] = std::min(best[p], starToExit_[static_cast<std::size_t>(point[p])]);
+                }
+                continue;
+            }
+            const int* ways = starPairs_.data() + static_cast<std::size_t>(joined) * stars;
+            for (std::size_t p = 0; p < open; ++p) {
+                const int way = point[p] < 0 ? starToExit_[static_cast<std::size_t>(joined)]
+                                             : ways[static_cast<std::size_t>(point[p])];
+                best[p] = std::min(best[p], way);
             }
         }
         return std::max(total, toExit);
@@ -550,11 +555,15 @@ private:
     // The key presses needed to stand on the cells a situation asks about
     // (`distanceAt_`), the free floor walked a whole row of cells at a time.
     void WalkRows(int from, const Mask& mask) {
-        RowBits passable = passable_;
+        // Row r of the map is entry r + 1: the entries before and after it stay empty.
+        std::array<std::uint64_t, Rows + 2> open{};  // the cells that can be entered and are not reached yet
+        std::array<std::uint64_t, Rows + 2> edge{};  // the cells reached at the last step
+        for (int row = 0; row < Rows; ++row)
+            open[static_cast<std::size_t>(row + 1)] = passable_[static_cast<std::size_t>(row)];
         for (std::size_t w = 0; w < mask.size(); ++w) {
             for (std::uint64_t bits = mask[w] & items_.terrain[w]; bits != 0; bits &= bits - 1) {
                 const int cell = items_.cellOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
-                passable[static_cast<std::size_t>(cell / Columns)] |= std::uint64_t{1} << (cell % Columns);
+                open[static_cast<std::size_t>(cell / Columns + 1)] |= std::uint64_t{1} << (cell % Columns);
             }
         }
         for (int row = 0; row < Rows; ++row) {
@@ -563,39 +572,31 @@ private:
                 steps_[static_cast<std::size_t>(row * Columns + std::countr_zero(bits))] = -1;
             }
         }
-        RowBits seen{};
-        RowBits edge{};  // the cells reached at the last step
-        RowBits next{};
-        const int fromRow = from / Columns;
-        seen[static_cast<std::size_t>(fromRow)] = edge[static_cast<std::size_t>(fromRow)] =
-            std::uint64_t{1} << (from % Columns);
+        const int fromRow = from / Columns + 1;
+        edge[static_cast<std::size_t>(fromRow)] = std::uint64_t{1} << (from % Columns);
+        open[static_cast<std::size_t>(fromRow)] &= ~edge[static_cast<std::size_t>(fromRow)];
         steps_[static_cast<std::size_t>(from)] = 0;
-        int low = fromRow;  // the rows the edge lies in
+        int low = fromRow;  // the entries the edge lies in
         int high = fromRow;
         for (std::int16_t step = 1; low <= high; ++step) {
-            const int first = std::max(low - 1, 0);
-            const int last = std::min(high + 1, Rows - 1);
-            int newLow = Rows;
-            int newHigh = -1;
+            const int first = std::max(low - 1, 1);
+            const int last = std::min(high + 1, Rows);
+            int newLow = Rows + 1;
+            int newHigh = 0;
+            std::uint64_t above = 0;  // the edge of the row above, as it was
             for (int row = first; row <= last; ++row) {
                 const auto r = static_cast<std::size_t>(row);
-                std::uint64_t grown = (edge[r] << 1) | (edge[r] >> 1);
-                if (row > 0) grown |= edge[r - 1];
-                if (row + 1 < Rows) grown |= edge[r + 1];
-                const std::uint64_t reached = grown & passable[r] & ~seen[r];
-                next[r] = reached;
+                const std::uint64_t here = edge[r];
+                const std::uint64_t reached = ((here << 1) | (here >> 1) | above | edge[r + 1]) & open[r];
+                above = here;
+                edge[r] = reached;
                 if (reached == 0) continue;
+                open[r] &= ~reached;
                 newLow = std::min(newLow, row);
                 newHigh = row;
-                for (std::uint64_t bits = reached & distanceAt_[r]; bits != 0; bits &= bits - 1) {
-                    steps_[static_cast<std::size_t>(row * Columns + std::countr_zero(bits))] = step;
+                for (std::uint64_t bits = reached & distanceAt_[r - 1]; bits != 0; bits &= bits - 1) {
+                    steps_[static_cast<std::size_t>((row - 1) * Columns + std::countr_zero(bits))] = step;
                 }
-            }
-            for (int row = low; row <= high; ++row) edge[static_cast<std::size_t>(row)] = 0;
-            for (int row = first; row <= last; ++row) {
-                const auto r = static_cast<std::size_t>(row);
-                edge[r] = next[r];
-                seen[r] |= next[r];
             }
             low = newLow;
             high = newHigh;

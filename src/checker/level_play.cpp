@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -59,20 +60,21 @@ std::optional<PressedCells> PressedCellsOf(const play::LevelProgress& was, const
     PressedCells cells;
     constexpr int Near[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     // The places mostly overlap: each cell is named once.
+    std::bitset<GridCells> named;
     for (const auto& [row, column] : around) {
         for (const auto& near : Near) {
             const std::size_t at =
                 CellIndex(static_cast<int>(row) + near[0], static_cast<int>(column) + near[1]);
-            const auto named = cells.at.begin() + static_cast<std::ptrdiff_t>(cells.count);
-            if (std::find(cells.at.begin(), named, at) != named) continue;
+            if (named[at]) continue;
+            named[at] = true;
             cells.at[cells.count++] = at;
         }
     }
     return cells;
 }
 
-// The first of the status lines: a press prints into them too.
-constexpr std::size_t StatusLinesFrom = (play::MapRows)*console::PictureColumns;
+// The status lines (rows 24 and 25), which a press prints into too.
+constexpr std::size_t StatusLinesFrom = (play::MapRows + 1) * console::PictureColumns;
 
 }  // namespace
 

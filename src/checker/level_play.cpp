@@ -58,13 +58,15 @@ std::optional<PressedCells> PressedCellsOf(const play::LevelProgress& was, const
         }
     }
     PressedCells cells;
-    constexpr int Near[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    // The cell itself, above, below, left and right.
+    constexpr std::ptrdiff_t Near[5] = {0, -console::PictureColumns, console::PictureColumns, -1, 1};
     // The places mostly overlap: each cell is named once.
     std::bitset<GridCells> named;
     for (const auto& [row, column] : around) {
-        for (const auto& near : Near) {
-            const std::size_t at =
-                CellIndex(static_cast<int>(row) + near[0], static_cast<int>(column) + near[1]);
+        const auto place =
+            static_cast<std::ptrdiff_t>(CellIndex(static_cast<int>(row), static_cast<int>(column)));
+        for (const std::ptrdiff_t near : Near) {
+            const auto at = static_cast<std::size_t>(place + near);
             if (named[at]) continue;
             named[at] = true;
             cells.at[cells.count++] = at;

@@ -205,6 +205,7 @@ struct Node {
     std::int16_t cell = -1;        // -1 for the end: the hero has walked into the exit
     bool closed = false;
 };
+static_assert(sizeof(Node) <= 24);
 
 struct RunResult {
     int goalNode = -1;

@@ -37,11 +37,6 @@ int ReadCell(const console::Console& console, int row, int column) { return cons
 // enemy before and after it (a step, a barrier broken, a trail blanked) and
 // the hero's start cell; nothing when one of the places lies next to the
 // edge of the map or the status lines, or beyond.
-struct PressedCells {
-    std::array<std::size_t, 9 * 5> at{};
-    std::size_t count = 0;
-};
-
 std::optional<PressedCells> PressedCellsOf(const play::LevelProgress& was, const play::GameState& state) {
     const std::array<std::pair<float, float>, 9> around = {{{was.heroRow, was.heroColumn},
                                                             {was.heroPrevRow, was.heroPrevColumn},
@@ -160,6 +155,7 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
 }
 
 void LevelPlay::TakeUp(const PlayPoint& point) {
+    lastPressed_.reset();
     if (!shownKnown_) {
         ReadCells(shown_);
         shownKnown_ = true;
@@ -189,12 +185,15 @@ LevelPlay::LevelPlay(const LevelPlay& other)
       game_(console_, other.game_),
       origin_(other.origin_),
       shown_(other.shown_),
-      shownKnown_(other.shownKnown_) {
+      shownKnown_(other.shownKnown_),
+      lastPressed_(other.lastPressed_),
+      lastPressedFrom_(other.lastPressedFrom_) {
     console_.AttachHost(host_);
 }
 
 void LevelPlay::LeaveOutEnemy() {
     shownKnown_ = false;
+    lastPressed_.reset();
     play::GameState& state = game_.state;
     if (state.enemyAlive != 0) play::BlankCell(console_, state.enemyRow, state.enemyColumn);
     state.enemyAlive = 0;
@@ -203,6 +202,7 @@ void LevelPlay::LeaveOutEnemy() {
 std::optional<play::TurnEnd> LevelPlay::Press(char key) {
     const play::LevelProgress was = game_.state.Progress();
     const auto end = play::TurnPass(game_, std::string(1, key));
+    lastPressed_.reset();
     if (!shownKnown_) return end;
     const auto pressed = PressedCellsOf(was, game_.state);
     if (!pressed) {
@@ -213,6 +213,8 @@ std::optional<play::TurnEnd> LevelPlay::Press(char key) {
         const std::size_t at = pressed->at[i];
         shown_[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
     }
+    lastPressed_ = pressed;
+    lastPressedFrom_ = was;
     for (std::size_t at = StatusLinesFrom; at < GridCells; ++at) {
         shown_[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
     }
@@ -236,9 +238,20 @@ PlayPoint LevelPlay::Keep() const {
 }
 
 PlayPoint LevelPlay::Keep(const PlayPoint& before) const {
+    PlayPoint point;
+    // Right after a press from `before` its cells have just been read.
+    if (lastPressed_ && before.progress == lastPressedFrom_) {
+        point.cells = before.cells;
+        for (std::size_t i = 0; i < lastPressed_->count; ++i) {
+            const std::size_t at = lastPressed_->at[i];
+            point.cells[at] = shown_[at];
+        }
+        point.randomState = console_.RandomState();
+        point.progress = game_.state.Progress();
+        return point;
+    }
     const auto pressed = PressedCellsOf(before.progress, game_.state);
     if (!pressed) return Keep();
-    PlayPoint point;
     point.cells = before.cells;
     for (std::size_t i = 0; i < pressed->count; ++i) {
         const std::size_t at = pressed->at[i];

@@ -44,6 +44,12 @@ struct LevelStart : play::LevelData {
 // The cells of the whole 40x25 grid, row by row, as the game reads them back.
 constexpr int GridCells = console::ScreenRows * console::PictureColumns;
 
+// Cells of the grid, by their places in it.
+struct PressedCells {
+    std::array<std::size_t, 9 * 5> at{};
+    std::size_t count = 0;
+};
+
 // A place in a level's play to come back to: what the screen shows, the
 // random generator and what the game remembers that changes while a level is
 // played.
@@ -115,6 +121,10 @@ private:
     // it may have printed into again) while `shownKnown_`.
     std::array<std::uint8_t, GridCells> shown_{};
     bool shownKnown_ = false;
+    // The cells the last press may have printed into, and where it was made
+    // from, until the play is taken up elsewhere.
+    std::optional<PressedCells> lastPressed_;
+    play::LevelProgress lastPressedFrom_;
 };
 
 }  // namespace checker

@@ -44,6 +44,12 @@ struct LevelStart : play::LevelData {
 // The cells of the whole 40x25 grid, row by row, as the game reads them back.
 constexpr int GridCells = console::ScreenRows * console::PictureColumns;
 
+// Cells of the grid, by their places in it.
+struct PressedCells {
+    std::array<std::size_t, 9 * 5> at{};
+    std::size_t count = 0;
+};
+
 // A place in a level's play to come back to: what the screen shows, the
 // random generator and what the game remembers that changes while a level is
 // played.
@@ -68,6 +74,15 @@ public:
     // The same play, on a console and a clock of its own.
     LevelPlay(const LevelPlay& other);
     LevelPlay& operator=(const LevelPlay&) = delete;
+
+    // Takes up a point kept before in a play of the same level, here: the
+    // cells that show otherwise than at the point are printed anew. The play
+    // goes on from there as it does from a play taken up at the point afresh
+    // (above), for the turn places the cursor and picks the colour before
+    // each print, and reads nothing but the cells, the random generator and
+    // the level's progress. Costs little: the play knows what its grid
+    // shows, so only the cells that differ are printed.
+    void TakeUp(const PlayPoint& point);
 
     // One key of the turn loop, as polled; how the level ended, if it did.
     std::optional<play::TurnEnd> Press(char key);
@@ -102,6 +117,14 @@ private:
     console::Console console_;
     play::Game game_;
     std::shared_ptr<const Origin> origin_;
+    // What the grid shows, kept up to date by each press (it reads the cells
+    // it may have printed into again) while `shownKnown_`.
+    std::array<std::uint8_t, GridCells> shown_{};
+    bool shownKnown_ = false;
+    // The cells the last press may have printed into, and where it was made
+    // from, until the play is taken up elsewhere.
+    std::optional<PressedCells> lastPressed_;
+    play::LevelProgress lastPressedFrom_;
 };
 
 }  // namespace checker

@@ -273,6 +273,8 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
     Place root;
     root.point = std::make_unique<PlayPoint>(start);
     add(std::move(root));
+    // Every press is tried on one play, each time taken up at its place.
+    std::optional<LevelPlay> work;
     while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
         const int at = queue.top().place;
         queue.pop();
@@ -280,8 +282,6 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
         if (places[static_cast<std::size_t>(at)].presses >= longest) continue;
         const Cell hero = HeroCell(point);
         bool waited = false;
-        // The place is taken up once; each press is tried on a copy of it.
-        std::optional<LevelPlay> taken;
         for (const char key : Directions) {
             const Step step = StepOf(key);
             const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
@@ -289,8 +289,9 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
             const bool still = StandsStill(shown, point, level);
             if (still && waited) continue;
             waited = waited || still;
-            if (!taken) taken.emplace(origin, point);
-            LevelPlay play(*taken);
+            if (!work) work.emplace(origin);
+            LevelPlay& play = *work;
+            play.TakeUp(point);
             if (play.Press(key) || play.State().lives != point.progress.lives) continue;
             Place place;
             place.parent = at;
@@ -351,6 +352,7 @@ public:
         const auto deadline = DeadlineOf(limits_);
         if (!RouteCells()) return std::nullopt;
         origin_ = std::make_unique<LevelPlay>(level_, carried_);
+        work_ = std::make_unique<LevelPlay>(*origin_);
         Place root;
         root.point = std::make_unique<PlayPoint>(origin_->Keep());
         Add(std::move(root));
@@ -448,14 +450,12 @@ private:
             }
         }
         if (tries.empty()) return std::nullopt;
-        // The place is taken up once; each press but the last is tried on a copy of it.
-        LevelPlay taken(*origin_, point);
+        // Every press is tried on one play, each time taken up at the place.
+        LevelPlay& play = *work_;
         for (std::size_t t = 0; t < tries.size(); ++t) {
             const Try& next = tries[t];
             const Place& parent = places_[static_cast<std::size_t>(at)];
-            std::optional<LevelPlay> copy;
-            if (t + 1 < tries.size()) copy.emplace(taken);
-            LevelPlay& play = copy ? *copy : taken;
+            play.TakeUp(*parent.point);
             const auto end = play.Press(next.key);
             const play::GameState& state = play.State();
             if (state.lives != parent.point->progress.lives) continue;
@@ -508,7 +508,8 @@ private:
     const std::string& route_;
     const RepairLimits& limits_;
     std::vector<Cell> cells_;
-    std::unique_ptr<LevelPlay> origin_;  // the level's start, to take up places from
+    std::unique_ptr<LevelPlay> origin_;  // the level's start
+    std::unique_ptr<LevelPlay> work_;    // where the places are taken up and played on
     std::vector<Place> places_;
     std::unordered_set<std::uint64_t> seen_;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue_;

@@ -96,7 +96,7 @@ std::uint64_t MixWord(std::uint64_t hash, std::uint64_t word) {
 
 // A table of numbers 0, 1, 2, ... open for finding one by what it stands
 // for: `keyOf(n)` tells the hash of number n, `sameAs(n)` whether it is the
-// one looked for. Four bytes a number, the table at most half full.
+// one looked for. Four bytes a number, the table at most four fifths full.
 class NumberTable {
 public:
     static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
@@ -104,7 +104,7 @@ public:
     // The number found, or where to put a new one (`Put`).
     template <class HashOf, class Same>
     std::uint32_t Find(std::uint64_t hash, HashOf hashOf, Same same) {
-        if (2 * (count_ + 1) > slots_.size()) Grow(hashOf);
+        if (Full(count_ + 1, slots_.size())) Grow(slots_.empty() ? 32 : slots_.size() * 2, hashOf);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = Spread(hash) & mask;; at = (at + 1) & mask) {
             const std::uint32_t n = slots_[at];
@@ -120,8 +120,17 @@ public:
         slots_[free_] = n;
         ++count_;
     }
+    // Makes room for `numbers` at once, so that the table never grows past them.
+    template <class HashOf>
+    void Reserve(std::size_t numbers, HashOf hashOf) {
+        std::size_t size = slots_.empty() ? 32 : slots_.size();
+        while (Full(numbers, size)) size *= 2;
+        if (size > slots_.size()) Grow(size, hashOf);
+    }
 
 private:
+    static bool Full(std::size_t numbers, std::size_t size) { return 5 * numbers > 4 * size; }
+
     // Every bit of the hash stirred into the low ones, which pick the slot.
     static std::size_t Spread(std::uint64_t hash) {
         hash ^= hash >> 33;
@@ -133,8 +142,8 @@ private:
     }
 
     template <class HashOf>
-    void Grow(HashOf hashOf) {
-        std::vector<std::uint32_t> old(slots_.empty() ? 32 : slots_.size() * 2, None);
+    void Grow(std::size_t size, HashOf hashOf) {
+        std::vector<std::uint32_t> old(size, None);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const std::uint32_t n : old) {
@@ -150,7 +159,7 @@ private:
     std::size_t free_ = 0;
 };
 
-// Every situation's set of items is kept once and named by a number.
+// Every state of the doors and barriers is kept once and named by a number.
 class MaskStore {
 public:
     explicit MaskStore(std::size_t words) : words_(words) {}
@@ -165,7 +174,6 @@ public:
         table_.Put(id);
         return id;
     }
-    void Get(std::uint32_t id, Mask& into) const { into.assign(Words(id), Words(id) + words_); }
 
 private:
     const std::uint64_t* Words(std::uint32_t id) const { return store_.data() + std::size_t{id} * words_; }
@@ -185,16 +193,19 @@ enum class Order {
     StarsFirst,   // the situations with the most stars first: finds some route fast
 };
 
+// One situation, in 24 bytes. Its items are not kept: they are those of the
+// situation it was reached from with the item at its cell used, which every
+// way into it agrees on, so they follow from the chain back to the start.
+// Only a fingerprint of them is kept, to find the situation again.
 struct Node {
+    std::uint64_t fingerprint = 0;  // of the items and the hero's cell
     std::int32_t cost = 0;
-    std::uint32_t mask = 0;
     std::int32_t parent = -1;
-    std::int16_t cell = -1;    // -1 for the end: the hero has walked into the exit
-    std::int16_t target = -1;  // the item's cell
-    std::int16_t from = -1;    // where the hero stands when it walks into a door, barrier or exit
-    LegGoal goal = LegGoal::Star;
+    std::int32_t stillNeeded = 0;  // the fewest presses still needed from here
+    std::int16_t cell = -1;        // -1 for the end: the hero has walked into the exit
     bool closed = false;
 };
+static_assert(sizeof(Node) <= 24);
 
 struct RunResult {
     int goalNode = -1;
@@ -209,6 +220,9 @@ int Manhattan(int a, int b) {
     return std::abs(a / Columns - b / Columns) + std::abs(a % Columns - b % Columns);
 }
 
+// A row of the map as bits, column 1 the lowest.
+using RowBits = std::array<std::uint64_t, Rows>;
+
 class RouteSearch {
 public:
     RouteSearch(const PlayField& field, const Items& items, Order order, std::size_t maxStates,
@@ -218,7 +232,6 @@ public:
           order_(order),
           maxStates_(maxStates),
           deadline_(deadline),
-          masks_(items.stars.size()),
           terrains_(items.stars.size()) {
         via_.assign(FieldCells, -1);
         allStarsNeeded_ = field_.starsNeeded >= items_.starCount;
@@ -229,20 +242,51 @@ public:
                 starItems_.push_back(static_cast<int>(item));
                 starWalks_.push_back(OpenWalk({items_.cellOf[item]}));
             }
+            const std::size_t count = starItems_.size();
+            starPairs_.resize(count * count);
+            starToExit_.resize(count);
+            for (std::size_t a = 0; a < count; ++a) {
+                const auto cell =
+                    static_cast<std::size_t>(items_.cellOf[static_cast<std::size_t>(starItems_[a])]);
+                starToExit_[a] = toExit_[cell];
+                for (std::size_t b = 0; b < count; ++b) starPairs_[a * count + b] = starWalks_[b][cell];
+            }
         }
+        start_ = items_.Empty();
+        if (field_.starsNeeded <= 0) Set(start_, items_.enoughBit);
+        // The cells whose distance a walk must tell: the stars and keys, and
+        // the sides of the doors, barriers and exits.
+        distanceAt_.fill(0);
+        passable_.fill(0);
+        auto note = [this](int cell) {
+            if (cell < 0) return;
+            distanceAt_[static_cast<std::size_t>(cell / Columns)] |= std::uint64_t{1} << (cell % Columns);
+        };
+        for (int cell = 0; cell < FieldCells; ++cell) {
+            const Ground g = field_.ground[static_cast<std::size_t>(cell)];
+            if (g == Ground::Floor || g == Ground::Star || g == Ground::Key) {
+                passable_[static_cast<std::size_t>(cell / Columns)] |= std::uint64_t{1} << (cell % Columns);
+            }
+            if (g == Ground::Star || g == Ground::Key) note(cell);
+            if (g == Ground::Door || g == Ground::Barrier || g == Ground::Exit) {
+                for (int d = 0; d < 4; ++d) note(Neighbour(cell, d));
+            }
+        }
+        costsStride_ = items_.cellOf.size() + items_.exits.size();
     }
 
     RunResult Run() {
         RunResult result;
-        Mask start = items_.Empty();
-        if (field_.starsNeeded <= 0) Set(start, items_.enoughBit);
         const int startCell = (field_.heroRow - 1) * Columns + (field_.heroColumn - 1);
-        Offer(-1, 0, startCell, start, LegGoal::Star, -1, -1);
-        while (!queue_.empty()) {
-            const Entry entry = queue_.top();
-            queue_.pop();
+        Offer(-1, 0, startCell, start_, -1);
+        while (!heap_.empty()) {
+            std::pop_heap(heap_.begin(), heap_.end(), Later);
+            const Entry entry = heap_.back();
+            heap_.pop_back();
             Node& node = nodes_[static_cast<std::size_t>(entry.node)];
-            if (node.closed || entry.cost != node.cost) continue;
+            // A situation is offered again only for fewer presses, which
+            // come out of the queue first: the entries left behind are spent.
+            if (node.closed) continue;
             node.closed = true;
             if (node.cell < 0) {
                 result.goalNode = entry.node;
@@ -270,15 +314,17 @@ public:
         std::reverse(chain.begin(), chain.end());
         std::vector<RouteLeg> legs;
         std::vector<std::int16_t> dist(FieldCells, -1);
+        Mask parentMask;
         for (std::size_t i = 1; i < chain.size(); ++i) {
             const Node& node = nodes_[static_cast<std::size_t>(chain[i])];
             const Node& parent = nodes_[static_cast<std::size_t>(node.parent)];
-            Mask parentMask;
-            masks_.Get(parent.mask, parentMask);
+            ItemsOf(node.parent, parentMask);
             Walk(parent.cell, parentMask, dist, &via_);
-            const bool pressInto =
-                node.goal == LegGoal::Door || node.goal == LegGoal::Barrier || node.goal == LegGoal::Exit;
-            const int walkTo = pressInto ? node.from : node.target;
+            const LegGoal goal = node.cell < 0 ? LegGoal::Exit : GoalAt(node.cell);
+            const int target = node.cell < 0 ? endExit_ : node.cell;
+            const bool pressInto = goal == LegGoal::Door || goal == LegGoal::Barrier || goal == LegGoal::Exit;
+            const int from = pressInto ? BestSide(dist, target).second : -1;
+            const int walkTo = pressInto ? from : target;
             std::string keys;
             for (int cell = walkTo; cell != parent.cell;) {
                 const int d = via_[static_cast<std::size_t>(cell)];
@@ -287,16 +333,15 @@ public:
             }
             std::reverse(keys.begin(), keys.end());
             if (pressInto) {
-                const char into =
-                    DirectionKey[static_cast<std::size_t>(DirectionBetween(node.from, node.target))];
+                const char into = DirectionKey[static_cast<std::size_t>(DirectionBetween(from, target))];
                 keys += into;
                 // The first press breaks a barrier, the second steps onto its cell.
-                if (node.goal == LegGoal::Barrier) keys += into;
+                if (goal == LegGoal::Barrier) keys += into;
             }
             RouteLeg leg;
-            leg.goal = node.goal;
-            leg.row = node.target / Columns + 1;
-            leg.column = node.target % Columns + 1;
+            leg.goal = goal;
+            leg.row = target / Columns + 1;
+            leg.column = target % Columns + 1;
             leg.keys = std::move(keys);
             legs.push_back(std::move(leg));
         }
@@ -307,26 +352,80 @@ public:
 
 private:
     struct Entry {
-        std::int32_t primary = 0;
-        std::int32_t secondary = 0;
+        std::uint64_t order = 0;  // the primary measure in the high half, the secondary in the low
         std::uint32_t sequence = 0;
-        std::int32_t cost = 0;
         std::int32_t node = 0;
-        bool operator>(const Entry& other) const {
-            if (primary != other.primary) return primary > other.primary;
-            if (secondary != other.secondary) return secondary > other.secondary;
-            return sequence > other.sequence;
-        }
     };
+    // The queue's order: the lower measures first, of equal ones the one offered first.
+    static bool Later(const Entry& a, const Entry& b) {
+        if (a.order != b.order) return a.order > b.order;
+        return a.sequence > b.sequence;
+    }
+    static std::uint64_t OrderOf(std::int32_t primary, std::int32_t secondary) {
+        auto part = [](std::int32_t value) { return static_cast<std::uint32_t>(value) ^ 0x80000000U; };
+        return (std::uint64_t{part(primary)} << 32) | part(secondary);
+    }
 
-    // Walks of the free floor, kept for each start cell and each state of the
-    // doors and barriers: stars and keys never change the ways.
-    static constexpr std::size_t MaxCachedWalks = 20000;
+    // The costs of the walks kept, for each start cell and each state of the
+    // doors and barriers (stars and keys never change the ways), at most this
+    // many numbers in all.
+    static constexpr std::size_t MaxCachedCosts = std::size_t{1} << 20;
+    // Past this many situations (or queue entries) the room for all up to the
+    // bound is taken at once: a store that doubles would hold up to twice
+    // what it needs, and for a moment its old copy too.
+    static constexpr std::size_t RoomAtOnceFrom = 4096;
     // The most stars left for which the estimate joins them in a tree.
     static constexpr std::size_t MaxTreeStars = 96;
 
     int StarsHeld(const Mask& mask) const {
         return Has(mask, items_.enoughBit) ? field_.starsNeeded : CountIn(mask, items_.stars);
+    }
+
+    LegGoal GoalAt(int cell) const {
+        switch (field_.ground[static_cast<std::size_t>(cell)]) {
+            case Ground::Key:
+                return LegGoal::Key;
+            case Ground::Door:
+                return LegGoal::Door;
+            case Ground::Barrier:
+                return LegGoal::Barrier;
+            default:
+                return LegGoal::Star;
+        }
+    }
+
+    // The item at `cell` used, with `stars` held before: once enough stars
+    // are held, the stars are only floor.
+    void Take(Mask& mask, int cell, int stars) const {
+        const int item = items_.itemAt[static_cast<std::size_t>(cell)];
+        Set(mask, item);
+        if (items_.kindOf[static_cast<std::size_t>(item)] == Ground::Star &&
+            stars + 1 >= field_.starsNeeded) {
+            for (std::size_t w = 0; w < mask.size(); ++w) mask[w] &= ~items_.stars[w];
+            Set(mask, items_.enoughBit);
+        }
+    }
+
+    // The items of situation `n`, from the start along the chain into it.
+    void ItemsOf(int n, Mask& into) {
+        chain_.clear();
+        for (int m = n; nodes_[static_cast<std::size_t>(m)].parent >= 0;
+             m = nodes_[static_cast<std::size_t>(m)].parent) {
+            chain_.push_back(nodes_[static_cast<std::size_t>(m)].cell);
+        }
+        into = start_;
+        int stars = StarsHeld(into);
+        for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+            const bool star = field_.ground[static_cast<std::size_t>(*it)] == Ground::Star;
+            Take(into, *it, stars);
+            if (star) stars = Has(into, items_.enoughBit) ? field_.starsNeeded : stars + 1;
+        }
+    }
+
+    std::uint64_t FingerprintOf(const Mask& mask, int cell) const {
+        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        for (const std::uint64_t word : mask) hash = MixWord(hash, word);
+        return MixWord(hash, static_cast<std::uint64_t>(cell + 1));
     }
 
     // Steps from every cell to the nearest of `targets` with every door open
@@ -376,32 +475,40 @@ private:
             if (count == left.size()) return toExit;
             left[count++] = static_cast<int>(i);
         }
-        // Prim's tree over the hero's cell (0), the stars left (1..count) and the exit (count + 1).
-        constexpr int Far = std::numeric_limits<int>::max();
-        std::array<int, MaxTreeStars + 2> best{};
-        std::array<bool, MaxTreeStars + 2> joined{};
-        const std::size_t points = count + 2;
-        auto starCell = [&](std::size_t p) {
-            return items_.cellOf[static_cast<std::size_t>(starItems_[static_cast<std::size_t>(left[p - 1])])];
-        };
-        auto distance = [&](std::size_t a, std::size_t b) {
-            if (a > b) std::swap(a, b);
-            if (b == count + 1) return a == 0 ? toExit : toExit_[static_cast<std::size_t>(starCell(a))];
-            const auto& walk = starWalks_[static_cast<std::size_t>(left[b - 1])];
-            return walk[static_cast<std::size_t>(a == 0 ? cell : starCell(a))];
-        };
-        best.fill(Far);
-        best[0] = 0;
+        // Prim's tree from the hero's cell over the stars left and the exit
+        // (the last point, -1). The ways between stars are the same both ways.
+        const std::size_t stars = starItems_.size();
+        std::array<int, MaxTreeStars + 1> point{};
+        std::array<int, MaxTreeStars + 1> best{};  // the shortest way into the tree so far
+        std::size_t open = count + 1;              // the points not in the tree are the first `open`
+        for (std::size_t p = 0; p < count; ++p) {
+            point[p] = left[p];
+            best[p] = starWalks_[static_cast<std::size_t>(left[p])][static_cast<std::size_t>(cell)];
+        }
+        point[count] = -1;
+        best[count] = toExit;
         int total = 0;
-        for (std::size_t round = 0; round < points; ++round) {
-            std::size_t next = points;
-            for (std::size_t p = 0; p < points; ++p) {
-                if (!joined[p] && (next == points || best[p] < best[next])) next = p;
+        while (open > 0) {
+            std::size_t next = 0;
+            for (std::size_t p = 1; p < open; ++p) {
+                if (best[p] < best[next]) next = p;
             }
-            joined[next] = true;
             total += best[next];
-            for (std::size_t p = 0; p < points; ++p) {
-                if (!joined[p]) best[p] = std::min(best[p], distance(next, p));
+            const int joined = point[next];
+            --open;
+            point[next] = point[open];
+            best[next] = best[open];
+            if (joined < 0) {
+                for (std::size_t p = 0; p < open; ++p) {
+                    best[p] = std::min(best[p], starToExit_[static_cast<std::size_t>(point[p])]);
+                }
+                continue;
+            }
+            const int* ways = starPairs_.data() + static_cast<std::size_t>(joined) * stars;
+            for (std::size_t p = 0; p < open; ++p) {
+                const int way = point[p] < 0 ? starToExit_[static_cast<std::size_t>(joined)]
+                                             : ways[static_cast<std::size_t>(point[p])];
+                best[p] = std::min(best[p], way);
             }
         }
         return std::max(total, toExit);
@@ -424,7 +531,8 @@ private:
         return false;
     }
 
-    // The key presses needed to stand on every cell from `from` (-1: not at all).
+    // The key presses needed to stand on every cell from `from` (-1: not at
+    // all), and by which press each cell is first reached.
     void Walk(int from, const Mask& mask, std::vector<std::int16_t>& dist, std::vector<int>* via) const {
         std::fill(dist.begin(), dist.end(), static_cast<std::int16_t>(-1));
         std::array<int, FieldCells> open{};
@@ -445,21 +553,98 @@ private:
         }
     }
 
-    const std::vector<std::int16_t>& Distances(int from, const Mask& mask) {
-        Mask terrain = mask;
+    // The key presses needed to stand on the cells a situation asks about
+    // (`distanceAt_`), the free floor walked a whole row of cells at a time.
+    void WalkRows(int from, const Mask& mask) {
+        // Row r of the map is entry r + 1: the entries before and after it stay empty.
+        std::array<std::uint64_t, Rows + 2> open{};  // the cells that can be entered and are not reached yet
+        std::array<std::uint64_t, Rows + 2> edge{};  // the cells reached at the last step
+        for (int row = 0; row < Rows; ++row)
+            open[static_cast<std::size_t>(row + 1)] = passable_[static_cast<std::size_t>(row)];
+        for (std::size_t w = 0; w < mask.size(); ++w) {
+            for (std::uint64_t bits = mask[w] & items_.terrain[w]; bits != 0; bits &= bits - 1) {
+                const int cell = items_.cellOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
+                open[static_cast<std::size_t>(cell / Columns + 1)] |= std::uint64_t{1} << (cell % Columns);
+            }
+        }
+        for (int row = 0; row < Rows; ++row) {
+            for (std::uint64_t bits = distanceAt_[static_cast<std::size_t>(row)]; bits != 0;
+                 bits &= bits - 1) {
+                steps_[static_cast<std::size_t>(row * Columns + std::countr_zero(bits))] = -1;
+            }
+        }
+        const int fromRow = from / Columns + 1;
+        edge[static_cast<std::size_t>(fromRow)] = std::uint64_t{1} << (from % Columns);
+        open[static_cast<std::size_t>(fromRow)] &= ~edge[static_cast<std::size_t>(fromRow)];
+        steps_[static_cast<std::size_t>(from)] = 0;
+        int low = fromRow;  // the entries the edge lies in
+        int high = fromRow;
+        for (std::int16_t step = 1; low <= high; ++step) {
+            const int first = std::max(low - 1, 1);
+            const int last = std::min(high + 1, Rows);
+            int newLow = Rows + 1;
+            int newHigh = 0;
+            std::uint64_t above = 0;  // the edge of the row above, as it was
+            for (int row = first; row <= last; ++row) {
+                const auto r = static_cast<std::size_t>(row);
+                const std::uint64_t here = edge[r];
+                const std::uint64_t reached = ((here << 1) | (here >> 1) | above | edge[r + 1]) & open[r];
+                above = here;
+                edge[r] = reached;
+                if (reached == 0) continue;
+                open[r] &= ~reached;
+                newLow = std::min(newLow, row);
+                newHigh = row;
+                for (std::uint64_t bits = reached & distanceAt_[r - 1]; bits != 0; bits &= bits - 1) {
+                    steps_[static_cast<std::size_t>((row - 1) * Columns + std::countr_zero(bits))] = step;
+                }
+            }
+            low = newLow;
+            high = newHigh;
+        }
+    }
+
+    // The presses to each item and each exit from `from` with the doors and
+    // barriers of `mask` (-1: no way): onto a star or key, next to the rest.
+    const std::int16_t* Costs(int from, const Mask& mask) {
+        Mask& terrain = terrain_;
+        terrain = mask;
         for (std::size_t w = 0; w < terrain.size(); ++w) terrain[w] &= items_.terrain[w];
         const std::uint64_t key = static_cast<std::uint64_t>(terrains_.Intern(terrain)) * FieldCells +
                                   static_cast<std::uint64_t>(from);
-        const auto found = walkSlots_.find(key);
-        if (found != walkSlots_.end()) return walks_[found->second];
-        if (walks_.size() >= MaxCachedWalks) {
-            walks_.clear();
-            walkSlots_.clear();
+        const auto found = costSlots_.find(key);
+        if (found != costSlots_.end()) return costs_.data() + found->second;
+        if (costs_.size() + costsStride_ > MaxCachedCosts) {
+            costs_.clear();
+            costSlots_.clear();
         }
-        walks_.emplace_back(FieldCells, static_cast<std::int16_t>(-1));
-        Walk(from, mask, walks_.back(), nullptr);
-        walkSlots_.emplace(key, walks_.size() - 1);
-        return walks_.back();
+        const std::size_t at = costs_.size();
+        costs_.resize(at + costsStride_);
+        WalkRows(from, mask);
+        std::int16_t* costs = costs_.data() + at;
+        for (std::size_t item = 0; item < items_.cellOf.size(); ++item) {
+            const int cell = items_.cellOf[item];
+            const Ground kind = items_.kindOf[item];
+            costs[item] = kind == Ground::Star || kind == Ground::Key ? steps_[static_cast<std::size_t>(cell)]
+                                                                      : SideSteps(cell);
+        }
+        for (std::size_t e = 0; e < items_.exits.size(); ++e) {
+            costs[items_.cellOf.size() + e] = SideSteps(items_.exits[e]);
+        }
+        costSlots_.emplace(key, at);
+        return costs;
+    }
+
+    // The fewest presses of the last walk to stand next to `cell`, or -1.
+    std::int16_t SideSteps(int cell) const {
+        std::int16_t best = -1;
+        for (int d = 0; d < 4; ++d) {
+            const int side = Neighbour(cell, d);
+            if (side < 0) continue;
+            const std::int16_t steps = steps_[static_cast<std::size_t>(side)];
+            if (steps >= 0 && (best < 0 || steps < best)) best = steps;
+        }
+        return best;
     }
 
     // The fewest presses to stand next to `cell` and press into it, and from where.
@@ -480,9 +665,9 @@ private:
 
     void Expand(int index, RunResult& result) {
         const Node node = nodes_[static_cast<std::size_t>(index)];
-        masks_.Get(node.mask, expanded_);
+        ItemsOf(index, expanded_);
         const Mask& mask = expanded_;
-        const std::vector<std::int16_t>& dist = Distances(node.cell, mask);
+        const std::int16_t* costs = Costs(node.cell, mask);
         const bool enough = Has(mask, items_.enoughBit);
         const int stars = StarsHeld(mask);
         const int keysTaken = CountIn(mask, items_.keys);
@@ -493,92 +678,84 @@ private:
         for (std::size_t item = 0; item < items_.cellOf.size(); ++item) {
             const int bit = static_cast<int>(item);
             if (Has(mask, bit)) continue;
+            const int cost = costs[item];
+            if (cost < 0) continue;
             const int cell = items_.cellOf[item];
             const Ground kind = items_.kindOf[item];
-            if (kind == Ground::Star || kind == Ground::Key) {
-                if (kind == Ground::Star && enough) continue;
-                const int cost = dist[static_cast<std::size_t>(cell)];
-                if (cost < 0) continue;
-                Mask& next = next_;
-                next = mask;
-                Set(next, bit);
-                if (kind == Ground::Star && stars + 1 >= field_.starsNeeded) {
-                    for (std::size_t w = 0; w < next.size(); ++w) next[w] &= ~items_.stars[w];
-                    Set(next, items_.enoughBit);
-                }
-                Offer(index, node.cost + cost, cell, next,
-                      kind == Ground::Star ? LegGoal::Star : LegGoal::Key, cell, -1);
-            } else if (kind == Ground::Door) {
-                if (keysHeld <= 0) continue;
-                const auto [cost, from] = BestSide(dist, cell);
-                if (cost < 0) continue;
-                Mask& next = next_;
-                next = mask;
-                Set(next, bit);
-                Offer(index, node.cost + cost + 1, cell, next, LegGoal::Door, cell, from);
-            } else {
-                // A barrier is broken only to walk through it, so the hero may as well
-                // break it when it comes to pass and step in at once: a barrier broken
-                // early and passed later costs the same presses.
-                const auto [cost, from] = BestSide(dist, cell);
-                if (cost < 0) continue;
-                Mask& next = next_;
-                next = mask;
-                Set(next, bit);
-                Offer(index, node.cost + cost + 2, cell, next, LegGoal::Barrier, cell, from);
-            }
+            if (kind == Ground::Star && enough) continue;
+            if (kind == Ground::Door && keysHeld <= 0) continue;
+            Mask& next = next_;
+            next = mask;
+            Take(next, cell, stars);
+            // A barrier is broken only to walk through it, so the hero may as well
+            // break it when it comes to pass and step in at once: a barrier broken
+            // early and passed later costs the same presses.
+            const int presses = kind == Ground::Door ? 1 : kind == Ground::Barrier ? 2 : 0;
+            Offer(index, node.cost + cost + presses, cell, next, -1);
         }
-        for (const int exit : items_.exits) {
-            const auto [cost, from] = BestSide(dist, exit);
+        for (std::size_t e = 0; e < items_.exits.size(); ++e) {
+            const int cost = costs[items_.cellOf.size() + e];
             if (cost < 0) continue;
             result.exitTouched = true;
-            if (enough) Offer(index, node.cost + cost + 1, -1, mask, LegGoal::Exit, exit, from);
+            if (enough) Offer(index, node.cost + cost + 1, -1, mask, items_.exits[e]);
         }
     }
 
-    void Offer(int parent, int cost, int cell, const Mask& mask, LegGoal goal, int target, int from) {
-        const std::uint32_t maskId = masks_.Intern(mask);
+    // Makes room for every situation and queue entry up to the bound, once
+    // the search has grown past a few thousand.
+    void MakeRoom() {
+        if (nodes_.size() == RoomAtOnceFrom) {
+            const std::size_t room = maxStates_ + items_.cellOf.size() + items_.exits.size() + 2;
+            nodes_.reserve(room);
+            index_.Reserve(room, [this](std::uint32_t n) { return nodes_[n].fingerprint; });
+        }
+        if (heap_.size() == RoomAtOnceFrom) heap_.reserve(maxStates_ + maxStates_ / 4 + RoomAtOnceFrom);
+    }
+
+    void Offer(int parent, int cost, int cell, const Mask& mask, int exit) {
+        MakeRoom();
         std::uint32_t found = 0;
+        std::uint64_t fingerprint = 0;
         if (cell < 0) {
             found = endNode_;
             if (found == NumberTable::None) endNode_ = static_cast<std::uint32_t>(nodes_.size());
         } else {
-            auto keyOf = [](std::uint32_t m, int c) {
-                return static_cast<std::uint64_t>(m) * FieldCells + static_cast<std::uint64_t>(c);
-            };
+            fingerprint = FingerprintOf(mask, cell);
             found = index_.Find(
-                keyOf(maskId, cell), [&](std::uint32_t n) { return keyOf(nodes_[n].mask, nodes_[n].cell); },
-                [&](std::uint32_t n) { return nodes_[n].mask == maskId && nodes_[n].cell == cell; });
+                fingerprint, [&](std::uint32_t n) { return nodes_[n].fingerprint; },
+                [&](std::uint32_t n) {
+                    const Node& other = nodes_[n];
+                    if (other.fingerprint != fingerprint || other.cell != cell) return false;
+                    ItemsOf(static_cast<int>(n), probe_);
+                    return probe_ == mask;
+                });
             if (found == NumberTable::None) index_.Put(static_cast<std::uint32_t>(nodes_.size()));
         }
         if (found == NumberTable::None) {
             found = static_cast<std::uint32_t>(nodes_.size());
             nodes_.emplace_back();
+            nodes_.back().stillNeeded = StillNeeded(cell, mask);
         } else {
             const Node& old = nodes_[found];
             if (old.closed || old.cost <= cost) return;
         }
         Node& node = nodes_[found];
+        node.fingerprint = fingerprint;
         node.cost = cost;
         node.cell = static_cast<std::int16_t>(cell);
-        node.mask = maskId;
         node.parent = parent;
-        node.goal = goal;
-        node.target = static_cast<std::int16_t>(target);
-        node.from = static_cast<std::int16_t>(from);
+        if (cell < 0) endExit_ = exit;
         Entry entry;
-        entry.cost = cost;
         entry.node = static_cast<std::int32_t>(found);
         entry.sequence = static_cast<std::uint32_t>(sequence_++);
-        const int estimate = cost + StillNeeded(cell, mask);
+        const int estimate = cost + node.stillNeeded;
         if (order_ == Order::FewestMoves) {
-            entry.primary = estimate;
-            entry.secondary = -cost;  // of equal estimates, the one further along first
+            entry.order = OrderOf(estimate, -cost);  // of equal estimates, the one further along first
         } else {
-            entry.primary = cell < 0 ? -1 : field_.starsNeeded - StarsHeld(mask);
-            entry.secondary = estimate;
+            entry.order = OrderOf(cell < 0 ? -1 : field_.starsNeeded - StarsHeld(mask), estimate);
         }
-        queue_.push(entry);
+        heap_.push_back(entry);
+        std::push_heap(heap_.begin(), heap_.end(), Later);
     }
 
     const PlayField& field_;
@@ -587,19 +764,27 @@ private:
     std::size_t maxStates_;
     Clock::time_point deadline_;
     bool allStarsNeeded_ = false;
+    Mask start_;                               // the items at the start
     std::vector<int> toExit_;                  // steps to an exit, every door open
     std::vector<int> starItems_;               // when every star counts: their items
     std::vector<std::vector<int>> starWalks_;  // and the steps to each of them
-    MaskStore masks_;
+    std::vector<int> starPairs_;               // from star a to star b: starWalks_[b] at a
+    std::vector<int> starToExit_;
     MaskStore terrains_;
     std::vector<Node> nodes_;
     NumberTable index_;                          // the situations by their items and the hero's cell
     std::uint32_t endNode_ = NumberTable::None;  // the hero in the exit
-    Mask expanded_, next_;                       // the items of the situation expanded, and of the next
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
+    int endExit_ = -1;                           // and the exit it walked into
+    Mask expanded_, next_, probe_, terrain_;     // the items of the situation expanded, of the next, ...
+    std::vector<std::int16_t> chain_;
+    std::vector<Entry> heap_;
     std::uint64_t sequence_ = 0;
-    std::vector<std::vector<std::int16_t>> walks_;
-    std::unordered_map<std::uint64_t, std::size_t> walkSlots_;
+    RowBits passable_{};    // the floor, stars and keys
+    RowBits distanceAt_{};  // the stars and keys, and the sides of the doors, barriers and exits
+    std::array<std::int16_t, FieldCells> steps_{};
+    std::size_t costsStride_ = 0;
+    std::vector<std::int16_t> costs_;
+    std::unordered_map<std::uint64_t, std::size_t> costSlots_;
     std::vector<int> via_;
 };
 
@@ -771,12 +956,16 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
     const auto exactDeadline = now + std::chrono::duration_cast<Clock::duration>(
                                          std::chrono::duration<double>(limits.maxSeconds * 0.9));
 
-    RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, exactDeadline);
-    const RunResult run = exact.Run();
-    outcome.states = exact.States();
+    RunResult run;
+    {
+        // Gone before the quick search starts, which may need as much room.
+        RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, exactDeadline);
+        run = exact.Run();
+        outcome.states = exact.States();
+        if (run.goalNode >= 0) outcome.legs = exact.Legs(run.goalNode);
+    }
     if (run.goalNode >= 0) {
         outcome.verdict = Verdict::Solvable;
-        outcome.legs = exact.Legs(run.goalNode);
     } else if (!run.stopped) {
         outcome.verdict = Verdict::NotSolvable;
         outcome.reason = Diagnose(field, items, run);

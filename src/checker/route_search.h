@@ -10,7 +10,9 @@
 // collected, keys picked up, doors opened, barriers broken): from each such
 // situation it walks the free floor to every next item, in the order of the
 // key presses spent, so the first time it reaches the exit it has the fewest.
-// It is bounded in situations and time and says so when a bound stops it.
+// It is bounded in situations and time and says so when a bound stops it. A
+// situation costs under 64 bytes however many items the map holds: its record
+// keeps the hero's cell and the way into it, not the items used.
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "checker_test_support.h"
+#include "level_text.h"
 
 namespace checkertest {
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "checker_test_support.h"
 
@@ -84,6 +87,75 @@ TEST(LevelPlay, APlaceKeptPlaysOnAsThePlayItself) {
     EXPECT_EQ(whole.Keep().Fingerprint(), resumed.Keep().Fingerprint());
     EXPECT_EQ(whole.Keep().Fingerprint(), resumedPoint.Fingerprint());
     EXPECT_NE(kept.Fingerprint(), resumedPoint.Fingerprint());
+}
+
+// A small room full of what a press can change: barriers, a key and a door,
+// traps, stars, a coin and the exit, the enemy close enough to hunt.
+checker::LevelStart CrowdedRoom() {
+    checker::LevelStart level = OpenLevel(1);
+    level.levelMap[19].replace(36, 1, " ");
+    const struct {
+        int row;
+        int column;
+        char tile;
+    } tiles[] = {{4, 6, '~'}, {5, 3, '~'}, {3, 5, 'k'}, {6, 4, 'D'},  {5, 6, '%'}, {8, 8, '%'},
+                 {3, 8, '*'}, {7, 3, '*'}, {4, 8, '$'}, {3, 10, 'L'}, {9, 9, '&'}};
+    for (const auto& tile : tiles) {
+        level.levelMap[static_cast<std::size_t>(tile.row - 1)][static_cast<std::size_t>(tile.column - 1)] =
+            tile.tile;
+    }
+    level.levelMap[1].replace(5, 3, "   ");  // the plain level's star and exit
+    level.heroStartRow = 4;
+    level.heroStartColumn = 4;
+    level.enemyStartRow = 9;
+    level.enemyStartColumn = 9;
+    level.starsRequired = 1;
+    return level;
+}
+
+TEST(LevelPlay, APlaceTakenUpOnAPlayInUsePlaysOnAsOneTakenUpAfresh) {
+    // Given places kept all over a crowded room, and one play that goes from
+    // place to place in no order, each time taken up where it is
+    const checker::LevelStart level = CrowdedRoom();
+    const checker::LevelPlay origin(level, checker::StartOfGame());
+    checker::LevelPlay work(origin);
+    std::vector<checker::PlayPoint> places = {origin.Keep()};
+    std::uint32_t seed = 2024;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return (seed >> 8) % below;
+    };
+    int ends = 0;
+    int livesLost = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        // Mostly one of the newest places, so that the play gets somewhere.
+        const auto count = static_cast<std::uint32_t>(places.size());
+        const std::uint32_t newest = std::min<std::uint32_t>(count, 6);
+        const checker::PlayPoint& from = places[next(4) == 0 ? next(count) : count - 1 - next(newest)];
+        const char key = "wasd"[next(4)];
+        // When the same press is made there, and on a play taken up afresh
+        work.TakeUp(from);
+        const auto workEnd = work.Press(key);
+        checker::LevelPlay fresh(origin, from);
+        const auto freshEnd = fresh.Press(key);
+        // Then the two stand at the same place: the end, every cell, the generator and the progress
+        ASSERT_EQ(workEnd, freshEnd);
+        const checker::PlayPoint workPoint = work.Keep(from);
+        ASSERT_EQ(work.Keep().cells, fresh.Keep().cells);
+        ASSERT_EQ(workPoint.cells, fresh.Keep(from).cells);
+        ASSERT_EQ(workPoint.randomState, fresh.Keep().randomState);
+        ASSERT_EQ(workPoint.progress, fresh.State().Progress());
+        if (workEnd) {
+            ++ends;
+        } else {
+            livesLost += workPoint.progress.lives < from.progress.lives ? 1 : 0;
+            places.push_back(workPoint);
+        }
+    }
+    // And the trials met what a press can do: lives lost and levels ended
+    EXPECT_GT(ends, 0);
+    EXPECT_GT(livesLost, 0);
 }
 
 TEST(LevelPlay, ACopyPlaysOnAsTheOriginalOnAClockOfItsOwn) {

@@ -47,6 +47,15 @@
 //   clock moved on over the waiting loops' idle passes an hour took 8.3 s on
 //   the title and 7.5 s in a level (a `wait 86400` on the title over 120 s).
 //
+// - The level checker: `--check` of the bundled index with `--solution` and
+//   without, each the quickest of three runs; budgets 3 s and 0.3 s. Beside
+//   them, headless runs of the solution script the check writes (the game
+//   playing what the checker found) and a check of the first level alone.
+//   And the route search's memory at its bound of 400,000 situations: the
+//   peak memory of a check of an open room of 120 stars (the search for the
+//   fewest moves stops at the bound) less that of the check of the first
+//   level, in all and a situation. Budgets 32 MiB and 64 bytes.
+//
 // Ends with status 0 when every budget is kept, 1 otherwise.
 
 #include <dlfcn.h>
@@ -69,6 +78,7 @@
 #include <thread>
 #include <vector>
 
+#include "checker/large_levels.h"
 #include "reliability/reliability_support.h"
 
 namespace {
@@ -841,6 +851,65 @@ void MeasureWindow(const fs::path& work) {
     Report("  resident now: libraries and files", files, "%.1f MiB", "", std::nullopt);
 }
 
+// The level checker's time and the route search's memory.
+void MeasureChecker(const fs::path& work) {
+    std::fprintf(stderr, "level checker...\n");
+    const fs::path dir = work / "checker";
+    fs::create_directories(dir);
+    CopyData(dir);
+    const std::string index = (dir / "NVLEVELS.LI").string();
+    const std::string solution = (dir / "SOLUTION.script").string();
+    // The quickest of three runs: the machine's other work only adds time.
+    auto quickest = [&](const std::vector<std::string>& command) -> std::optional<Run> {
+        std::optional<Run> best;
+        for (int i = 0; i < 3; ++i) {
+            const Run run = RunMeasured(command, work / "checker.txt");
+            if (!run.ok) return std::nullopt;
+            if (!best || run.wallSeconds < best->wallSeconds) best = run;
+        }
+        return best;
+    };
+    auto seconds = [](const std::optional<Run>& run) {
+        return run ? std::optional<double>(run->wallSeconds) : std::nullopt;
+    };
+    const auto withSolution = seconds(quickest({VORMLIN_BINARY, "--check", index, "--solution", solution}));
+    const auto played = seconds(quickest({VORMLIN_BINARY, "--headless", "--script", solution, "--game-dir",
+                                          dir.string(), "/NOLOGO", "/LI:NVLEVELS.LI"}));
+    const auto alone = seconds(quickest({VORMLIN_BINARY, "--check", index}));
+    const auto firstRun = quickest({VORMLIN_BINARY, "--check", (dir / "ARENA01.LEV").string()});
+    const auto first = seconds(firstRun);
+    Report("--check of the bundled levels, --solution", withSolution, "%.2f s", "<= 3 s",
+           AtMost(withSolution, 3), RatioText(withSolution, 3, "budget"));
+    Report("  reference: the script it writes, headless", played, "%.2f s", "", std::nullopt,
+           "check " + RatioText(withSolution, played, "it"));
+    Report("--check of the bundled levels", alone, "%.3f s", "<= 0.3 s", AtMost(alone, 0.3),
+           RatioText(alone, 0.3, "budget"));
+    Report("  reference: --check of the first level", first, "%.3f s", "", std::nullopt,
+           "all " + RatioText(alone, first, "it"));
+
+    constexpr double Situations = 400000;
+    reliability::WriteBytes(dir / "STARRY.LEV", checkertest::StarryLevel().Bytes());
+    const auto starry = quickest({VORMLIN_BINARY, "--check", (dir / "STARRY.LEV").string()});
+    std::optional<double> cap;
+    std::optional<double> perSituation;
+    std::optional<double> base;
+    if (starry && starry->out.find("stopped at 400000 situations") != std::string::npos) {
+        base = PeakMemoryMiB({VORMLIN_BINARY, "--check", (dir / "ARENA01.LEV").string()}, work / "checker.txt");
+        const std::optional<double> peak =
+            PeakMemoryMiB({VORMLIN_BINARY, "--check", (dir / "STARRY.LEV").string()}, work / "checker.txt");
+        if (base && peak) {
+            cap = *peak - *base;
+            perSituation = *cap * 1024 * 1024 / Situations;
+        }
+    }
+    Report("route search at its 400,000 situations", cap, "%.1f MiB", "<= 32 MiB", AtMost(cap, 32),
+           RatioText(cap, 32, "budget"));
+    Report("  a situation", perSituation, "%.0f bytes", "<= 64 bytes", AtMost(perSituation, 64),
+           RatioText(perSituation, 64, "budget"));
+    Report("  reference: peak, check of the first level", base, "%.1f MiB", "", std::nullopt,
+           "search " + RatioText(cap, base, "it"));
+}
+
 }  // namespace
 
 int main() {
@@ -849,6 +918,7 @@ int main() {
     MeasureHeadlessStart(work.Path());
     MeasureLibraries(work.Path());
     MeasureHeadlessWaits(work.Path());
+    MeasureChecker(work.Path());
     MeasureWindow(work.Path());
     PrintTable();
     std::printf("\n%s\n",

@@ -1,14 +1,13 @@
 #include "host/common/screen_capture.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
+#include "host/common/indexed_png.h"
 #include "host/common/screen_render.h"
 
 namespace host::common {
@@ -38,48 +37,11 @@ constexpr std::array<const char*, 256> Cp437Table = {
 };
 // clang-format on
 
-// libpng's failures end the write quietly: the caller says what failed.
-[[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
-// Writes an 8-bit indexed image. Everything libpng needs is prepared by the
-// caller, so nothing here owns memory that a libpng error could skip past.
-bool WriteIndexedPng(std::FILE* file, int widthPx, int heightPx, const png_color* palette, int paletteSize,
-                     const std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(widthPx), static_cast<png_uint_32>(heightPx), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, paletteSize);
-    png_write_info(png, info);
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 // Writes the screen as the indexed image of a `shot` to an open file.
 bool WriteScreenTo(std::FILE* file, const console::Console& console) {
     IndexedScreen image;
     RenderIndexed(console, image);
-    std::vector<png_color> palette;
-    for (const Rgb8& entry : image.palette) palette.push_back(png_color{entry.red, entry.green, entry.blue});
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.heightPx));
-    for (int y = 0; y < image.heightPx; ++y)
-        rows[static_cast<std::size_t>(y)] = &image.pixels[static_cast<std::size_t>(y * image.widthPx)];
-    return WriteIndexedPng(file, image.widthPx, image.heightPx, palette.data(), static_cast<int>(palette.size()),
-                           rows);
+    return WriteIndexedPng(file, image);
 }
 
 }  // namespace

@@ -271,14 +271,17 @@ const NamePlan = [
   { keys: ['S'], capture: 'trap-level', wait: 10 },
   { keys: ['d', 'd', 'd'], capture: 'name-panel', wait: 2 },
   { keys: ['A', 'd', 'a'], capture: 'name-typed', wait: 0.5 },
-  { keys: ['ENTER'], capture: 'prompt', wait: 5 },
+  // The failure messages are drawn at random: no picture of them.
+  { keys: ['ENTER'], capture: null, wait: 5 },
+  { keys: ['SPACE'], capture: 'title-again', wait: 3 },
 ];
 
 function planScript(plan, last) {
   let script = '';
   for (const stretch of plan) {
     for (const key of stretch.keys) script += `key ${key}\n`;
-    script += `wait ${stretch.wait}\nshot ${stretch.capture}.png\n`;
+    script += `wait ${stretch.wait}\n`;
+    if (stretch.capture) script += `shot ${stretch.capture}.png\n`;
   }
   return script + last;
 }
@@ -288,16 +291,28 @@ function planScript(plan, last) {
 async function playPlan(page, plan, native, name) {
   for (const stretch of plan) {
     for (const key of stretch.keys) await page.press(key);
+    if (!stretch.capture) {
+      await new Promise((done) => setTimeout(done, stretch.wait * 1000));
+      continue;
+    }
     const expected = native.captures[`${stretch.capture}.png`];
     let difference = 'no picture';
+    let shot = null;
     const deadline = Date.now() + 30000;
     while (Date.now() < deadline) {
-      const shot = await page.evaluate('vormlin.screenshot()');
+      shot = await page.evaluate('vormlin.screenshot()');
       difference = shot ? pictureDifference(unb64(shot), expected) : 'no picture';
       if (difference === '') break;
       await new Promise((done) => setTimeout(done, 40));
     }
-    if (!check(difference === '', `${name}: ${stretch.capture}: ${difference}`)) return false;
+    if (!check(difference === '', `${name}: ${stretch.capture}: ${difference}`)) {
+      // Kept for a look: both pictures.
+      const kept = mkdtempSync(join(tmpdir(), 'vormlin-web-failed-'));
+      if (shot) writeFileSync(join(kept, `${stretch.capture}-page.png`), unb64(shot));
+      writeFileSync(join(kept, `${stretch.capture}-headless.png`), expected);
+      console.log(`the pictures are in ${kept}`);
+      return false;
+    }
     console.log(`${name}: ${stretch.capture} as in the headless run`);
   }
   return true;

@@ -134,7 +134,9 @@ void WebHost::MaybePresent(console::Console& console, std::int64_t nowNs, bool f
 
 void WebHost::RestUntil(console::Console& console, std::int64_t deadlineNs) {
     const std::int64_t remaining = std::min(deadlineNs - NowNs(), LongestRestNs);
-    PageRest(remaining > 0 ? static_cast<double>(remaining) / 1e6 : 0.0);
+    // The page's timers count whole milliseconds and may end a little early:
+    // one more keeps a rest from ending just before its moment and resting again.
+    PageRest(remaining > 0 ? static_cast<double>((remaining + NsPerMs - 1) / NsPerMs + 1) : 0.0);
     lastYieldNs_ = NowNs();
     DeliverKeys(console);
 }

@@ -11,6 +11,7 @@
   const GAME_DIR = '/game';
   const INDEX_NAME = 'NVLEVELS.LI';
   const AUDIO_FRAMES = 1024;
+  const AUDIO_QUIET_BUFFERS = 80;  // about two seconds
 
   // ------------------------------------------------------------ storage
   // One object store of files. A level set's files are kept under
@@ -191,12 +192,16 @@
   const channel = new MessageChannel();
   const soon = [];
   channel.port1.onmessage = () => { const next = soon.shift(); if (next) next(); };
+  const restStats = { rests: 0, busyMs: 0, wokeAt: null };
   function rest(ms) {
+    restStats.rests += 1;
+    if (restStats.wokeAt !== null) restStats.busyMs += performance.now() - restStats.wokeAt;
     return new Promise((resolve) => {
       let timer = null;
       const finish = () => {
         if (!resting.delete(finish)) return;
         if (timer !== null) clearTimeout(timer);
+        restStats.wokeAt = performance.now();
         resolve(0);
       };
       resting.add(finish);
@@ -234,12 +239,16 @@
         const samples = new Int16Array(module.HEAPU8.buffer, audio.buffer, out.length);
         for (let i = 0; i < out.length; i += 1) out[i] = samples[i] / 32768;
         audio.quiet = sounding ? 0 : audio.quiet + 1;
-        // What the output holds still plays: let go a few buffers later.
-        if (audio.quiet > 4 && audio.connected) {
+        // What the output holds still plays: let go of it a while later, so
+        // the tones of a busy game find it running.
+        if (audio.quiet > AUDIO_QUIET_BUFFERS && audio.connected) {
           node.disconnect();
           audio.connected = false;
+          context.suspend();
         }
       };
+      node.connect(context.destination);
+      audio.connected = true;
       context.resume();
     } catch (error) {
       audio = null;
@@ -341,25 +350,16 @@
 
   async function start() {
     if (game) return;
-    game = { running: false };
+    game = { running: false, startedMs: performance.now() };
     if (gate) gate.hidden = true;
     startAudio();
-    const output = { stdout: [], stderr: [] };
-    const page = {
-      rest,
-      present,
-      audioRate: () => (audio ? audio.context.sampleRate : 0),
-      wakeAudio,
-      saved: (name, bytes) => saveScore(levelSet, name, bytes),
-      ended: (status) => {
-        game.running = false;
-        game.status = status;
-        const ending = $('ending');
-        if (ending) ending.hidden = false;
-        if (output.stderr.length) say(output.stderr.join(' '));
-      },
-    };
-    const module = await makeModule(page, output);
+    let module;
+    try {
+      ({ module } = await playerModule);
+    } catch (error) {
+      say(`The game could not be loaded: ${error}`);
+      return;
+    }
     game.module = module;
     if (audio) {
       audio.module = module;
@@ -377,6 +377,27 @@
     const words = (params.get('args') || '').split(' ').filter((word) => word);
     module.callMain(['--game-dir', GAME_DIR, ...words]);
   }
+
+  // The player's module is compiled while the page waits for the first key.
+  function makePlayerModule() {
+    const output = { stdout: [], stderr: [] };
+    const page = {
+      rest,
+      present,
+      audioRate: () => (audio ? audio.context.sampleRate : 0),
+      wakeAudio,
+      saved: (name, bytes) => saveScore(levelSet, name, bytes),
+      ended: (status) => {
+        game.running = false;
+        game.status = status;
+        const ending = $('ending');
+        if (ending) ending.hidden = false;
+        if (output.stderr.length) say(output.stderr.join(' '));
+      },
+    };
+    return makeModule(page, output).then((module) => ({ module, output }));
+  }
+  const playerModule = makePlayerModule();
 
   // The player's own levels: a folder picked or files dropped, kept in the
   // browser under the folder's name, then played from a fresh page.
@@ -502,7 +523,10 @@
       status: game ? game.status : undefined,
       frames,
       firstPictureMs,
+      startedMs: game ? game.startedMs : null,
       levelSet,
+      rests: restStats.rests,
+      busyMs: restStats.busyMs,
       message: messageLine ? messageLine.textContent : '',
     }),
     saving: () => saving,

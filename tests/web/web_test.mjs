@@ -340,7 +340,21 @@ async function keys() {
     await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(files)}, 'window_play')`);
     await loaded;
     await startGame(page, `${url}?levels=window_play&args=/NOLOGO`);
-    await playPlan(page, Plan, native, 'keys');
+    const quiet = await page.evaluate('vormlin.state()');
+    if (await playPlan(page, Plan, native, 'keys')) {
+      // The level's effects reached the audio output, which is let go of again once quiet.
+      const played = await page.evaluate('vormlin.state()');
+      check(played.heardBuffers > quiet.heardBuffers, `keys: the tones were heard (${played.heardBuffers} buffers of sound)`);
+      await page.until('!vormlin.state().audioRunning', 10000);
+      // Alt+Enter goes to full screen and back, and the game never sees it.
+      const before = await page.evaluate('vormlin.screenshot()');
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.until('vormlin.state().fullscreen', 5000).catch(() => check(false, 'keys: Alt+Enter went to full screen'));
+      await new Promise((done) => setTimeout(done, 500));
+      check((await page.evaluate('vormlin.screenshot()')) === before, 'keys: Alt+Enter does not reach the game');
+    }
 
     const trap = {};
     for (const [name, bytes] of Object.entries(trapFiles)) trap[name] = b64(bytes);
@@ -404,6 +418,23 @@ async function levels() {
     check((await page.evaluate('vormlin.state().levelSet')) === 'halls', 'the page plays the level set kept');
     await startGame(page, `${url}?levels=halls&args=/NOLOGO`);
     await playPlan(page, Plan.slice(0, 2), native, 'levels');
+
+    // Damaged files in a folder: the logo cut short, a score table that is
+    // no table. The page shows what the program shows, and keeps the file as it does.
+    const damaged = oneLevel('TRAP.LEV', [['kru-lr.bmp', readFileSync(join(dataDir, 'kru-lr.bmp')).subarray(0, 3000)],
+      ['TOPSCORE.ASC', Buffer.from('7\r\nBo\r\n\x00\x01\x02 not a number\r\n')]]);
+    const damagedPlan = [{ keys: [], capture: 'title', wait: 16 }, { keys: ['S'], capture: 'level', wait: 10 }];
+    const damagedNative = nativeRun('damaged', { script: planScript(damagedPlan, ''), files: damaged });
+    const damagedGiven = {};
+    for (const [name, bytes] of Object.entries(damaged)) damagedGiven[name] = b64(bytes);
+    const loadedDamaged = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(damagedGiven)}, 'damaged')`);
+    await loadedDamaged;
+    await startGame(page, `${url}?levels=damaged`);
+    if (await playPlan(page, damagedPlan, damagedNative, 'damaged files')) {
+      const table = await page.evaluate("vormlin.gameFile('TOPSCORE.ASC')");
+      check(table && unb64(table).equals(damagedNative.game['TOPSCORE.ASC']), 'damaged files: the score file as the program leaves it');
+    }
   });
 }
 

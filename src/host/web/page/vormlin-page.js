@@ -227,7 +227,7 @@
     try {
       const context = new Context();
       const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 1);
-      audio = { context, node, connected: false, module: null, buffer: 0, quiet: 0 };
+      audio = { context, node, connected: false, module: null, buffer: 0, quiet: 0, buffers: 0, heardBuffers: 0 };
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
         const module = audio.module;
@@ -237,7 +237,13 @@
         }
         const sounding = module._vormlin_web_audio(audio.buffer, out.length, context.sampleRate);
         const samples = new Int16Array(module.HEAPU8.buffer, audio.buffer, out.length);
-        for (let i = 0; i < out.length; i += 1) out[i] = samples[i] / 32768;
+        let heard = false;
+        for (let i = 0; i < out.length; i += 1) {
+          out[i] = samples[i] / 32768;
+          heard = heard || samples[i] !== 0;
+        }
+        audio.buffers += 1;
+        if (heard) audio.heardBuffers += 1;
         audio.quiet = sounding ? 0 : audio.quiet + 1;
         // What the output holds still plays: let go of it a while later, so
         // the tones of a busy game find it running.
@@ -526,6 +532,11 @@
       startedMs: game ? game.startedMs : null,
       levelSet,
       rests: restStats.rests,
+      // Buffers the audio output was given, and those that held sound.
+      audioBuffers: audio ? audio.buffers : 0,
+      heardBuffers: audio ? audio.heardBuffers : 0,
+      audioRunning: !!(audio && audio.connected),
+      fullscreen: !!document.fullscreenElement,
       busyMs: restStats.busyMs,
       message: messageLine ? messageLine.textContent : '',
     }),

@@ -329,7 +329,8 @@ async function startGame(page, url) {
 
 async function keys() {
   const hallFiles = readDir(windowPlayDir);
-  const native = nativeRun('keys', { script: planScript(Plan, 'key ESC\nwait 2\n'), files: hallFiles, words: ['/NOLOGO'] });
+  const native = nativeRun('keys', { script: planScript(Plan, 'key ESC\nwait 2\n'),
+    files: hallFiles, words: ['/NOLOGO'] });
   const trapFiles = oneLevel('TRAP.LEV');
   const nameNative = nativeRun('name', { script: planScript(NamePlan, ''), files: trapFiles, words: ['/NOLOGO'] });
   await withPage(async (page, url) => {
@@ -352,8 +353,18 @@ async function keys() {
         windowsVirtualKeyCode: 13, modifiers: 1 });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 });
       await page.until('vormlin.state().fullscreen', 5000).catch(() => check(false, 'keys: Alt+Enter went to full screen'));
-      await new Promise((done) => setTimeout(done, 500));
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.until('!vormlin.state().fullscreen', 5000).catch(() => check(false, 'keys: Alt+Enter left full screen'));
       check((await page.evaluate('vormlin.screenshot()')) === before, 'keys: Alt+Enter does not reach the game');
+      // Escape on the menu ends the game on its exit banner, whose text goes
+      // to the page's standard output as the program's does.
+      await page.press('ESC');
+      await page.until('vormlin.state().status === 0', 10000).catch(() => check(false, 'keys: the game ended with status 0'));
+      const printed = await page.evaluate('vormlin.state().stdout');
+      check(printed === native.stdout, `keys: the exit banner as in the program:\n${printed}\n---\n${native.stdout}`);
+      check(await page.evaluate("!document.getElementById('ending').hidden"), 'keys: the page offers to play again');
     }
 
     const trap = {};

@@ -361,7 +361,7 @@
     startAudio();
     let module;
     try {
-      ({ module } = await playerModule);
+      ({ module, output: game.output } = await playerModule);
     } catch (error) {
       say(`The game could not be loaded: ${error}`);
       return;
@@ -537,6 +537,8 @@
       heardBuffers: audio ? audio.heardBuffers : 0,
       audioRunning: !!(audio && audio.connected),
       fullscreen: !!document.fullscreenElement,
+      // What the game wrote to its standard output (the text screen it ended on).
+      stdout: game && game.output ? game.output.stdout.map((line) => `${line}\n`).join('') : '',
       busyMs: restStats.busyMs,
       message: messageLine ? messageLine.textContent : '',
     }),

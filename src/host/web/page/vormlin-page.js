@@ -298,7 +298,8 @@
   function onKey(event) {
     const inControl = event.target && event.target.closest && event.target.closest('button, input, a, label');
     if (!game) {
-      if (inControl) return;
+      // Tab still moves through the page's controls.
+      if (inControl || event.key === 'Tab') return;
       event.preventDefault();
       start();
       return;

@@ -10,8 +10,10 @@
 //             victory, the logo, a late clock and damaged files;
 //   keys      real key events on the real clock through the menu, a level
 //             solved, the next level and back, screen by screen the pictures
-//             of a headless run of the same keys; then a game over with a
-//             name entered, whose score table is the headless run's;
+//             of a headless run of the same keys and tone by tone its sound
+//             as the audio output played it; full screen with Alt+Enter; the
+//             exit banner; then a game over with a name entered, whose score
+//             table is the headless run's;
 //   scores    the saved table survives a reload and is read again;
 //   levels    a folder of the player's own levels plays, and one without an
 //             index is refused with a message.
@@ -116,6 +118,79 @@ function pictureDifference(seenBytes, expectedBytes) {
   }
   if (differing === 0) return '';
   return `${differing} pixels differ, the first at (${first % seen.width}, ${Math.floor(first / seen.width)})`;
+}
+
+// ------------------------------------------------------------ sound
+
+// The samples of a mono 16-bit PCM WAV file, and its rate.
+function readWav(bytes) {
+  let at = 12;
+  let rateHz = 0;
+  while (at + 8 <= bytes.length) {
+    const id = bytes.subarray(at, at + 4).toString('latin1');
+    const size = bytes.readUInt32LE(at + 4);
+    if (id === 'fmt ') rateHz = bytes.readUInt32LE(at + 12);
+    if (id === 'data') {
+      const data = bytes.subarray(at + 8, at + 8 + size);
+      return { rateHz, samples: new Int16Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.length)) };
+    }
+    at += 8 + size + (size & 1);
+  }
+  return { rateHz, samples: new Int16Array(0) };
+}
+
+// The tones of a recording, by the square wave's rising crossings of zero (as
+// window_play_test.cpp hears the window's): a run of crossings one period
+// apart is one tone; a change of period or a gap ends it.
+function heardTones({ rateHz, samples }) {
+  const threshold = 0.05 * 32767;
+  const crossings = [];
+  let below = false;
+  for (let i = 1; i < samples.length; i += 1) {
+    if (samples[i] < -threshold) below = true;
+    else if (below && samples[i] > 0) {
+      crossings.push(i - 1 + (0 - samples[i - 1]) / (samples[i] - samples[i - 1]));
+      below = false;
+    }
+  }
+  const tones = [];
+  const finish = (first, last) => {
+    if (last - first + 1 < 4) return;
+    const span = crossings[last] - crossings[first];
+    const frequencyHz = ((last - first) * rateHz) / span;
+    tones.push({ frequencyHz, lengthMs: (span / rateHz + 1 / frequencyHz) * 1000 });
+  };
+  let first = 0;
+  for (let i = 1; i < crossings.length; i += 1) {
+    const period = crossings[i] - crossings[i - 1];
+    let ends = period > rateHz / 50;
+    if (i - first >= 2) {
+      const before = crossings[i - 1] - crossings[i - 2];
+      ends = ends || Math.abs(period - before) > 0.03 * before;
+    }
+    if (ends) {
+      finish(first, i - 1);
+      first = i;
+    }
+  }
+  if (crossings.length) finish(first, crossings.length - 1);
+  return tones;
+}
+
+// How the tones heard differ from those expected; empty when they are the same.
+function toneDifference(heard, expected) {
+  const describe = (tones) => tones.map((t) => `${t.frequencyHz.toFixed(1)} Hz ${t.lengthMs.toFixed(1)} ms`).join(', ');
+  if (heard.length !== expected.length) return `${heard.length} tones instead of ${expected.length}: ${describe(heard)}`;
+  for (let i = 0; i < heard.length; i += 1) {
+    const want = expected[i];
+    // The first and last edge of a tone fall up to a period inside its ends.
+    const slackMs = 2 + 2000 / want.frequencyHz;
+    if (Math.abs(heard[i].frequencyHz - want.frequencyHz) > 0.01 * want.frequencyHz ||
+        Math.abs(heard[i].lengthMs - want.lengthMs) > slackMs) {
+      return `tone ${i + 1}: ${describe([heard[i]])} instead of ${describe([want])}`;
+    }
+  }
+  return '';
 }
 
 // ------------------------------------------------------------ native runs
@@ -330,7 +405,7 @@ async function startGame(page, url) {
 async function keys() {
   const hallFiles = readDir(windowPlayDir);
   const native = nativeRun('keys', { script: planScript(Plan, 'key ESC\nwait 2\n'),
-    files: hallFiles, words: ['/NOLOGO'] });
+    files: hallFiles, words: ['/NOLOGO'], wav: true });
   const trapFiles = oneLevel('TRAP.LEV');
   const nameNative = nativeRun('name', { script: planScript(NamePlan, ''), files: trapFiles, words: ['/NOLOGO'] });
   await withPage(async (page, url) => {
@@ -340,12 +415,19 @@ async function keys() {
     const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
     await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(files)}, 'window_play')`);
     await loaded;
-    await startGame(page, `${url}?levels=window_play&args=/NOLOGO`);
+    await startGame(page, `${url}?levels=window_play&args=/NOLOGO&record=1`);
     const quiet = await page.evaluate('vormlin.state()');
     if (await playPlan(page, Plan, native, 'keys')) {
       // The level's effects reached the audio output, which is let go of again once quiet.
       const played = await page.evaluate('vormlin.state()');
       check(played.heardBuffers > quiet.heardBuffers, `keys: the tones were heard (${played.heardBuffers} buffers of sound)`);
+      // Tone by tone, what the audio output played is what the headless run recorded.
+      const recording = await page.evaluate('vormlin.recording()');
+      const bytes = unb64(recording.samples);
+      const output = { rateHz: recording.rateHz, samples: new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length)) };
+      const difference = toneDifference(heardTones(output), heardTones(readWav(native.captures['sound.wav'])));
+      check(difference === '', `keys: the sound: ${difference}`);
+      if (difference === '') console.log(`keys: ${heardTones(output).length} tones as in the headless run`);
       await page.until('!vormlin.state().audioRunning', 10000);
       // Alt+Enter goes to full screen and back, and the game never sees it.
       const before = await page.evaluate('vormlin.screenshot()');

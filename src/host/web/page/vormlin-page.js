@@ -227,7 +227,8 @@
     try {
       const context = new Context();
       const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 1);
-      audio = { context, node, connected: false, module: null, buffer: 0, quiet: 0, buffers: 0, heardBuffers: 0 };
+      audio = { context, node, connected: false, module: null, buffer: 0, quiet: 0, buffers: 0, heardBuffers: 0,
+        recorded: params.get('record') === '1' ? [] : null };
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
         const module = audio.module;
@@ -244,6 +245,7 @@
         }
         audio.buffers += 1;
         if (heard) audio.heardBuffers += 1;
+        if (audio.recorded) audio.recorded.push(Int16Array.from(samples));
         audio.quiet = sounding ? 0 : audio.quiet + 1;
         // What the output holds still plays: let go of it a while later, so
         // the tones of a busy game find it running.
@@ -513,6 +515,18 @@
     // Own levels from files given as {name: base64}, kept as the level set `set`.
     useOwnFiles: (files, set) => useOwnLevels(Object.entries(files).map(
       ([name, text]) => new File([unbase64(text)], name)), set),
+    // With ?record=1: every sample the audio output was given so far (base64
+    // of 16-bit little-endian samples) and its rate.
+    recording: () => {
+      if (!audio || !audio.recorded) return null;
+      const all = new Int16Array(audio.recorded.reduce((sum, part) => sum + part.length, 0));
+      let at = 0;
+      for (const part of audio.recorded) {
+        all.set(part, at);
+        at += part.length;
+      }
+      return { rateHz: audio.context.sampleRate, samples: base64(new Uint8Array(all.buffer)) };
+    },
     screenshot: () => { const bytes = screenPng(); return bytes ? base64(bytes) : null; },
     // A file of the running game's directory (base64), null when there is none.
     gameFile: (name) => {

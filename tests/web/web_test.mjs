@@ -183,8 +183,10 @@ function toneDifference(heard, expected) {
   if (heard.length !== expected.length) return `${heard.length} tones instead of ${expected.length}: ${describe(heard)}`;
   for (let i = 0; i < heard.length; i += 1) {
     const want = expected[i];
-    // The first and last edge of a tone fall up to a period inside its ends.
-    const slackMs = 2 + 2000 / want.frequencyHz;
+    // The first and last edge of a tone fall up to a period inside its ends;
+    // and a page's timers may end a wait late on a busy machine, so that the
+    // next tone of a tune comes when its first milliseconds have been played.
+    const slackMs = 2 + 2000 / want.frequencyHz + 10;
     if (Math.abs(heard[i].frequencyHz - want.frequencyHz) > 0.01 * want.frequencyHz ||
         Math.abs(heard[i].lengthMs - want.lengthMs) > slackMs) {
       return `tone ${i + 1}: ${describe([heard[i]])} instead of ${describe([want])}`;

@@ -77,9 +77,10 @@ WebHost::WebHost(console::GameFiles& files)
     if (rate > 0) {
         synth_ = std::make_unique<common::ToneSynth>(rate);
         // The page asks for 1,024 samples at a time: the synthesiser runs one
-        // buffer and a little behind the game's clock, so a tone queued now
-        // sounds whole, after the same short delay.
-        lagSamples_ = 1024 + rate / 100;
+        // buffer and 25 ms behind the game's clock (under 50 ms in all), so a
+        // tone queued now sounds whole, after the same short delay, also when
+        // the page's timers end the game's wait a little late.
+        lagSamples_ = 1024 + rate / 40;
     }
     current_ = this;
 }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "console/portable.h"
+
 namespace console {
 
 namespace {
@@ -601,7 +603,7 @@ float Console::ClockSeconds() {
 }
 
 void Console::SeedRandom(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitsOf<std::uint64_t>(value);
     const auto word2 = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
     const auto word3 = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
     randomState_ = ((word2 ^ word3) << 8) | (randomState_ & 0xFF);
@@ -716,11 +718,11 @@ void Console::OfferIdlePasses(const PassMark& start) {
         end.calls - start.calls > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
         return;
     }
-    const bool unchanged =
-        end.events == start.events && end.screenVersion == start.screenVersion && end.mode == start.mode &&
-        end.cursorRow == start.cursorRow && end.cursorColumn == start.cursorColumn &&
-        end.textColour == start.textColour && end.randomState == start.randomState &&
-        std::bit_cast<std::uint32_t>(end.fileError) == std::bit_cast<std::uint32_t>(start.fileError);
+    const bool unchanged = end.events == start.events && end.screenVersion == start.screenVersion &&
+                           end.mode == start.mode && end.cursorRow == start.cursorRow &&
+                           end.cursorColumn == start.cursorColumn && end.textColour == start.textColour &&
+                           end.randomState == start.randomState &&
+                           BitsOf<std::uint32_t>(end.fileError) == BitsOf<std::uint32_t>(start.fileError);
     if (!unchanged) return;
     IdlePasses passes;
     passes.callsPerPass = static_cast<int>(end.calls - start.calls);

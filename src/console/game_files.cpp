@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/error_trap.h"
+#include "console/portable.h"
 
 namespace console {
 
@@ -101,7 +102,7 @@ DecimalNumber ReadDecimalNumber(std::string_view text) {
     const long scale = magnitude - static_cast<long>(significant.size());
     const std::string form = significant + "e" + std::to_string(scale);
     float value = 0;
-    const auto result = std::from_chars(form.data(), form.data() + form.size(), value);
+    const auto result = ReadReal(form.data(), form.data() + form.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         if (magnitude > 0) number.kind = DecimalNumber::Kind::OutOfRange;
         return number;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/portable.h"
 #include "play/tiles.h"
 
 namespace play {
@@ -222,9 +222,12 @@ void DrawStatusLine(Game& game) {
     const float top = game.scoreTable.Entry(1).entryScore;
     StatusLinesDrawn& drawn = game.statusLinesDrawn;
     const std::array<std::uint32_t, StatusLinesDrawn::ValueCount> values = {
-        std::bit_cast<std::uint32_t>(state.lives),         std::bit_cast<std::uint32_t>(state.score),
-        std::bit_cast<std::uint32_t>(state.keysHeld),      std::bit_cast<std::uint32_t>(state.starsCollected),
-        std::bit_cast<std::uint32_t>(state.starsRequired), std::bit_cast<std::uint32_t>(top)};
+        console::BitsOf<std::uint32_t>(state.lives),
+        console::BitsOf<std::uint32_t>(state.score),
+        console::BitsOf<std::uint32_t>(state.keysHeld),
+        console::BitsOf<std::uint32_t>(state.starsCollected),
+        console::BitsOf<std::uint32_t>(state.starsRequired),
+        console::BitsOf<std::uint32_t>(top)};
     // The turn loop draws the status lines on every pass, mostly from the same
     // values over rows that still show them: drawing them would paint nothing,
     // and only the cursor and the colour end up where the drawing leaves them.

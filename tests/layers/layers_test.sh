@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The layers of the program, lowest first. A file may include headers of its
 # own folder and of the folders before it in this list, never of one after it.
-# The hosts (host/...) may use every game layer; no host includes another host,
-# and only host/main.cpp, which picks one, includes them all.
+# The hosts (host/...) may use every game layer; no host includes another host
+# but for the pairs in `builds_on` (the page runs scripted games on the headless
+# host), and only host/main.cpp, which picks one, includes them all.
 # Usage: layers_test.sh [SOURCE_DIR]   (default: the checkout this script is in)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}/src
 layers=(console text scores play frontend checker host/common)
-hosts=(host/headless host/sdl host/terminal)
+hosts=(host/headless host/sdl host/terminal host/web)
+builds_on=(host/web:host/headless)
 
 rank_of() {
   local i
@@ -38,6 +40,7 @@ while IFS= read -r file; do
     to=$(folder_of "$header")
     [[ -e $src/$header ]] || continue
     [[ $to == "$from" ]] && continue
+    [[ " ${builds_on[*]} " == *" $from:$to "* ]] && continue
     to_rank=$(rank_of "$to")
     if [[ $to_rank -lt 0 || $to_rank -ge $from_rank ]]; then
       echo "$rel includes $header: '$to' is not below '$from'"

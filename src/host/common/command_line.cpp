@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "console/portable.h"
+
 namespace host::common {
 
 namespace {
@@ -43,7 +45,7 @@ std::optional<double> ParseSeconds(const std::string& text) {
     if (digits == 0 || points > 1 || digits > 9) return std::nullopt;
     double value = 0;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = console::ReadReal(text.data(), end, value);
     if (ec != std::errc() || ptr != end || !(value > 0)) return std::nullopt;
     return value;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/indexed_png.h"
 
 namespace host::common {
 
@@ -21,7 +22,6 @@ bool WriteScreenPng(const console::Console& console, const std::string& path);
 // shown at 4:3, the 320x200 picture and the 640x400 text screen alike have
 // pixels 5 wide to 6 high.
 enum class NewPng { Written, Exists, Failed };
-enum class PixelAspect { Unrecorded, FourByThree, Square };
 NewPng CreateScreenPng(const console::Console& console, const std::string& path,
                        PixelAspect aspect = PixelAspect::Unrecorded);
 

@@ -1,0 +1,590 @@
+// Vormlin's page: starts the game module (vormlin.js) once the player has
+// pressed a key or clicked, and gives it what the browser host asks for
+// (src/host/web/web_host.cpp): rests that end at the next event, the picture on
+// the canvas, sharp at every size, Web Audio for the speaker, the score table
+// kept in IndexedDB, and the player's own levels. `window.vormlin` also runs
+// the headless key script on the virtual clock, for tests and demos.
+'use strict';
+
+(() => {
+  const BUNDLED_SET = 'bundled';
+  const GAME_DIR = '/game';
+  const INDEX_NAME = 'NVLEVELS.LI';
+  const AUDIO_FRAMES = 1024;
+  const AUDIO_QUIET_BUFFERS = 80;  // about two seconds
+
+  // ------------------------------------------------------------ storage
+  // One object store of files. A level set's files are kept under
+  // "set/<name>/<file>"; a saved score table under "score/<set>/<file>#<n>",
+  // with "score/<set>/<file>" naming the copy in force. A save writes the new
+  // copy, points at it and drops the old one in one transaction, so that a
+  // page closed meanwhile leaves the old table or the new one.
+  const DB_NAME = 'vormlin';
+  const STORE = 'files';
+  let dbPromise = null;
+
+  function openDb() {
+    if (!dbPromise) {
+      dbPromise = new Promise((resolve) => {
+        let request;
+        try {
+          request = indexedDB.open(DB_NAME, 1);
+        } catch (error) {
+          resolve(null);
+          return;
+        }
+        request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => resolve(null);
+      });
+    }
+    return dbPromise;
+  }
+
+  function done(request) {
+    return new Promise((resolve, reject) => {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  function finished(transaction) {
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = () => resolve();
+      transaction.onabort = transaction.onerror = () => reject(transaction.error);
+    });
+  }
+
+  async function loadScores(set) {
+    const db = await openDb();
+    if (!db) return {};
+    const store = db.transaction(STORE, 'readonly').objectStore(STORE);
+    const prefix = `score/${set}/`;
+    const keys = await done(store.getAllKeys(IDBKeyRange.bound(prefix, prefix + '\uffff')));
+    const tables = {};
+    for (const key of keys) {
+      if (key.includes('#')) continue;
+      const copy = await done(store.get(key));
+      const bytes = copy ? await done(store.get(copy)) : null;
+      if (bytes) tables[key.slice(prefix.length)] = new Uint8Array(bytes);
+    }
+    return tables;
+  }
+
+  let saving = Promise.resolve();
+  function saveScore(set, name, bytes) {
+    saving = saving.then(async () => {
+      const db = await openDb();
+      if (!db) return;
+      const transaction = db.transaction(STORE, 'readwrite');
+      const store = transaction.objectStore(STORE);
+      const pointer = `score/${set}/${name}`;
+      const old = await done(store.get(pointer));
+      const generation = old ? Number(old.slice(old.lastIndexOf('#') + 1)) + 1 : 1;
+      const copy = `${pointer}#${generation}`;
+      store.put(bytes, copy);
+      store.put(copy, pointer);
+      if (old) store.delete(old);
+      await finished(transaction);
+    }).catch((error) => say(`The scores could not be kept in this browser: ${error}`));
+    return saving;
+  }
+
+  async function loadSet(set) {
+    const db = await openDb();
+    if (!db) return null;
+    const store = db.transaction(STORE, 'readonly').objectStore(STORE);
+    const prefix = `set/${set}/`;
+    const range = IDBKeyRange.bound(prefix, prefix + '\uffff');
+    const keys = await done(store.getAllKeys(range));
+    const values = await done(store.getAll(range));
+    if (keys.length === 0) return null;
+    const files = {};
+    keys.forEach((key, i) => { files[key.slice(prefix.length)] = new Uint8Array(values[i]); });
+    return files;
+  }
+
+  async function keepSet(set, files) {
+    const db = await openDb();
+    if (!db) return false;
+    const transaction = db.transaction(STORE, 'readwrite');
+    const store = transaction.objectStore(STORE);
+    const prefix = `set/${set}/`;
+    store.delete(IDBKeyRange.bound(prefix, prefix + '\uffff'));
+    for (const [name, bytes] of Object.entries(files)) store.put(bytes, prefix + name);
+    await finished(transaction);
+    return true;
+  }
+
+  // ------------------------------------------------------------ the page
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const gate = $('gate');
+  const messageLine = $('message');
+  function say(text) {
+    if (messageLine) messageLine.textContent = text;
+  }
+
+  const params = new URLSearchParams(location.search);
+  const levelSet = params.get('levels') || BUNDLED_SET;
+
+  // The picture: the game's own pixels in `source`, enlarged by the largest
+  // whole factor with nearest pixels into `sharp`, then smoothly to the
+  // canvas, centred, in the 4:3 shape of the screens the game was made for
+  // (or with square pixels).
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
+  const sharp = document.createElement('canvas');
+  const sharpContext = sharp.getContext('2d');
+  let image = null;
+  let squarePixels = params.get('square') === '1';
+  let frames = 0;
+  let firstPictureMs = null;
+
+  function draw() {
+    if (!canvas || !image) return;
+    const ratio = window.devicePixelRatio || 1;
+    const widthPx = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const heightPx = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== widthPx || canvas.height !== heightPx) {
+      canvas.width = widthPx;
+      canvas.height = heightPx;
+    }
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, widthPx, heightPx);
+    const shape = squarePixels ? image.width / image.height : 4 / 3;
+    let targetWidth = widthPx;
+    let targetHeight = Math.round(widthPx / shape);
+    if (targetHeight > heightPx) {
+      targetHeight = heightPx;
+      targetWidth = Math.round(heightPx * shape);
+    }
+    const factor = Math.max(1, Math.floor(Math.min(targetWidth / image.width, targetHeight / image.height)));
+    if (sharp.width !== image.width * factor || sharp.height !== image.height * factor) {
+      sharp.width = image.width * factor;
+      sharp.height = image.height * factor;
+    }
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(sharp, Math.floor((widthPx - targetWidth) / 2), Math.floor((heightPx - targetHeight) / 2),
+                      targetWidth, targetHeight);
+  }
+
+  function present(rgba, widthPx, heightPx) {
+    if (!image || image.width !== widthPx || image.height !== heightPx) {
+      image = new ImageData(widthPx, heightPx);
+      source.width = widthPx;
+      source.height = heightPx;
+    }
+    image.data.set(rgba);
+    sourceContext.putImageData(image, 0, 0);
+    draw();
+    frames += 1;
+    if (firstPictureMs === null) firstPictureMs = performance.now();
+  }
+  if (canvas && window.ResizeObserver) new ResizeObserver(() => draw()).observe(canvas);
+
+  // Rests: the game waits until a moment or the page's next event.
+  const resting = new Set();
+  const channel = new MessageChannel();
+  const soon = [];
+  channel.port1.onmessage = () => { const next = soon.shift(); if (next) next(); };
+  const restStats = { rests: 0, busyMs: 0, wokeAt: null };
+  function rest(ms) {
+    restStats.rests += 1;
+    if (restStats.wokeAt !== null) restStats.busyMs += performance.now() - restStats.wokeAt;
+    return new Promise((resolve) => {
+      let timer = null;
+      const finish = () => {
+        if (!resting.delete(finish)) return;
+        if (timer !== null) clearTimeout(timer);
+        restStats.wokeAt = performance.now();
+        resolve(0);
+      };
+      resting.add(finish);
+      if (ms > 0) {
+        timer = setTimeout(finish, ms);
+      } else {
+        soon.push(finish);
+        channel.port2.postMessage(0);
+      }
+    });
+  }
+  function wake() {
+    for (const finish of [...resting]) finish();
+  }
+
+  // Sound: the host's synthesiser fills the samples; while the speaker is at
+  // rest the output is let go of, so a quiet page costs nothing.
+  let audio = null;
+  function startAudio() {
+    if (audio || params.get('sound') === '0') return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      const context = new Context();
+      const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 1);
+      audio = { context, node, connected: false, module: null, buffer: 0, quiet: 0, buffers: 0, heardBuffers: 0,
+        recorded: params.get('record') === '1' ? [] : null };
+      node.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        const module = audio.module;
+        if (!module || !audio.buffer) {
+          out.fill(0);
+          return;
+        }
+        const sounding = module._vormlin_web_audio(audio.buffer, out.length, context.sampleRate);
+        const samples = new Int16Array(module.HEAPU8.buffer, audio.buffer, out.length);
+        let heard = false;
+        for (let i = 0; i < out.length; i += 1) {
+          out[i] = samples[i] / 32768;
+          heard = heard || samples[i] !== 0;
+        }
+        audio.buffers += 1;
+        if (heard) audio.heardBuffers += 1;
+        if (audio.recorded) audio.recorded.push(Int16Array.from(samples));
+        audio.quiet = sounding ? 0 : audio.quiet + 1;
+        // What the output holds still plays: let go of it a while later, so
+        // the tones of a busy game find it running.
+        if (audio.quiet > AUDIO_QUIET_BUFFERS && audio.connected) {
+          node.disconnect();
+          audio.connected = false;
+          context.suspend();
+        }
+      };
+      node.connect(context.destination);
+      audio.connected = true;
+      context.resume();
+    } catch (error) {
+      audio = null;
+    }
+  }
+  function wakeAudio() {
+    if (!audio || audio.connected) return;
+    audio.quiet = 0;
+    audio.node.connect(audio.context.destination);
+    audio.connected = true;
+    if (audio.context.state !== 'running') audio.context.resume();
+  }
+
+  // ------------------------------------------------------------ keys
+  const NAMED_KEYS = {
+    Enter: 'ENTER', Escape: 'ESC', Backspace: 'BACKSPACE', Tab: 'TAB', ' ': 'SPACE',
+    ArrowUp: 'UP', ArrowDown: 'DOWN', ArrowLeft: 'LEFT', ArrowRight: 'RIGHT',
+    Home: 'HOME', End: 'END', PageUp: 'PGUP', PageDown: 'PGDN', Insert: 'INS', Delete: 'DEL',
+    Shift: 'SHIFT', Control: 'SHIFT', Alt: 'SHIFT', AltGraph: 'SHIFT', CapsLock: 'SHIFT',
+    NumLock: 'SHIFT', ScrollLock: 'SHIFT', Meta: 'SHIFT',
+  };
+  for (let n = 1; n <= 12; n += 1) NAMED_KEYS[`F${n}`] = `F${n}`;
+
+  // The game's name of a key, or null for one the game does not get.
+  function keyName(event) {
+    if (NAMED_KEYS[event.key]) return NAMED_KEYS[event.key];
+    if ([...event.key].length === 1 && !event.ctrlKey && !event.metaKey) return event.key;
+    return null;
+  }
+
+  let game = null;
+  function toggleFullscreen() {
+    const screen = $('screen');
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (screen && screen.requestFullscreen) {
+      screen.requestFullscreen().catch(() => say('This browser would not go to full screen.'));
+    }
+  }
+
+  function onKey(event) {
+    const inControl = event.target && event.target.closest && event.target.closest('button, input, a, label');
+    if (!game) {
+      // Tab still moves through the page's controls.
+      if (inControl || event.key === 'Tab') return;
+      event.preventDefault();
+      start();
+      return;
+    }
+    if (event.altKey && event.key === 'Enter') {
+      event.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    if (inControl && (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab')) return;
+    const name = keyName(event);
+    if (name === null) return;
+    event.preventDefault();
+    typeKey(name);
+  }
+
+  function typeKey(name) {
+    if (!game || !game.running) return;
+    const bytes = new TextEncoder().encode(name);
+    const at = game.module._malloc(bytes.length + 1);
+    game.module.HEAPU8.set(bytes, at);
+    game.module.HEAPU8[at + bytes.length] = 0;
+    game.module._vormlin_web_key(at);
+    game.module._free(at);
+    wake();
+  }
+
+  // ------------------------------------------------------------ files
+  function writeFiles(FS, dir, files) {
+    FS.mkdirTree(dir);
+    for (const [name, bytes] of Object.entries(files)) FS.writeFile(`${dir}/${name}`, bytes);
+  }
+
+  function bundledFiles(FS) {
+    const files = {};
+    for (const name of FS.readdir('/bundled')) {
+      if (name !== '.' && name !== '..') files[name] = FS.readFile(`/bundled/${name}`);
+    }
+    return files;
+  }
+
+  function hasIndex(files) {
+    return Object.keys(files).some((name) => name.toUpperCase() === INDEX_NAME);
+  }
+
+  // ------------------------------------------------------------ the game
+  function makeModule(page, output) {
+    return createVormlin({
+      noInitialRun: true,
+      print: (line) => output.stdout.push(line),
+      printErr: (line) => output.stderr.push(line),
+      page,
+    });
+  }
+
+  async function start() {
+    if (game) return;
+    game = { running: false, startedMs: performance.now() };
+    if (gate) gate.hidden = true;
+    startAudio();
+    let module;
+    try {
+      ({ module, output: game.output } = await playerModule);
+    } catch (error) {
+      say(`The game could not be loaded: ${error}`);
+      return;
+    }
+    game.module = module;
+    if (audio) {
+      audio.module = module;
+      audio.buffer = module._malloc(AUDIO_FRAMES * 2);
+    }
+    let files = null;
+    if (levelSet !== BUNDLED_SET) {
+      files = await loadSet(levelSet);
+      if (!files) say(`The level set "${levelSet}" is not kept in this browser: playing the bundled levels.`);
+    }
+    writeFiles(module.FS, GAME_DIR, files || bundledFiles(module.FS));
+    writeFiles(module.FS, GAME_DIR, await loadScores(files ? levelSet : BUNDLED_SET));
+    if (canvas) canvas.focus();
+    game.running = true;
+    const words = (params.get('args') || '').split(' ').filter((word) => word);
+    module.callMain(['--game-dir', GAME_DIR, ...words]);
+  }
+
+  // The player's module is compiled while the page waits for the first key.
+  function makePlayerModule() {
+    const output = { stdout: [], stderr: [] };
+    const page = {
+      rest,
+      present,
+      audioRate: () => (audio ? audio.context.sampleRate : 0),
+      wakeAudio,
+      saved: (name, bytes) => saveScore(levelSet, name, bytes),
+      ended: (status) => {
+        game.running = false;
+        game.status = status;
+        const ending = $('ending');
+        if (ending) ending.hidden = false;
+        if (output.stderr.length) say(output.stderr.join(' '));
+      },
+    };
+    return makeModule(page, output).then((module) => ({ module, output }));
+  }
+  const playerModule = makePlayerModule();
+
+  // The player's own levels: a folder picked or files dropped, kept in the
+  // browser under the folder's name, then played from a fresh page.
+  async function useOwnLevels(fileList, name = '') {
+    const files = {};
+    let folder = name;
+    for (const file of fileList) {
+      const parts = (file.webkitRelativePath || file.name).split('/');
+      if (parts.length > 2) continue;  // only the folder's own files
+      if (parts.length === 2) folder = parts[0];
+      files[parts[parts.length - 1]] = new Uint8Array(await file.arrayBuffer());
+    }
+    if (!hasIndex(files)) {
+      say(`No level index here: a level set needs its index file, ${INDEX_NAME}, beside its level files.`);
+      return false;
+    }
+    const set = (folder || 'my levels').replace(/[^A-Za-z0-9 _.-]/g, '_');
+    if (!(await keepSet(set, files))) {
+      say('This browser cannot keep files (IndexedDB is not available).');
+      return false;
+    }
+    location.search = `?levels=${encodeURIComponent(set)}`;
+    return true;
+  }
+
+  // The screen as the indexed PNG a headless `shot` writes; null before the game shows one.
+  function screenPng() {
+    if (!game || !game.module) return null;
+    const FS = game.module.FS;
+    const path = '/screenshot.png';
+    const pathBytes = new TextEncoder().encode(path);
+    const at = game.module._malloc(pathBytes.length + 1);
+    game.module.HEAPU8.set(pathBytes, at);
+    game.module.HEAPU8[at + pathBytes.length] = 0;
+    const written = game.module._vormlin_web_screenshot(at);
+    game.module._free(at);
+    if (!written) return null;
+    const bytes = FS.readFile(path);
+    FS.unlink(path);
+    return bytes;
+  }
+
+  function saveScreenshot() {
+    const bytes = screenPng();
+    if (!bytes) return;
+    game.shots = (game.shots || 0) + 1;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    link.download = `vormlin-${String(game.shots).padStart(4, '0')}.png`;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  // ------------------------------------------------------------ scripted runs
+  function base64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function unbase64(text) {
+    return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  }
+
+  // Runs the headless key script on the virtual clock in a module of its own,
+  // as `vormlin --headless --script S [--clock T] [--wav sound.wav] words`
+  // runs in a directory holding the game's files. `files` (name: base64) are
+  // the game's files; null: the bundled ones. Gives the exit status, the
+  // output lines and every file the run left (base64): `captures` where the
+  // script wrote them, `game` in the game's directory.
+  async function runScript({ script, clock = null, wav = false, words = [], files = null }) {
+    const output = { stdout: [], stderr: [] };
+    let status = null;
+    const page = {
+      rest: () => Promise.resolve(0), present: () => {}, audioRate: () => 0, wakeAudio: () => {},
+      saved: () => {}, ended: (s) => { status = s; },
+    };
+    const module = await makeModule(page, output);
+    const FS = module.FS;
+    const given = {};
+    if (files) for (const [name, text] of Object.entries(files)) given[name] = unbase64(text);
+    writeFiles(FS, '/run', {});
+    FS.mkdirTree(GAME_DIR);
+    writeFiles(FS, GAME_DIR, files ? given : bundledFiles(FS));
+    FS.writeFile('/script.txt', script);
+    FS.chdir('/run');
+    const args = ['--headless', '--script', '/script.txt', '--game-dir', GAME_DIR];
+    if (clock) args.push('--clock', clock);
+    if (wav) args.push('--wav', '/run/sound.wav');
+    module.callMain([...args, ...words]);
+    const read = (dir) => {
+      const found = {};
+      for (const name of FS.readdir(dir)) {
+        if (name !== '.' && name !== '..' && FS.isFile(FS.stat(`${dir}/${name}`).mode))
+          found[name] = base64(FS.readFile(`${dir}/${name}`));
+      }
+      return found;
+    };
+    return { status, stdout: output.stdout, stderr: output.stderr, captures: read('/run'), game: read(GAME_DIR) };
+  }
+
+  window.vormlin = {
+    runScript,
+    start,
+    // Own levels from files given as {name: base64}, kept as the level set `set`.
+    useOwnFiles: (files, set) => useOwnLevels(Object.entries(files).map(
+      ([name, text]) => new File([unbase64(text)], name)), set),
+    // With ?record=1: every sample the audio output was given so far (base64
+    // of 16-bit little-endian samples) and its rate.
+    recording: () => {
+      if (!audio || !audio.recorded) return null;
+      const all = new Int16Array(audio.recorded.reduce((sum, part) => sum + part.length, 0));
+      let at = 0;
+      for (const part of audio.recorded) {
+        all.set(part, at);
+        at += part.length;
+      }
+      return { rateHz: audio.context.sampleRate, samples: base64(new Uint8Array(all.buffer)) };
+    },
+    screenshot: () => { const bytes = screenPng(); return bytes ? base64(bytes) : null; },
+    // A file of the running game's directory (base64), null when there is none.
+    gameFile: (name) => {
+      const FS = game && game.module && game.module.FS;
+      try {
+        return FS ? base64(FS.readFile(`${GAME_DIR}/${name}`)) : null;
+      } catch {
+        return null;
+      }
+    },
+    // For tests and the benchmark: what the page has done so far.
+    state: () => ({
+      started: !!game,
+      running: !!(game && game.running),
+      status: game ? game.status : undefined,
+      frames,
+      firstPictureMs,
+      startedMs: game ? game.startedMs : null,
+      levelSet,
+      rests: restStats.rests,
+      // Buffers the audio output was given, and those that held sound.
+      audioBuffers: audio ? audio.buffers : 0,
+      heardBuffers: audio ? audio.heardBuffers : 0,
+      audioRunning: !!(audio && audio.connected),
+      fullscreen: !!document.fullscreenElement,
+      // What the game wrote to its standard output (the text screen it ended on).
+      stdout: game && game.output ? game.output.stdout.map((line) => `${line}\n`).join('') : '',
+      busyMs: restStats.busyMs,
+      message: messageLine ? messageLine.textContent : '',
+    }),
+    saving: () => saving,
+  };
+
+  // ------------------------------------------------------------ wiring
+  document.addEventListener('keydown', onKey);
+  if (gate) gate.addEventListener('click', () => start());
+  if (canvas) canvas.addEventListener('click', () => start());
+  const fullscreenButton = $('fullscreen');
+  if (fullscreenButton) fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', () => { if (canvas) canvas.focus(); draw(); });
+  const shotButton = $('screenshot');
+  if (shotButton) shotButton.addEventListener('click', saveScreenshot);
+  const square = $('square');
+  if (square) {
+    square.checked = squarePixels;
+    square.addEventListener('change', () => { squarePixels = square.checked; draw(); });
+  }
+  const folder = $('folder');
+  if (folder) folder.addEventListener('change', () => useOwnLevels(folder.files));
+  const bundledLink = $('bundled');
+  if (bundledLink && levelSet !== BUNDLED_SET) bundledLink.hidden = false;
+  const screen = $('screen');
+  if (screen) {
+    screen.addEventListener('dragover', (event) => event.preventDefault());
+    screen.addEventListener('drop', (event) => {
+      event.preventDefault();
+      useOwnLevels(event.dataTransfer.files);
+    });
+  }
+  if (levelSet !== BUNDLED_SET) say(`Playing your own levels: "${levelSet}".`);
+})();

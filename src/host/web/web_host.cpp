@@ -1,0 +1,272 @@
+// The browser host's pacing, picture and sound, and the page's side of them.
+//
+// What the page (page/vormlin-page.js) provides, on the module's `page`:
+//   rest(ms): a promise that settles after `ms` or at the page's next event
+//     (a key, a click, the audio asking for samples), whichever comes first;
+//   present(rgba, widthPx, heightPx): draws the screen;
+//   audioRate(): the audio output's sample rate, 0 without one;
+//   wakeAudio(): a tone was queued while the output was stopped.
+// What it calls here: the exported functions at the end of this file.
+
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "console/console.h"
+#include "host/common/screen_capture.h"
+#include "host/common/script.h"
+
+namespace host::web {
+
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(int, PageRest, (double ms), { return await Module.page.rest(ms); });
+EM_JS(void, PagePresent, (const std::uint8_t* rgba, int widthPx, int heightPx), {
+    Module.page.present(HEAPU8.subarray(rgba, rgba + widthPx * heightPx * 4), widthPx, heightPx);
+});
+EM_JS(int, PageAudioRate, (), { return Module.page.audioRate(); });
+EM_JS(void, PageWakeAudio, (), { Module.page.wakeAudio(); });
+EM_JS(int, PageLocalHundredths, (), {
+    const d = new Date();
+    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
+});
+// clang-format on
+
+// This many calls in a row in which nothing happened, and the host rests.
+constexpr int QuietCallsBeforeRest = 2;
+// The longest single rest, so a wait for a key still looks round now and then.
+constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
+// A busy game gives the browser control at least this often, so the page
+// draws, sounds and takes keys meanwhile.
+constexpr std::int64_t LongestBusyNs = 16 * NsPerMs;
+// Frames no more often than the display refreshes.
+constexpr std::int64_t FrameIntervalNs = 1000000000 / 60;
+// The browser's timers end no sooner than asked, often a few milliseconds
+// later: the last stretch of a timed wait is made in short yields.
+constexpr std::int64_t TimerSlackNs = 4 * NsPerMs;
+
+// The PC's clock ticks (65,536 timer counts each): the game's clock reading
+// changes only when one begins.
+std::int64_t ClockTickAt(std::int64_t ns) {
+    if (ns <= 0) return 0;
+    return static_cast<std::int64_t>((static_cast<__int128>(ns) * console::TimerHz) /
+                                     (static_cast<__int128>(console::ClockTickTimerCounts) * 1000000000));
+}
+std::int64_t ClockTickStartNs(std::int64_t tick) {
+    const __int128 scaled = static_cast<__int128>(tick) * console::ClockTickTimerCounts * 1000000000;
+    return static_cast<std::int64_t>((scaled + console::TimerHz - 1) / console::TimerHz);
+}
+
+std::vector<std::uint8_t>& RgbaPixels() {
+    static std::vector<std::uint8_t> pixels;
+    return pixels;
+}
+
+}  // namespace
+
+WebHost* WebHost::current_ = nullptr;
+
+WebHost::WebHost(console::GameFiles& files)
+    : files_(files), startMs_(emscripten_get_now()), startHundredths_(PageLocalHundredths()) {
+    const int rate = PageAudioRate();
+    if (rate > 0) {
+        synth_ = std::make_unique<common::ToneSynth>(rate);
+        // The page asks for 1,024 samples at a time: the synthesiser runs one
+        // buffer and 25 ms behind the game's clock (under 50 ms in all), so a
+        // tone queued now sounds whole, after the same short delay, also when
+        // the page's timers end the game's wait a little late.
+        lagSamples_ = 1024 + rate / 40;
+    }
+    current_ = this;
+}
+
+WebHost::~WebHost() {
+    if (current_ == this) current_ = nullptr;
+}
+
+std::int64_t WebHost::NowNs() {
+    const auto ns = static_cast<std::int64_t>((emscripten_get_now() - startMs_) * 1e6);
+    return std::max<std::int64_t>(ns, 0);
+}
+
+void WebHost::PageKey(const std::string& name) { pendingKeys_.push_back(name); }
+
+void WebHost::DeliverKeys(console::Console& console) {
+    while (!pendingKeys_.empty()) {
+        const std::optional<std::string> key = common::KeyTextForName(pendingKeys_.front());
+        pendingKeys_.pop_front();
+        if (!key) continue;
+        if (key->empty()) {
+            console.NotePress();
+        } else {
+            console.TypeKey(*key);
+        }
+    }
+}
+
+bool WebHost::PresentPending(const console::Console& console) const {
+    return !presentedOnce_ || console.ScreenVersion() != presentedVersion_;
+}
+
+void WebHost::MaybePresent(console::Console& console, std::int64_t nowNs, bool force) {
+    if (!PresentPending(console) || (!force && nowNs < nextPresentNs_)) return;
+    presentedVersion_ = console.ScreenVersion();
+    presentedOnce_ = true;
+    nextPresentNs_ = nowNs + FrameIntervalNs;
+    if (console.Mode() == console::ScreenMode::WideMode) return;
+    common::RenderIndexed(console, image_);
+    std::vector<std::uint8_t>& rgba = RgbaPixels();
+    rgba.resize(image_.pixels.size() * 4);
+    std::size_t at = 0;
+    for (const std::uint8_t index : image_.pixels) {
+        const common::Rgb8& colour = image_.palette[index];
+        rgba[at++] = colour.red;
+        rgba[at++] = colour.green;
+        rgba[at++] = colour.blue;
+        rgba[at++] = 255;
+    }
+    PagePresent(rgba.data(), image_.widthPx, image_.heightPx);
+}
+
+void WebHost::RestUntil(console::Console& console, std::int64_t deadlineNs) {
+    const std::int64_t remaining = std::min(deadlineNs - NowNs(), LongestRestNs);
+    // The page's timers count whole milliseconds and may end a little early:
+    // one more keeps a rest from ending just before its moment and resting again.
+    PageRest(remaining > 0 ? static_cast<double>((remaining + NsPerMs - 1) / NsPerMs + 1) : 0.0);
+    lastYieldNs_ = NowNs();
+    DeliverKeys(console);
+}
+
+void WebHost::Rest(console::Console& console, std::int64_t nowNs) {
+    std::int64_t deadline = nowNs + LongestRestNs;
+    // A game that reads its clock may change what it does when the clock steps
+    // on, so it rests until the next tick begins; one that only polls for a
+    // key rests until the key (the page's event ends the rest).
+    if (clockReadSinceRest_) deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + 1));
+    if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
+    const std::size_t keys = pendingKeys_.size();
+    const std::uint64_t presses = console.PressCount();
+    while (NowNs() < deadline && pendingKeys_.size() == keys && console.PressCount() == presses) {
+        RestUntil(console, deadline);
+    }
+    clockReadSinceRest_ = false;
+    MaybePresent(console, NowNs());
+}
+
+void WebHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
+    console_ = &console;
+    const bool unchanged =
+        console.ScreenVersion() == versionAtLastCall_ && console.PressCount() == pressesAtLastCall_;
+    DeliverKeys(console);
+    const std::int64_t now = NowNs();
+    MaybePresent(console, now);
+    bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
+    if (call == console::HostCall::ClockRead) {
+        clockReadSinceRest_ = true;
+        // Rest only once the game has seen the reading of this clock tick.
+        const std::int64_t tick = ClockTickAt(now);
+        quiet = quiet && tick == lastClockReadTick_;
+        lastClockReadTick_ = tick;
+    } else {
+        quiet = quiet && idle;
+    }
+    quietCalls_ = quiet ? quietCalls_ + 1 : 0;
+    if (quietCalls_ >= QuietCallsBeforeRest) {
+        quietCalls_ = 0;
+        Rest(console, NowNs());
+    } else if (NowNs() - lastYieldNs_ >= LongestBusyNs) {
+        RestUntil(console, 0);
+    }
+    versionAtLastCall_ = console.ScreenVersion();
+    pressesAtLastCall_ = console.PressCount();
+}
+
+void WebHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
+    console_ = &console;
+    const std::uint64_t presses = console.PressCount();
+    for (;;) {
+        DeliverKeys(console);
+        const std::int64_t now = NowNs();
+        MaybePresent(console, now);
+        if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
+        if (now >= ns) break;
+        std::int64_t deadline = ns;
+        if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
+        // A timer ends a little late; the game's waits are timed to its tones.
+        RestUntil(console, deadline - now > TimerSlackNs ? deadline - TimerSlackNs : 0);
+    }
+    versionAtLastCall_ = console.ScreenVersion();
+    pressesAtLastCall_ = console.PressCount();
+}
+
+void WebHost::QueueTone(const console::ToneEvent& tone) {
+    if (!synth_) return;
+    synth_->Add(tone);
+    if (tone.frequencyHz != 0) PageWakeAudio();
+}
+
+void WebHost::StopTones(std::int64_t atNs) {
+    if (synth_) synth_->StopAt(atNs);
+}
+
+bool WebHost::FillAudio(std::int16_t* out, int count, int) {
+    if (!synth_) {
+        std::fill(out, out + count, std::int16_t{0});
+        return false;
+    }
+    // The samples rendered now stand a fixed lag behind the game's clock; a
+    // synthesiser that fell behind (the page was busy or hidden) is put back
+    // on time while the speaker is silent, or after a long stall regardless.
+    const std::int64_t target = synth_->FirstSampleAtOrAfter(NowNs()) - lagSamples_;
+    const std::int64_t rendered = synth_->SamplesRendered();
+    const auto wanted = static_cast<std::int64_t>(count);
+    if (rendered < target - wanted) {
+        if (synth_->SilentUntil(target) || rendered < target - synth_->SampleRateHz() / 5)
+            synth_->SkipTo(target);
+    } else if (rendered > target + synth_->SampleRateHz() / 1000 && synth_->SilentUntil(rendered + wanted)) {
+        const auto early = static_cast<std::size_t>(std::min(rendered - target, wanted));
+        std::fill(out, out + early, std::int16_t{0});
+        synth_->Render(out + early, static_cast<std::size_t>(count) - early);
+        return true;
+    }
+    synth_->Render(out, static_cast<std::size_t>(count));
+    return !synth_->SilentUntil(std::numeric_limits<std::int64_t>::max());
+}
+
+bool WebHost::SaveScreenshot(const std::string& path) {
+    return console_ != nullptr && common::WriteScreenPng(*console_, path);
+}
+
+void WebHost::ShowFinal() {
+    if (console_ != nullptr) MaybePresent(*console_, NowNs(), true);
+}
+
+}  // namespace host::web
+
+// The page's calls into the host.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vormlin_web_key(const char* name) {
+    if (host::web::WebHost* host = host::web::WebHost::Current()) host->PageKey(name);
+}
+
+EMSCRIPTEN_KEEPALIVE int vormlin_web_audio(std::int16_t* out, int count, int sampleRateHz) {
+    host::web::WebHost* host = host::web::WebHost::Current();
+    if (host == nullptr) {
+        std::fill(out, out + count, std::int16_t{0});
+        return 0;
+    }
+    return host->FillAudio(out, count, sampleRateHz) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int vormlin_web_screenshot(const char* path) {
+    host::web::WebHost* host = host::web::WebHost::Current();
+    return host != nullptr && host->SaveScreenshot(path) ? 1 : 0;
+}
+
+}  // extern "C"

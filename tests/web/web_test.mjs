@@ -1,0 +1,548 @@
+// The game in the browser, held against the vormlin program's headless runs:
+// the page built by the Emscripten build, served from a plain static server,
+// in headless Chromium. Usage:
+//   node web_test.mjs --site DIR --program VORMLIN --source SOURCE_DIR GROUP
+// GROUP is one of:
+//   scripted  the same key script and clock give the same captures (the
+//             pictures by their indices and palettes, the cells texts, the
+//             WAV and the score file byte for byte) and the same exit status
+//             and text mirror, on the bundled campaign, a game over, a
+//             victory, the logo, a late clock and damaged files;
+//   keys      real key events on the real clock through the menu, a level
+//             solved, the next level and back, screen by screen the pictures
+//             of a headless run of the same keys and tone by tone its sound
+//             as the audio output played it; full screen with Alt+Enter; the
+//             exit banner; then a game over with a name entered, whose score
+//             table is the headless run's;
+//   scores    the saved table survives a reload and is read again;
+//   levels    a folder of the player's own levels plays, and one without an
+//             index is refused with a message.
+// Ends with status 0 when every check held.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
+
+import { Browser } from './browser.mjs';
+import { serve } from '../../tools/web/serve.mjs';
+
+const argv = process.argv.slice(2);
+const option = (name) => argv[argv.indexOf(name) + 1];
+const site = option('--site');
+const program = resolve(option('--program'));
+const source = option('--source');
+const group = argv[argv.length - 1];
+
+let failures = 0;
+function check(condition, what) {
+  if (condition) return true;
+  failures += 1;
+  console.log(`FAILED: ${what}`);
+  return false;
+}
+
+const dataDir = join(source, 'data');
+const screensDir = join(source, 'tests', 'e2e', 'screens');
+const levelsDir = join(source, 'tests', 'e2e', 'levels');
+const windowPlayDir = join(source, 'tests', 'e2e', 'fixtures', 'window_play');
+const scratch = mkdtempSync(join(tmpdir(), 'vormlin-web-'));
+
+// ------------------------------------------------------------ PNG pictures
+
+// A PNG as stored: its header fields, palette and the unfiltered rows.
+function decodePng(bytes) {
+  if (bytes.subarray(0, 8).toString('latin1') !== '\x89PNG\r\n\x1a\n') return { error: 'not a PNG' };
+  let at = 8;
+  const idat = [];
+  const png = {};
+  while (at + 8 <= bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.subarray(at + 4, at + 8).toString('latin1');
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      png.width = data.readUInt32BE(0);
+      png.height = data.readUInt32BE(4);
+      png.header = Buffer.from(data.subarray(8)).toString('hex');  // depth, colour type, methods
+    } else if (type === 'PLTE') {
+      png.palette = Buffer.from(data).toString('hex');
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = png.width;  // 8-bit indexed: one byte a pixel
+  const pixels = Buffer.alloc(stride * png.height);
+  for (let y = 0; y < png.height; y += 1) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x += 1) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const left = x > 0 ? pixels[y * stride + x - 1] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x > 0 && y > 0 ? pixels[(y - 1) * stride + x - 1] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - upLeft);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = (value + predicted) & 0xff;
+    }
+  }
+  png.pixels = pixels;
+  return png;
+}
+
+// How two pictures differ, in words; empty when they are the same.
+function pictureDifference(seenBytes, expectedBytes) {
+  const seen = decodePng(seenBytes);
+  const expected = decodePng(expectedBytes);
+  if (seen.error || expected.error) return seen.error || expected.error;
+  if (seen.width !== expected.width || seen.height !== expected.height)
+    return `size ${seen.width}x${seen.height} instead of ${expected.width}x${expected.height}`;
+  if (seen.header !== expected.header) return `header ${seen.header} instead of ${expected.header}`;
+  if (seen.palette !== expected.palette) return 'a different palette';
+  let differing = 0;
+  let first = -1;
+  for (let i = 0; i < seen.pixels.length; i += 1) {
+    if (seen.pixels[i] !== expected.pixels[i]) {
+      if (first < 0) first = i;
+      differing += 1;
+    }
+  }
+  if (differing === 0) return '';
+  return `${differing} pixels differ, the first at (${first % seen.width}, ${Math.floor(first / seen.width)})`;
+}
+
+// ------------------------------------------------------------ sound
+
+// The samples of a mono 16-bit PCM WAV file, and its rate.
+function readWav(bytes) {
+  let at = 12;
+  let rateHz = 0;
+  while (at + 8 <= bytes.length) {
+    const id = bytes.subarray(at, at + 4).toString('latin1');
+    const size = bytes.readUInt32LE(at + 4);
+    if (id === 'fmt ') rateHz = bytes.readUInt32LE(at + 12);
+    if (id === 'data') {
+      const data = bytes.subarray(at + 8, at + 8 + size);
+      return { rateHz, samples: new Int16Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.length)) };
+    }
+    at += 8 + size + (size & 1);
+  }
+  return { rateHz, samples: new Int16Array(0) };
+}
+
+// The tones of a recording, by the square wave's rising crossings of zero (as
+// window_play_test.cpp hears the window's): a run of crossings one period
+// apart is one tone; a change of period or a gap ends it.
+function heardTones({ rateHz, samples }) {
+  const threshold = 0.05 * 32767;
+  const crossings = [];
+  let below = false;
+  for (let i = 1; i < samples.length; i += 1) {
+    if (samples[i] < -threshold) below = true;
+    else if (below && samples[i] > 0) {
+      crossings.push(i - 1 + (0 - samples[i - 1]) / (samples[i] - samples[i - 1]));
+      below = false;
+    }
+  }
+  const tones = [];
+  const finish = (first, last) => {
+    if (last - first + 1 < 4) return;
+    const span = crossings[last] - crossings[first];
+    const frequencyHz = ((last - first) * rateHz) / span;
+    tones.push({ frequencyHz, lengthMs: (span / rateHz + 1 / frequencyHz) * 1000 });
+  };
+  let first = 0;
+  for (let i = 1; i < crossings.length; i += 1) {
+    const period = crossings[i] - crossings[i - 1];
+    let ends = period > rateHz / 50;
+    if (i - first >= 2) {
+      const before = crossings[i - 1] - crossings[i - 2];
+      ends = ends || Math.abs(period - before) > 0.03 * before;
+    }
+    if (ends) {
+      finish(first, i - 1);
+      first = i;
+    }
+  }
+  if (crossings.length) finish(first, crossings.length - 1);
+  return tones;
+}
+
+// How the tones heard differ from those expected; empty when they are the same.
+function toneDifference(heard, expected) {
+  const describe = (tones) => tones.map((t) => `${t.frequencyHz.toFixed(1)} Hz ${t.lengthMs.toFixed(1)} ms`).join(', ');
+  if (heard.length !== expected.length) return `${heard.length} tones instead of ${expected.length}: ${describe(heard)}`;
+  for (let i = 0; i < heard.length; i += 1) {
+    const want = expected[i];
+    // The first and last edge of a tone fall up to a period inside its ends;
+    // and a page's timers may end a wait late on a busy machine, so that the
+    // next tone of a tune comes when its first milliseconds have been played.
+    const slackMs = 2 + 2000 / want.frequencyHz + 10;
+    if (Math.abs(heard[i].frequencyHz - want.frequencyHz) > 0.01 * want.frequencyHz ||
+        Math.abs(heard[i].lengthMs - want.lengthMs) > slackMs) {
+      return `tone ${i + 1}: ${describe([heard[i]])} instead of ${describe([want])}`;
+    }
+  }
+  return '';
+}
+
+// ------------------------------------------------------------ native runs
+
+function readDir(dir) {
+  const files = {};
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    if (entry.isFile()) files[entry.name] = readFileSync(join(dir, entry.name));
+  }
+  return files;
+}
+
+// A headless run of the vormlin program as the page's runScript makes one.
+function nativeRun(name, { script, clock, wav, words = [], files }) {
+  const base = join(scratch, name);
+  const run = join(base, 'run');
+  const gameDir = join(base, 'game');
+  mkdirSync(run, { recursive: true });
+  mkdirSync(gameDir, { recursive: true });
+  for (const [file, bytes] of Object.entries(files)) writeFileSync(join(gameDir, file), bytes);
+  writeFileSync(join(base, 'script.txt'), script);
+  const args = ['--headless', '--script', join(base, 'script.txt'), '--game-dir', gameDir];
+  if (clock) args.push('--clock', clock);
+  if (wav) args.push('--wav', join(run, 'sound.wav'));
+  let status = 0;
+  let stdout = '';
+  let stderr = '';
+  try {
+    stdout = execFileSync(program, [...args, ...words], { cwd: run, encoding: 'utf8', stdio: 'pipe', timeout: 300000 });
+  } catch (error) {
+    status = error.status;
+    stdout = error.stdout || '';
+    stderr = error.stderr || '';
+  }
+  return { status, stdout, stderr, captures: readDir(run), game: readDir(gameDir) };
+}
+
+const b64 = (bytes) => Buffer.from(bytes).toString('base64');
+const unb64 = (text) => Buffer.from(text, 'base64');
+
+function filesOf(entries) {
+  const files = {};
+  for (const [name, from] of entries) files[name] = typeof from === 'string' ? readFileSync(from) : from;
+  return files;
+}
+
+function oneLevel(levelFile, extra = []) {
+  return filesOf([['NVLEVELS.LI', Buffer.from(`1\r\n${levelFile}\r\n`)], [levelFile, join(screensDir, levelFile)],
+    ...extra]);
+}
+
+function campaignFiles() {
+  const entries = [['NVLEVELS.LI', join(dataDir, 'NVLEVELS.LI')]];
+  for (let n = 1; n <= 12; n += 1) {
+    const file = `ARENA${String(n).padStart(2, '0')}.LEV`;
+    entries.push([file, join(dataDir, file)]);
+  }
+  return filesOf(entries);
+}
+
+// ------------------------------------------------------------ the browser
+
+async function withPage(body) {
+  const server = await serve(site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 900, deviceScaleFactor: 1, mobile: false });
+    try {
+      await body(page, url);
+    } finally {
+      if (page.log.length) console.log(`page log:\n  ${page.log.slice(-30).join('\n  ')}`);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+// Both runs of one case, every output compared.
+function compareRuns(name, native, web) {
+  check(web.status === native.status, `${name}: status ${web.status} in the page, ${native.status} natively`);
+  const webStdout = web.stdout.map((line) => `${line}\n`).join('');
+  check(webStdout === native.stdout, `${name}: the text mirror differs:\n${webStdout}\n---\n${native.stdout}`);
+  for (const [where, nativeFiles, webFiles] of [['captures', native.captures, web.captures], ['game', native.game, web.game]]) {
+    const names = Object.keys(nativeFiles).sort();
+    check(JSON.stringify(Object.keys(webFiles).sort()) === JSON.stringify(names),
+      `${name}: ${where} files ${Object.keys(webFiles).sort()} in the page, ${names} natively`);
+    for (const file of names) {
+      if (!webFiles[file]) continue;
+      const webBytes = unb64(webFiles[file]);
+      if (file.endsWith('.png')) {
+        const difference = pictureDifference(webBytes, nativeFiles[file]);
+        check(difference === '', `${name}: ${file}: ${difference}`);
+      } else {
+        check(webBytes.equals(nativeFiles[file]), `${name}: ${file} differs (${webBytes.length} bytes, ${nativeFiles[file].length} natively)`);
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ the groups
+
+async function scripted() {
+  const damagedLevel = readFileSync(join(dataDir, 'ARENA01.LEV')).subarray(0, 300);
+  const damagedLogo = readFileSync(join(dataDir, 'kru-lr.bmp')).subarray(0, 2000);
+  const cases = [
+    { name: 'campaign', script: readFileSync(join(levelsDir, 'CAMPAIGN.script'), 'utf8'), words: ['/NOLOGO'],
+      files: campaignFiles(), wav: true },
+    { name: 'victory', script: readFileSync(join(screensDir, 'victory.script'), 'utf8'), words: ['/NOLOGO'],
+      files: oneLevel('EXIT.LEV'), wav: true },
+    { name: 'game over', script: readFileSync(join(screensDir, 'gameover-best.script'), 'utf8'), words: ['/NOLOGO'],
+      files: oneLevel('TRAP.LEV'), wav: true },
+    { name: 'logo', script: readFileSync(join(screensDir, 'logo.script'), 'utf8'),
+      files: oneLevel('TRAP.LEV', [['kru-lr.bmp', join(dataDir, 'kru-lr.bmp')]]), wav: true },
+    { name: 'late clock', script: readFileSync(join(screensDir, 'gameover-low.script'), 'utf8'), words: ['/NOLOGO'],
+      clock: '23:59:58.50', files: oneLevel('TRAP.LEV', [['TOPSCORE.ASC', join(screensDir, 'TEN.ASC')]]) },
+    { name: 'damaged level', script: readFileSync(join(levelsDir, 'ARENA01.script'), 'utf8'), words: ['/NOLOGO'],
+      files: filesOf([['NVLEVELS.LI', join(dataDir, 'NVLEVELS.LI')], ['ARENA01.LEV', damagedLevel]]) },
+    { name: 'damaged scores and logo', script: readFileSync(join(screensDir, 'logo.script'), 'utf8'),
+      files: oneLevel('TRAP.LEV', [['kru-lr.bmp', damagedLogo], ['TOPSCORE.ASC', Buffer.from('12\r\nAda\r\nx\x00\xff')]]) },
+    { name: 'no index', script: 'wait 2\ncells none.cells\n', files: {} },
+  ];
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    for (const one of cases) {
+      const native = nativeRun(one.name.replace(/ /g, '-'), one);
+      const files = {};
+      for (const [name, bytes] of Object.entries(one.files)) files[name] = b64(bytes);
+      const started = Date.now();
+      const web = await page.evaluate(`vormlin.runScript(${JSON.stringify({ script: one.script, clock: one.clock,
+        wav: !!one.wav, words: one.words || [], files })})`);
+      console.log(`${one.name}: ${Object.keys(native.captures).length} captures, ${Date.now() - started} ms in the page`);
+      compareRuns(one.name, native, web);
+    }
+  });
+}
+
+// The keys of one stretch of play, pressed together, and the picture both
+// runs show afterwards (window_play_test.cpp plays the same plan in a window).
+const Plan = [
+  { keys: [], capture: 'menu', wait: 12 },
+  { keys: ['S'], capture: 'level1', wait: 10 },
+  { keys: ['d', 'd', 'd', 's', 's', 's'], capture: 'moves', wait: 2 },
+  { keys: ['d', 'd', 'w', 'w', 'd', 'd', 'a', 'a', 'w'], capture: 'reward', wait: 1 },
+  { keys: [], capture: 'level2', wait: 10 },
+  { keys: ['ESC'], capture: 'menu2', wait: 12 },
+];
+// A game lost on the traps, with a name for the empty table.
+const NamePlan = [
+  { keys: [], capture: 'title', wait: 3 },
+  { keys: ['S'], capture: 'trap-level', wait: 10 },
+  { keys: ['d', 'd', 'd'], capture: 'name-panel', wait: 2 },
+  { keys: ['A', 'd', 'a'], capture: 'name-typed', wait: 0.5 },
+  // The failure messages are drawn at random: no picture of them.
+  { keys: ['ENTER'], capture: null, wait: 5 },
+  { keys: ['SPACE'], capture: 'title-again', wait: 3 },
+];
+
+function planScript(plan, last) {
+  let script = '';
+  for (const stretch of plan) {
+    for (const key of stretch.keys) script += `key ${key}\n`;
+    script += `wait ${stretch.wait}\n`;
+    if (stretch.capture) script += `shot ${stretch.capture}.png\n`;
+  }
+  return script + last;
+}
+
+// Presses each stretch's keys with real key events and waits for the page to
+// show the headless run's picture.
+async function playPlan(page, plan, native, name) {
+  for (const stretch of plan) {
+    for (const key of stretch.keys) await page.press(key);
+    if (!stretch.capture) {
+      await new Promise((done) => setTimeout(done, stretch.wait * 1000));
+      continue;
+    }
+    const expected = native.captures[`${stretch.capture}.png`];
+    let difference = 'no picture';
+    let shot = null;
+    const deadline = Date.now() + 30000;
+    while (Date.now() < deadline) {
+      shot = await page.evaluate('vormlin.screenshot()');
+      difference = shot ? pictureDifference(unb64(shot), expected) : 'no picture';
+      if (difference === '') break;
+      await new Promise((done) => setTimeout(done, 40));
+    }
+    if (!check(difference === '', `${name}: ${stretch.capture}: ${difference}`)) {
+      // Kept for a look: both pictures.
+      const kept = mkdtempSync(join(tmpdir(), 'vormlin-web-failed-'));
+      if (shot) writeFileSync(join(kept, `${stretch.capture}-page.png`), unb64(shot));
+      writeFileSync(join(kept, `${stretch.capture}-headless.png`), expected);
+      console.log(`the pictures are in ${kept}`);
+      return false;
+    }
+    console.log(`${name}: ${stretch.capture} as in the headless run`);
+  }
+  return true;
+}
+
+async function startGame(page, url) {
+  await page.goto(url);
+  check(await page.evaluate("!document.getElementById('gate').hidden"), 'the start gate shows before a key');
+  check(!(await page.evaluate('vormlin.state().started')), 'the game waits for a key or a click');
+  await page.press('x');
+  await page.until('vormlin.state().running');
+  check(await page.evaluate("document.getElementById('gate').hidden"), 'the start gate goes with the first key');
+}
+
+async function keys() {
+  const hallFiles = readDir(windowPlayDir);
+  const native = nativeRun('keys', { script: planScript(Plan, 'key ESC\nwait 2\n'),
+    files: hallFiles, words: ['/NOLOGO'], wav: true });
+  const trapFiles = oneLevel('TRAP.LEV');
+  const nameNative = nativeRun('name', { script: planScript(NamePlan, ''), files: trapFiles, words: ['/NOLOGO'] });
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    const files = {};
+    for (const [name, bytes] of Object.entries(hallFiles)) files[name] = b64(bytes);
+    const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(files)}, 'window_play')`);
+    await loaded;
+    await startGame(page, `${url}?levels=window_play&args=/NOLOGO&record=1`);
+    const quiet = await page.evaluate('vormlin.state()');
+    if (await playPlan(page, Plan, native, 'keys')) {
+      // The level's effects reached the audio output, which is let go of again once quiet.
+      const played = await page.evaluate('vormlin.state()');
+      check(played.heardBuffers > quiet.heardBuffers, `keys: the tones were heard (${played.heardBuffers} buffers of sound)`);
+      // Tone by tone, what the audio output played is what the headless run recorded.
+      const recording = await page.evaluate('vormlin.recording()');
+      const bytes = unb64(recording.samples);
+      const output = { rateHz: recording.rateHz, samples: new Int16Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length)) };
+      const difference = toneDifference(heardTones(output), heardTones(readWav(native.captures['sound.wav'])));
+      check(difference === '', `keys: the sound: ${difference}`);
+      if (difference === '') console.log(`keys: ${heardTones(output).length} tones as in the headless run`);
+      await page.until('!vormlin.state().audioRunning', 10000);
+      // Alt+Enter goes to full screen and back, and the game never sees it.
+      const before = await page.evaluate('vormlin.screenshot()');
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.until('vormlin.state().fullscreen', 5000).catch(() => check(false, 'keys: Alt+Enter went to full screen'));
+      await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, modifiers: 1 });
+      await page.until('!vormlin.state().fullscreen', 5000).catch(() => check(false, 'keys: Alt+Enter left full screen'));
+      check((await page.evaluate('vormlin.screenshot()')) === before, 'keys: Alt+Enter does not reach the game');
+      // Escape on the menu ends the game on its exit banner, whose text goes
+      // to the page's standard output as the program's does.
+      await page.press('ESC');
+      await page.until('vormlin.state().status === 0', 10000).catch(() => check(false, 'keys: the game ended with status 0'));
+      const printed = await page.evaluate('vormlin.state().stdout');
+      check(printed === native.stdout, `keys: the exit banner as in the program:\n${printed}\n---\n${native.stdout}`);
+      check(await page.evaluate("!document.getElementById('ending').hidden"), 'keys: the page offers to play again');
+    }
+
+    const trap = {};
+    for (const [name, bytes] of Object.entries(trapFiles)) trap[name] = b64(bytes);
+    const loadedTrap = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(trap)}, 'trap')`);
+    await loadedTrap;
+    await startGame(page, `${url}?levels=trap&args=/NOLOGO`);
+    if (await playPlan(page, NamePlan, nameNative, 'name')) {
+      await page.evaluate('vormlin.saving()');
+      const table = await page.evaluate("vormlin.gameFile('TOPSCORE.ASC')");
+      check(table && unb64(table).equals(nameNative.game['TOPSCORE.ASC']), 'name: the score table is the headless run\'s');
+    }
+  });
+}
+
+async function scores() {
+  const trapFiles = oneLevel('TRAP.LEV');
+  const native = nativeRun('scores', { script: planScript(NamePlan, ''), files: trapFiles, words: ['/NOLOGO'] });
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    const trap = {};
+    for (const [name, bytes] of Object.entries(trapFiles)) trap[name] = b64(bytes);
+    const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(trap)}, 'trap')`);
+    await loaded;
+    const setUrl = `${url}?levels=trap&args=/NOLOGO`;
+    await startGame(page, setUrl);
+    await page.until("vormlin.gameFile('NVLEVELS.LI') !== null");
+    check(await page.evaluate("vormlin.gameFile('TOPSCORE.ASC') === null"), 'a new level set starts without scores');
+    if (!(await playPlan(page, NamePlan, native, 'scores'))) return;
+    await page.evaluate('vormlin.saving()');
+    const want = native.game['TOPSCORE.ASC'];
+    // Reloaded, the game starts on the table it saved.
+    await startGame(page, setUrl);
+    const table = await page.until("vormlin.gameFile('TOPSCORE.ASC')");
+    check(unb64(table).equals(want), 'the score table survives a reload');
+    // The bundled levels keep a table of their own.
+    await startGame(page, url);
+    await page.until("vormlin.gameFile('NVLEVELS.LI') !== null");
+    check(await page.evaluate("vormlin.gameFile('TOPSCORE.ASC') === null"), 'the bundled levels have their own table');
+  });
+}
+
+async function levels() {
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    // A folder without an index is refused, with a message that says why.
+    const level = { 'ARENA01.LEV': b64(readFileSync(join(dataDir, 'ARENA01.LEV'))) };
+    const refused = await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(level)}, 'no index')`);
+    check(refused === false, 'a folder without an index is refused');
+    const message = await page.evaluate('vormlin.state().message');
+    check(/level index/.test(message) && message.includes('NVLEVELS.LI'), `the message names the index: "${message}"`);
+    // A folder with one plays its own level (the headless run's first picture of it).
+    const files = readDir(windowPlayDir);
+    const native = nativeRun('levels', { script: planScript(Plan.slice(0, 2), ''), files, words: ['/NOLOGO'] });
+    const given = {};
+    for (const [name, bytes] of Object.entries(files)) given[name] = b64(bytes);
+    const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(given)}, 'halls')`);
+    await loaded;
+    check((await page.evaluate('vormlin.state().levelSet')) === 'halls', 'the page plays the level set kept');
+    await startGame(page, `${url}?levels=halls&args=/NOLOGO`);
+    await playPlan(page, Plan.slice(0, 2), native, 'levels');
+
+    // Damaged files in a folder: the logo cut short, a score table that is
+    // no table. The page shows what the program shows, and keeps the file as it does.
+    const damaged = oneLevel('TRAP.LEV', [['kru-lr.bmp', readFileSync(join(dataDir, 'kru-lr.bmp')).subarray(0, 3000)],
+      ['TOPSCORE.ASC', Buffer.from('7\r\nBo\r\n\x00\x01\x02 not a number\r\n')]]);
+    const damagedPlan = [{ keys: [], capture: 'title', wait: 16 }, { keys: ['S'], capture: 'level', wait: 10 }];
+    const damagedNative = nativeRun('damaged', { script: planScript(damagedPlan, ''), files: damaged });
+    const damagedGiven = {};
+    for (const [name, bytes] of Object.entries(damaged)) damagedGiven[name] = b64(bytes);
+    const loadedDamaged = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(damagedGiven)}, 'damaged')`);
+    await loadedDamaged;
+    await startGame(page, `${url}?levels=damaged`);
+    if (await playPlan(page, damagedPlan, damagedNative, 'damaged files')) {
+      const table = await page.evaluate("vormlin.gameFile('TOPSCORE.ASC')");
+      check(table && unb64(table).equals(damagedNative.game['TOPSCORE.ASC']), 'damaged files: the score file as the program leaves it');
+    }
+  });
+}
+
+const groups = { scripted, keys, scores, levels };
+if (!groups[group]) {
+  console.log(`usage: node web_test.mjs --site DIR --program VORMLIN --source DIR ${Object.keys(groups).join('|')}`);
+  process.exit(2);
+}
+try {
+  await groups[group]();
+} catch (error) {
+  check(false, `${group}: ${error.stack || error}`);
+}
+rmSync(scratch, { recursive: true, force: true });
+console.log(failures === 0 ? `${group}: all checks held` : `${group}: ${failures} checks failed`);
+process.exit(failures === 0 ? 0 : 1);

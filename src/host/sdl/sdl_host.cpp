@@ -66,14 +66,14 @@ std::int32_t LocalHundredthsNow() {
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
       startHundredths_(LocalHundredthsNow()),
-      video_(std::make_unique<Video>(VideoOptions{options.scale, options.fullscreen, options.squarePixels},
-                                     clock_)),
+      video_(std::make_unique<Video>(
+          VideoOptions{options.scale, options.fullscreen, options.squarePixels, options.renderer}, clock_)),
       audio_(std::make_unique<Audio>(clock_)),
       input_(std::make_unique<Input>(*video_, clock_)) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
     ready_ = common::ReportIfFailed(Open());
     if (ready_) {
-        audio_->OpenDevice();
+        if (options.sound) audio_->OpenDevice();
         SDL_StartTextInput();
     }
 }
@@ -94,6 +94,7 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::HasAudio() const { return audio_->HasDevice(); }
+std::string SdlHost::RendererName() const { return video_->RendererName(); }
 void SdlHost::FinishRecording() { audio_->FinishRecording(); }
 
 std::int64_t SdlHost::NowNs() { return clock_.NowNs(); }

@@ -10,8 +10,11 @@
 // paces them on the real clock.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/game_files.h"
 #include "console/host.h"
@@ -24,11 +27,40 @@ class Audio;
 class Input;
 class Video;
 
+// How the window draws: the setting `renderer`, with the values "auto",
+// "software" and "accelerated".
+// - Auto: SDL's software renderer where the only OpenGL is a software one (a
+//   virtual X server, a machine without a graphics device), where it starts
+//   in half the time and a fifth of the memory; the accelerated one elsewhere.
+// - Software: SDL's software renderer, drawing straight into the window.
+// - Accelerated: the graphics device's renderer (OpenGL and the like), and the
+//   software one only when none can be made.
+// The picture is the same with each.
+enum class RendererChoice { Auto, Software, Accelerated };
+
+inline constexpr std::string_view RendererChoiceNames[] = {"auto", "software", "accelerated"};
+
+constexpr std::string_view RendererChoiceName(RendererChoice choice) {
+    return RendererChoiceNames[static_cast<int>(choice)];
+}
+
+// The choice a setting's value names; nothing for any other value.
+constexpr std::optional<RendererChoice> RendererChoiceNamed(std::string_view name) {
+    for (int i = 0; i < static_cast<int>(std::size(RendererChoiceNames)); ++i) {
+        if (RendererChoiceNames[i] == name) return static_cast<RendererChoice>(i);
+    }
+    return std::nullopt;
+}
+
 struct SdlOptions {
     int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
     bool fullscreen = false;    // start in desktop full screen
     bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
-    std::string wavPath;        // record the speaker into this WAV file; empty: no recording
+    RendererChoice renderer = RendererChoice::Auto;  // the setting `renderer`
+    // False (the game's /NOSOUND): no audio device is opened at all; the
+    // recording still runs.
+    bool sound = true;
+    std::string wavPath;  // record the speaker into this WAV file; empty: no recording
 };
 
 class SdlHost : public console::Host {
@@ -45,6 +77,9 @@ public:
     ~SdlHost() override;
 
     bool Ready() const { return ready_; }
+    // The renderer the window draws with: SDL's name for it ("software",
+    // "opengl", ...); empty without a window.
+    std::string RendererName() const;
     // True when tones reach a real audio device (false: silence, timing kept).
     bool HasAudio() const;
 

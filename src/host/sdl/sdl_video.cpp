@@ -1,7 +1,11 @@
 #include "host/sdl/sdl_video.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,7 +21,65 @@ constexpr int OriginalHeightPx = 240;  // the 4:3 shape the picture was made for
 constexpr int DefaultRefreshHz = 60;
 constexpr int ScreenshotLimit = 9999;
 
+bool HasRenderNode() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+// Asks the window's X server for the extensions through which a client's
+// OpenGL reaches a graphics device, with SDL's own X library (already loaded
+// for the window): one round trip, and no GL library loaded.
+bool X11ServerHasDirectGl(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (x11 == nullptr) return true;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    const auto query = reinterpret_cast<QueryExtension>(::dlsym(x11, "XQueryExtension"));
+    bool direct = query == nullptr;  // cannot tell: as if there were a device
+    for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (query != nullptr && query(info.info.x11.display, name, &opcode, &event, &error) != 0)
+            direct = true;
+    }
+    ::dlclose(x11);
+    return direct;
+}
+
+GraphicsSigns ReadGraphicsSigns(SDL_Window* window) {
+    GraphicsSigns signs;
+    const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    signs.softwareGlAsked = software != nullptr && *software != '\0' && std::string(software) != "0";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    signs.onX11 = driver != nullptr && std::string(driver) == "x11";
+    if (signs.onX11) signs.x11DirectGl = X11ServerHasDirectGl(window);
+    signs.renderNode = HasRenderNode();
+    return signs;
+}
+
 }  // namespace
+
+bool UseSoftwareRenderer(RendererChoice choice, const GraphicsSigns& signs) {
+    switch (choice) {
+        case RendererChoice::Software:
+            return true;
+        case RendererChoice::Accelerated:
+            return false;
+        case RendererChoice::Auto:
+            break;
+    }
+    if (signs.softwareGlAsked) return true;
+    // On X, a client's OpenGL is the graphics device's only through the server.
+    if (signs.onX11) return !signs.x11DirectGl;
+    return !signs.renderNode;
+}
 
 common::Result Video::Open() {
     const int heightUnitPx = options_.squarePixels ? console::PictureHeightPx : OriginalHeightPx;
@@ -34,10 +96,7 @@ common::Result Video::Open() {
     if (window_ == nullptr)
         return common::Result::Failed(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, console::PictureWidthPx, console::PictureHeightPx);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr)
+    if (!CreateRenderer())
         return common::Result::Failed(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -50,6 +109,26 @@ common::Result Video::Open() {
     if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     NoteDisplay();
     return common::Result::Done();
+}
+
+bool Video::CreateRenderer() {
+    if (!UseSoftwareRenderer(options_.renderer, ReadGraphicsSigns(window_))) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ != nullptr) return true;
+    }
+    // Straight into the window's own pixels: SDL would otherwise keep them in
+    // a texture of its accelerated renderer, and with it the OpenGL it meant
+    // to avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    return renderer_ != nullptr;
+}
+
+std::string Video::RendererName() const {
+    SDL_RendererInfo info{};
+    if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return {};
+    return info.name;
 }
 
 void Video::Close() {

@@ -7,12 +7,14 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "host/common/result.h"
 #include "host/common/screen_render.h"
 #include "host/sdl/run_clock.h"
+#include "host/sdl/sdl_host.h"
 
 namespace host::sdl {
 
@@ -20,7 +22,23 @@ struct VideoOptions {
     int scale = 3;              // initial window size: scale x 320x240 (or 320x200 square)
     bool fullscreen = false;    // start in desktop full screen
     bool squarePixels = false;  // 320x200 as squares instead of the 4:3 screen shape
+    RendererChoice renderer = RendererChoice::Auto;
 };
+
+// What tells whether the machine's OpenGL is a software one, gathered without
+// making a GL context (which alone costs a software OpenGL most of the
+// window's start-up and memory).
+struct GraphicsSigns {
+    bool softwareGlAsked = false;  // LIBGL_ALWAYS_SOFTWARE is set
+    bool onX11 = false;            // the window is on an X server
+    // The X server hands its clients a graphics device (DRI3, DRI2) or has
+    // a vendor's OpenGL of its own (NV-GLX).
+    bool x11DirectGl = false;
+    bool renderNode = false;  // the system has a graphics device to render with (/dev/dri/renderD*)
+};
+
+// Whether `choice` means SDL's software renderer on a machine with these signs.
+bool UseSoftwareRenderer(RendererChoice choice, const GraphicsSigns& signs);
 
 class Video {
 public:
@@ -45,12 +63,16 @@ public:
     // When the next frame may be presented.
     std::int64_t NextPresentNs() const { return nextPresentNs_; }
 
+    // SDL's name of the renderer in use; empty before Open.
+    std::string RendererName() const;
+
     void ToggleFullscreen();
     // The screen as a PNG at the game's own resolution, under the next free
     // name vormlin-0001.png, vormlin-0002.png, ... in the current directory.
     void SaveScreenshot(const console::Console& console);
 
 private:
+    bool CreateRenderer();
     bool CreateSourceTextures();
     void DestroyTextures();
     void NoteDisplay();

@@ -1,0 +1,232 @@
+// The window's renderer: SDL's software renderer where the only OpenGL is a
+// software one, the accelerated one where the X server offers a graphics
+// device, either when asked for; and the same picture with each, pixel for
+// pixel, read back from a virtual X server of the test's own.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "host/common/posix_game_files.h"
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_video.h"
+#include "support/virtual_display.h"
+
+// The X client library is only opened at run time, to read the screen back;
+// its header goes last, as it defines plain-word macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using host::sdl::GraphicsSigns;
+using host::sdl::RendererChoice;
+
+TEST(SdlRenderer, ChoosesTheSoftwareRendererWhereOpenGlIsSoftwareOnly) {
+    struct Case {
+        const char* what;
+        RendererChoice choice;
+        GraphicsSigns signs;
+        bool software;
+    };
+    const GraphicsSigns virtualX{false, true, false, false};
+    const GraphicsSigns desktopX{false, true, true, true};
+    const Case cases[] = {
+        {"a virtual X server", RendererChoice::Auto, virtualX, true},
+        {"a virtual X server on a machine with a device",
+         RendererChoice::Auto,
+         {false, true, false, true},
+         true},
+        {"an X server with a device", RendererChoice::Auto, desktopX, false},
+        {"an X server asked for software OpenGL", RendererChoice::Auto, {true, true, true, true}, true},
+        {"another system with a device", RendererChoice::Auto, {false, false, false, true}, false},
+        {"another system without one", RendererChoice::Auto, {false, false, false, false}, true},
+        {"software asked for", RendererChoice::Software, desktopX, true},
+        {"accelerated asked for", RendererChoice::Accelerated, virtualX, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::sdl::UseSoftwareRenderer(c.choice, c.signs), c.software) << c.what;
+    }
+}
+
+TEST(SdlRenderer, NamesItsChoicesAsTheSettingsDo) {
+    for (const RendererChoice choice :
+         {RendererChoice::Auto, RendererChoice::Software, RendererChoice::Accelerated}) {
+        EXPECT_EQ(host::sdl::RendererChoiceNamed(host::sdl::RendererChoiceName(choice)), choice);
+    }
+    EXPECT_EQ(host::sdl::RendererChoiceName(RendererChoice::Auto), "auto");
+    EXPECT_EQ(host::sdl::RendererChoiceName(RendererChoice::Software), "software");
+    EXPECT_EQ(host::sdl::RendererChoiceName(RendererChoice::Accelerated), "accelerated");
+    EXPECT_FALSE(host::sdl::RendererChoiceNamed("opengl"));
+    EXPECT_FALSE(host::sdl::RendererChoiceNamed(""));
+}
+
+// The whole screen of an X server, 0xRRGGBB a pixel; empty when it cannot be read.
+std::vector<std::uint32_t> ReadScreen(const std::string& display, int& widthPx, int& heightPx) {
+    std::vector<std::uint32_t> pixels;
+    void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return pixels;
+    const auto openDisplay = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(library, "XOpenDisplay"));
+    const auto getImage = reinterpret_cast<decltype(&XGetImage)>(::dlsym(library, "XGetImage"));
+    const auto closeDisplay = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(library, "XCloseDisplay"));
+    if (openDisplay != nullptr && getImage != nullptr && closeDisplay != nullptr) {
+        if (Display* connection = openDisplay(display.c_str())) {
+            const int screen = DefaultScreen(connection);
+            widthPx = DisplayWidth(connection, screen);
+            heightPx = DisplayHeight(connection, screen);
+            XImage* image =
+                getImage(connection, RootWindow(connection, screen), 0, 0, static_cast<unsigned>(widthPx),
+                         static_cast<unsigned>(heightPx), AllPlanes, ZPixmap);
+            if (image != nullptr) {
+                pixels.reserve(static_cast<std::size_t>(widthPx) * heightPx);
+                for (int y = 0; y < heightPx; ++y) {
+                    for (int x = 0; x < widthPx; ++x) {
+                        pixels.push_back(static_cast<std::uint32_t>(image->f.get_pixel(image, x, y)) &
+                                         0xFFFFFFu);
+                    }
+                }
+                image->f.destroy_image(image);
+            }
+            closeDisplay(connection);
+        }
+    }
+    ::dlclose(library);
+    return pixels;
+}
+
+// A picture with detail in every pixel: stripes one pixel wide both ways, and
+// a palette that changes in steps.
+void DrawPattern(console::Console& console) {
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    for (int x = 0; x < console::PictureWidthPx; ++x) {
+        for (int y = 0; y < console::PictureHeightPx; ++y) {
+            console.PlotPixel(static_cast<float>(x), static_cast<float>(y),
+                              static_cast<float>(((x * 7) ^ (y * 13)) % 64));
+        }
+    }
+    for (int i = 0; i < 64; ++i) {
+        console.SetPaletteEntry(static_cast<float>(i), static_cast<float>(i), static_cast<float>(63 - i),
+                                static_cast<float>((i * 5) % 64));
+    }
+}
+
+std::size_t LitPixels(const std::vector<std::uint32_t>& screen) {
+    std::size_t lit = 0;
+    for (const std::uint32_t pixel : screen) lit += pixel != 0 ? 1 : 0;
+    return lit;
+}
+
+int LevelDifference(std::uint32_t first, std::uint32_t second) {
+    int largest = 0;
+    for (const int shift : {0, 8, 16}) {
+        const int difference =
+            static_cast<int>((first >> shift) & 0xFFu) - static_cast<int>((second >> shift) & 0xFFu);
+        largest = std::max(largest, difference < 0 ? -difference : difference);
+    }
+    return largest;
+}
+
+class SdlRendererOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testsupport::InstalledInPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(display_.Server().Result().started) << display_.Server().Result().err;
+        ASSERT_TRUE(display_.WaitUntilNamed(10000));
+        ASSERT_FALSE(display_.Name().empty()) << "the X server did not start: " << display_.ServerErr();
+        setenv("DISPLAY", display_.Name().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
+                                 "LIBGL_ALWAYS_SOFTWARE", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+            unsetenv(name);
+        }
+    }
+
+    struct Shown {
+        std::string renderer;
+        std::vector<std::uint32_t> screen;
+        int widthPx = 0;
+        int heightPx = 0;
+    };
+
+    // The pattern shown in a window drawn with `choice`, and the renderer it was drawn with.
+    Shown Show(RendererChoice choice, bool squarePixels) {
+        host::sdl::SdlOptions options;
+        options.scale = 2;
+        options.squarePixels = squarePixels;
+        options.renderer = choice;
+        options.sound = false;
+        host::common::PosixGameFiles files;
+        Shown shown;
+        // The window before this one is gone.
+        testsupport::WaitFor(
+            [&] { return LitPixels(ReadScreen(display_.Name(), shown.widthPx, shown.heightPx)) == 0; }, 5000,
+            10);
+        host::sdl::SdlHost sdl(options, files);
+        EXPECT_TRUE(sdl.Ready());
+        if (!sdl.Ready()) return shown;
+        shown.renderer = sdl.RendererName();
+        console::Console console(sdl);
+        DrawPattern(console);
+        // Until the window is mapped and the screen shows its last frame: three
+        // readings alike, with the window's area lit.
+        std::vector<std::uint32_t> before;
+        int alike = 0;
+        testsupport::WaitFor(
+            [&] {
+                sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+                before = std::move(shown.screen);
+                shown.screen = ReadScreen(display_.Name(), shown.widthPx, shown.heightPx);
+                alike = shown.screen == before && LitPixels(shown.screen) >= 600u * 400u ? alike + 1 : 0;
+                return alike >= 2;
+            },
+            10000, 1);
+        return shown;
+    }
+
+    testsupport::VirtualDisplay display_;
+};
+
+TEST_F(SdlRendererOnX, AVirtualServerGetsTheSoftwareRendererAndTheSamePicture) {
+    struct Case {
+        bool squarePixels;
+        // How far a level may differ: the whole-factor enlargement is exact;
+        // the smooth rest of the way to the 4:3 shape rounds in each renderer's
+        // own way.
+        int largestDifference;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 3}}) {
+        // Given the pattern in a window on a virtual X server, drawn as the window chooses
+        const Shown chosen = Show(RendererChoice::Auto, c.squarePixels);
+        // And drawn by the accelerated renderer
+        const Shown accelerated = Show(RendererChoice::Accelerated, c.squarePixels);
+
+        // Then the window chose the software renderer, the other is a GPU's
+        EXPECT_EQ(chosen.renderer, "software");
+        EXPECT_NE(accelerated.renderer, "software");
+        EXPECT_NE(accelerated.renderer, "");
+
+        // And both show the same picture in the same place, pixel for pixel
+        ASSERT_GE(LitPixels(chosen.screen), 600u * 400u) << "the window was not shown";
+        ASSERT_EQ(chosen.screen.size(), accelerated.screen.size());
+        std::size_t differing = 0;
+        std::size_t first = chosen.screen.size();
+        for (std::size_t i = 0; i < chosen.screen.size(); ++i) {
+            if ((chosen.screen[i] == 0) != (accelerated.screen[i] == 0) ||
+                LevelDifference(chosen.screen[i], accelerated.screen[i]) > c.largestDifference) {
+                if (differing == 0) first = i;
+                ++differing;
+            }
+        }
+        const auto widthPx = static_cast<std::size_t>(chosen.widthPx);
+        EXPECT_EQ(differing, 0u) << "square pixels " << c.squarePixels << ": first at x " << first % widthPx
+                                 << " y " << first / widthPx;
+    }
+}
+
+}  // namespace

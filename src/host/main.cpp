@@ -22,6 +22,7 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "frontend/program.h"
+#include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
 #include "host/common/posix_game_files.h"
@@ -122,6 +123,10 @@ struct HostChoice {
     Result (*prepare)(HostSetup& setup);
     // Once the game's directory is entered.
     MadeHost (*make)(HostSetup& setup);
+    // A player's host: when the game ends at once for want of its level
+    // index, and no game directory was named, one line on standard error
+    // tells where the program looked and what was probably meant.
+    bool tellsOfAMissingIndex;
 };
 
 Result PrepareHeadless(HostSetup& setup) {
@@ -190,6 +195,9 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.fullscreen = setup.options.fullscreen;
     windowOptions.squarePixels = setup.options.squarePixels;
     windowOptions.wavPath = setup.wavPath;
+    // With the game's /NOSOUND no sound is ever played: no device is opened.
+    windowOptions.sound =
+        frontend::SearchSwitches(frontend::MakeCommandText(setup.options.commandText)).soundOn != 0;
     std::unique_ptr<console::Host> made(open(windowOptions, setup.files));
     if (!made) return MadeHost{};
     // The window closes and its recording ends when the host goes, after the console.
@@ -198,9 +206,20 @@ MadeHost MakeWindow(HostSetup& setup) {
 
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
-     MakeHeadless},
-    {"window", [](const common::CommandLine&) { return true; }, PrepareNothing, MakeWindow},
+     MakeHeadless, false},
+    {"window", [](const common::CommandLine&) { return true; }, PrepareNothing, MakeWindow, true},
 };
+
+// Where the program looked for the level index the game did not find, and
+// the options that were probably meant.
+void TellOfAMissingIndex(const common::CommandLine& options, const std::filesystem::path& startDir) {
+    const std::string index =
+        frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
+    common::Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
+                   startDir.string() +
+                   "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
+                   "the levels in DIR");
+}
 
 const HostChoice& ChooseHost(const common::CommandLine& options) {
     for (const HostChoice& choice : Hosts) {
@@ -286,6 +305,9 @@ int main(int argc, char** argv) {
         if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
             common::WriteTextMirror(console, stdout);
         }
+        if (endedByItself && choice.tellsOfAMissingIndex && options.gameDir.empty() && !options.userDir &&
+            gameFiles.FilesOpened() == 0)
+            TellOfAMissingIndex(options, startDir);
     }
     // The window closes and its recording ends here, after the console is gone.
     made.host.reset();

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "console/console.h"
@@ -46,6 +48,15 @@ std::int64_t ClockTickAt(std::int64_t ns) {
 std::int64_t ClockTickStartNs(std::int64_t tick) {
     const __int128 scaled = static_cast<__int128>(tick) * console::ClockTickTimerCounts * NsPerSecond;
     return static_cast<std::int64_t>((scaled + console::TimerHz - 1) / console::TimerHz);
+}
+
+// The ways to play without a display, for the line that says there is none.
+constexpr const char* WithoutADisplay =
+    "to play without one, start with --headless --script FILE, or in a terminal with --terminal";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
 std::int32_t LocalHundredthsNow() {
@@ -81,8 +92,27 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
 common::Result SdlHost::Open() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return common::Result::Failed(std::string("cannot open the window: ") + SDL_GetError());
+    const std::string x11Display = Environment("DISPLAY");
+    const std::string waylandDisplay = Environment("WAYLAND_DISPLAY");
+    const bool noDisplay = x11Display.empty() && waylandDisplay.empty();
+    const std::string noDisplayLine = std::string("cannot open the window: no display (DISPLAY and ") +
+                                      "WAYLAND_DISPLAY are not set); " + WithoutADisplay;
+    // Unless SDL_VIDEODRIVER names one, the window goes only to a display
+    // that shows it, never to SDL's off-screen or dummy one, where it would
+    // run unseen for ever.
+    if (Environment("SDL_VIDEODRIVER").empty()) {
+        if (noDisplay) return common::Result::Failed(noDisplayLine);
+        std::string drivers = x11Display.empty() ? "" : "x11";
+        if (!waylandDisplay.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (noDisplay) return common::Result::Failed(noDisplayLine);
+        const std::string display =
+            x11Display.empty() ? "WAYLAND_DISPLAY " + waylandDisplay : "DISPLAY " + x11Display;
+        return common::Result::Failed("cannot open the window: the display (" + display +
+                                      ") could not be opened: " + SDL_GetError() + "; " + WithoutADisplay);
+    }
     sdlStarted_ = true;
     return video_->Open();
 }

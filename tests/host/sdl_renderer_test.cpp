@@ -139,6 +139,14 @@ protected:
         ASSERT_TRUE(display_.Server().Result().started) << display_.Server().Result().err;
         ASSERT_TRUE(display_.WaitUntilNamed(10000));
         ASSERT_FALSE(display_.Name().empty()) << "the X server did not start: " << display_.ServerErr();
+        // A connection held for the whole test, so the server never sees its
+        // last client leave between two windows (it would start over, and
+        // refuse the next window meanwhile).
+        x11_ = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(x11_, nullptr);
+        const auto openDisplay = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(x11_, "XOpenDisplay"));
+        keeper_ = openDisplay != nullptr ? openDisplay(display_.Name().c_str()) : nullptr;
+        ASSERT_NE(keeper_, nullptr);
         setenv("DISPLAY", display_.Name().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER",
@@ -189,7 +197,18 @@ protected:
         return shown;
     }
 
+    void TearDown() override {
+        if (keeper_ != nullptr) {
+            const auto closeDisplay =
+                reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(x11_, "XCloseDisplay"));
+            closeDisplay(keeper_);
+        }
+        if (x11_ != nullptr) ::dlclose(x11_);
+    }
+
     testsupport::VirtualDisplay display_;
+    void* x11_ = nullptr;
+    Display* keeper_ = nullptr;
 };
 
 TEST_F(SdlRendererOnX, AVirtualServerGetsTheSoftwareRendererAndTheSamePicture) {

@@ -158,13 +158,22 @@ void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
     // on, so it rests until the next tick begins: its readings are the same as
     // if it had read the clock all along. One that only polls for a key waits
     // for the key.
-    if (clockReadSinceRest_) deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + 1));
+    // A waiting loop that said its passes stay the same for longer rests until then.
+    if (clockReadSinceRest_) {
+        const std::int64_t nextTickNs = ClockTickStartNs(ClockTickAt(nowNs) + 1);
+        deadline = std::min(deadline, std::max(nextTickNs, passesHoldUntilNs_));
+    }
     if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
     while (clock_.NowNs() < deadline) {
         if (SleepUntil(console, deadline, Precision::Loose)) break;
     }
     clockReadSinceRest_ = false;
+    passesHoldUntilNs_ = 0;
     video_->MaybePresent(console, clock_.NowNs());
+}
+
+void SdlHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
+    passesHoldUntilNs_ = passes.outcomeHoldsUntilNs;
 }
 
 void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
@@ -187,6 +196,8 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
         quiet = quiet && idle;
     }
     quietCalls_ = quiet ? quietCalls_ + 1 : 0;
+    // Something happened: what the loop said of its passes is past.
+    if (!unchanged) passesHoldUntilNs_ = 0;
     if (quietCalls_ >= QuietCallsBeforeRest) {
         quietCalls_ = 0;
         Rest(console, clock_.NowNs());

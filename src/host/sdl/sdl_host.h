@@ -93,6 +93,9 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    // Notes how long the passes of a waiting loop stay the same: the rest
+    // after them lasts until then rather than to the next clock tick.
+    void SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) override;
     console::GameFiles& Files() override { return files_; }
 
 private:
@@ -125,6 +128,9 @@ private:
     // What the game did since the host last rested, and when its picture or
     // the keys last changed.
     bool clockReadSinceRest_ = false;
+    // Until when the waiting loop's passes only repeat themselves, as its last
+    // pass said; 0 when it said nothing since the host last rested.
+    std::int64_t passesHoldUntilNs_ = 0;
 };
 
 }  // namespace host::sdl

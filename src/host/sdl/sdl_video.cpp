@@ -148,6 +148,10 @@ bool Video::CreateSourceTextures() {
     if (pictureTexture_ == nullptr || textTexture_ == nullptr) return false;
     SDL_SetTextureScaleMode(pictureTexture_, SDL_ScaleModeNearest);
     SDL_SetTextureScaleMode(textTexture_, SDL_ScaleModeNearest);
+    // Opaque pixels: copied as they are, not blended (which a software
+    // renderer would do pixel by pixel, to the same result).
+    SDL_SetTextureBlendMode(pictureTexture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(textTexture_, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -290,7 +294,10 @@ void Video::DrawSharp(SDL_Texture* source, int sourceWidthPx, int sourceHeightPx
                                           sharpWidth, sharpHeight);
         sharpWidthPx_ = sharpWidth;
         sharpHeightPx_ = sharpHeight;
-        if (sharpTexture_ != nullptr) SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+        if (sharpTexture_ != nullptr) {
+            SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(sharpTexture_, SDL_BLENDMODE_NONE);
+        }
     }
     if (renderTargets_ && sharpTexture_ != nullptr && SDL_SetRenderTarget(renderer_, sharpTexture_) == 0) {
         SDL_RenderCopy(renderer_, source, nullptr, nullptr);

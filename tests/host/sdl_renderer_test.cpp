@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,16 +121,6 @@ std::size_t LitPixels(const std::vector<std::uint32_t>& screen) {
     return lit;
 }
 
-int LevelDifference(std::uint32_t first, std::uint32_t second) {
-    int largest = 0;
-    for (const int shift : {0, 8, 16}) {
-        const int difference =
-            static_cast<int>((first >> shift) & 0xFFu) - static_cast<int>((second >> shift) & 0xFFu);
-        largest = std::max(largest, difference < 0 ? -difference : difference);
-    }
-    return largest;
-}
-
 class SdlRendererOnX : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,6 +147,7 @@ protected:
     struct Shown {
         std::string renderer;
         std::vector<std::uint32_t> screen;
+        std::vector<std::uint32_t> changed;  // after a small box was drawn over the pattern
         int widthPx = 0;
         int heightPx = 0;
     };
@@ -183,17 +173,24 @@ protected:
         DrawPattern(console);
         // Until the window is mapped and the screen shows its last frame: three
         // readings alike, with the window's area lit.
-        std::vector<std::uint32_t> before;
-        int alike = 0;
-        testsupport::WaitFor(
-            [&] {
-                sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
-                before = std::move(shown.screen);
-                shown.screen = ReadScreen(display_.Name(), shown.widthPx, shown.heightPx);
-                alike = shown.screen == before && LitPixels(shown.screen) >= 600u * 400u ? alike + 1 : 0;
-                return alike >= 2;
-            },
-            10000, 1);
+        const auto readSettled = [&](std::vector<std::uint32_t>& screen) {
+            std::vector<std::uint32_t> before;
+            int alike = 0;
+            testsupport::WaitFor(
+                [&] {
+                    sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+                    before = std::move(screen);
+                    screen = ReadScreen(display_.Name(), shown.widthPx, shown.heightPx);
+                    alike = screen == before && LitPixels(screen) >= 600u * 400u ? alike + 1 : 0;
+                    return alike >= 2;
+                },
+                10000, 1);
+        };
+        readSettled(shown.screen);
+        // A few pixels changed: only their part of the window is drawn again.
+        console.FillBox(101, 51, 117, 63, 5);
+        console.PlotPixel(319, 199, 9);
+        readSettled(shown.changed);
         return shown;
     }
 
@@ -212,18 +209,13 @@ protected:
 };
 
 TEST_F(SdlRendererOnX, AVirtualServerGetsTheSoftwareRendererAndTheSamePicture) {
-    struct Case {
-        bool squarePixels;
-        // How far a level may differ: the whole-factor enlargement is exact;
-        // the smooth rest of the way to the 4:3 shape rounds in each renderer's
-        // own way.
-        int largestDifference;
-    };
-    for (const Case c : {Case{true, 0}, Case{false, 3}}) {
+    // Whole factors only (square pixels at twice the size), and the smoothed
+    // rest of the way to the 4:3 shape.
+    for (const bool squarePixels : {true, false}) {
         // Given the pattern in a window on a virtual X server, drawn as the window chooses
-        const Shown chosen = Show(RendererChoice::Auto, c.squarePixels);
+        const Shown chosen = Show(RendererChoice::Auto, squarePixels);
         // And drawn by the accelerated renderer
-        const Shown accelerated = Show(RendererChoice::Accelerated, c.squarePixels);
+        const Shown accelerated = Show(RendererChoice::Accelerated, squarePixels);
 
         // Then the window chose the software renderer, the other is a GPU's
         EXPECT_EQ(chosen.renderer, "software");
@@ -233,18 +225,25 @@ TEST_F(SdlRendererOnX, AVirtualServerGetsTheSoftwareRendererAndTheSamePicture) {
         // And both show the same picture in the same place, pixel for pixel
         ASSERT_GE(LitPixels(chosen.screen), 600u * 400u) << "the window was not shown";
         ASSERT_EQ(chosen.screen.size(), accelerated.screen.size());
-        std::size_t differing = 0;
-        std::size_t first = chosen.screen.size();
-        for (std::size_t i = 0; i < chosen.screen.size(); ++i) {
-            if ((chosen.screen[i] == 0) != (accelerated.screen[i] == 0) ||
-                LevelDifference(chosen.screen[i], accelerated.screen[i]) > c.largestDifference) {
-                if (differing == 0) first = i;
-                ++differing;
+        // And again once a few pixels changed
+        EXPECT_NE(chosen.changed, chosen.screen) << "the change was not shown";
+        for (const auto screen : {&Shown::screen, &Shown::changed}) {
+            const std::vector<std::uint32_t>& mine = chosen.*screen;
+            const std::vector<std::uint32_t>& theirs = accelerated.*screen;
+            ASSERT_EQ(mine.size(), theirs.size());
+            std::size_t differing = 0;
+            std::size_t first = mine.size();
+            for (std::size_t i = 0; i < mine.size(); ++i) {
+                if (mine[i] != theirs[i]) {
+                    if (differing == 0) first = i;
+                    ++differing;
+                }
             }
+            const auto widthPx = static_cast<std::size_t>(chosen.widthPx);
+            EXPECT_EQ(differing, 0u) << "square pixels " << squarePixels << ", changed "
+                                     << (screen == &Shown::changed) << ": first at x " << first % widthPx
+                                     << " y " << first / widthPx;
         }
-        const auto widthPx = static_cast<std::size_t>(chosen.widthPx);
-        EXPECT_EQ(differing, 0u) << "square pixels " << c.squarePixels << ": first at x " << first % widthPx
-                                 << " y " << first / widthPx;
     }
 }
 

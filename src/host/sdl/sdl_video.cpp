@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,75 @@ GraphicsSigns ReadGraphicsSigns(SDL_Window* window) {
     return signs;
 }
 
+// Where the picture goes in an output of the given size: the screen's shape
+// (4:3 like the monitors of the time, or square pixels), as large as fits,
+// centred.
+SDL_Rect TargetRect(int outputWidthPx, int outputHeightPx, int sourceWidthPx, int sourceHeightPx,
+                    bool squarePixels) {
+    const double aspect = squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
+    SDL_Rect target{};
+    if (outputWidthPx >= outputHeightPx * aspect) {
+        target.h = outputHeightPx;
+        target.w = std::max(1, static_cast<int>(outputHeightPx * aspect + 0.5));
+    } else {
+        target.w = outputWidthPx;
+        target.h = std::max(1, static_cast<int>(outputWidthPx / aspect + 0.5));
+    }
+    target.x = (outputWidthPx - target.w) / 2;
+    target.y = (outputHeightPx - target.h) / 2;
+    return target;
+}
+
+// The sharp enlargement along one axis, as a GPU samples it: `sourcePx`
+// pixels enlarged `factor` times with nearest pixels, then smoothed to
+// `targetPx` pixels, each sampled at its centre between its two nearest
+// enlarged pixels, the edges clamped.
+void MakeTaps(int sourcePx, int factor, int targetPx, std::vector<SharpTap>& taps) {
+    const int sharpPx = sourcePx * factor;
+    taps.resize(static_cast<std::size_t>(targetPx));
+    for (int i = 0; i < targetPx; ++i) {
+        const double at = (i + 0.5) * sharpPx / targetPx - 0.5;
+        int first = static_cast<int>(std::floor(at));
+        double fraction = at - first;
+        if (first < 0) {
+            first = 0;
+            fraction = 0;
+        }
+        const int second = std::min(first + 1, sharpPx - 1);
+        if (first >= sharpPx - 1) {
+            first = sharpPx - 1;
+            fraction = 0;
+        }
+        taps[static_cast<std::size_t>(i)] = {first / factor, second / factor,
+                                             static_cast<int>(fraction * 256 + 0.5)};
+    }
+}
+
+// `first` and `second` mixed, `weight` of 256 parts the second's.
+std::uint32_t Mix(std::uint32_t first, std::uint32_t second, int weight) {
+    const auto w = static_cast<std::uint32_t>(weight);
+    const std::uint32_t redBlue =
+        (((first & 0xFF00FFu) * (256 - w) + (second & 0xFF00FFu) * w + 0x800080u) >> 8);
+    const std::uint32_t green =
+        (((first & 0x00FF00u) * (256 - w) + (second & 0x00FF00u) * w + 0x008000u) >> 8);
+    return 0xFF000000u | (redBlue & 0xFF00FFu) | (green & 0x00FF00u);
+}
+
+// The span of target positions whose taps reach into [low, high] of the source.
+bool TapSpan(const std::vector<SharpTap>& taps, int low, int high, int& from, int& to) {
+    from = -1;
+    to = -1;
+    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+        const SharpTap& tap = taps[static_cast<std::size_t>(i)];
+        const bool reaches = (tap.first >= low && tap.first <= high) ||
+                             (tap.weight > 0 && tap.second >= low && tap.second <= high);
+        if (!reaches) continue;
+        if (from < 0) from = i;
+        to = i;
+    }
+    return from >= 0;
+}
+
 }  // namespace
 
 bool UseSoftwareRenderer(RendererChoice choice, const GraphicsSigns& signs) {
@@ -121,11 +191,20 @@ bool Video::CreateRenderer() {
     // a texture of its accelerated renderer, and with it the OpenGL it meant
     // to avoid.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Drawn by the host where the window's pixels are words of red, green and
+    // blue; by SDL's software renderer otherwise.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                               surface->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+        direct_ = true;
+        return true;
+    }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     return renderer_ != nullptr;
 }
 
 std::string Video::RendererName() const {
+    if (direct_) return "software";
     SDL_RendererInfo info{};
     if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return {};
     return info.name;
@@ -141,6 +220,7 @@ void Video::Close() {
 
 bool Video::CreateSourceTextures() {
     DestroyTextures();
+    if (direct_) return true;
     pictureTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         console::PictureWidthPx, console::PictureHeightPx);
     textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -249,6 +329,10 @@ SDL_Texture* Video::FillSource(const console::Console& console) {
 }
 
 void Video::Draw(const console::Console& console) {
+    if (direct_) {
+        DrawDirect(console);
+        return;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -259,22 +343,107 @@ void Video::Draw(const console::Console& console) {
         outputWidthPx > 0 && outputHeightPx > 0) {
         const int sourceWidthPx = image_.widthPx;
         const int sourceHeightPx = image_.heightPx;
-        // The screen's shape: 4:3 like the monitors of the time, or square pixels.
-        const double aspect =
-            options_.squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
-        SDL_Rect target{};
-        if (outputWidthPx >= outputHeightPx * aspect) {
-            target.h = outputHeightPx;
-            target.w = std::max(1, static_cast<int>(outputHeightPx * aspect + 0.5));
-        } else {
-            target.w = outputWidthPx;
-            target.h = std::max(1, static_cast<int>(outputWidthPx / aspect + 0.5));
-        }
-        target.x = (outputWidthPx - target.w) / 2;
-        target.y = (outputHeightPx - target.h) / 2;
+        const SDL_Rect target =
+            TargetRect(outputWidthPx, outputHeightPx, sourceWidthPx, sourceHeightPx, options_.squarePixels);
         DrawSharp(source, sourceWidthPx, sourceHeightPx, target);
     }
     SDL_RenderPresent(renderer_);
+}
+
+void Video::DrawDirect(const console::Console& console) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    bool whole = windowChanged_ || surface != directSurface_ || surface->w != directWidthPx_ ||
+                 surface->h != directHeightPx_;
+    directSurface_ = surface;
+    directWidthPx_ = surface->w;
+    directHeightPx_ = surface->h;
+    if (console.Mode() == console::ScreenMode::WideMode) {
+        SDL_FillRect(surface, nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
+        shownPixels_.clear();
+        return;
+    }
+    common::RenderIndexed(console, image_);
+    common::IndexedToArgb(image_, pixels_);
+    const int sourceWidthPx = image_.widthPx;
+    const int sourceHeightPx = image_.heightPx;
+    const SDL_Rect target =
+        TargetRect(surface->w, surface->h, sourceWidthPx, sourceHeightPx, options_.squarePixels);
+    if (whole || target.x != directTarget_.x || target.y != directTarget_.y || target.w != directTarget_.w ||
+        target.h != directTarget_.h || sourceWidthPx != directSourceWidthPx_ ||
+        sourceHeightPx != directSourceHeightPx_ || shownPixels_.size() != pixels_.size()) {
+        whole = true;
+        directTarget_ = target;
+        directSourceWidthPx_ = sourceWidthPx;
+        directSourceHeightPx_ = sourceHeightPx;
+        MakeTaps(sourceWidthPx, std::max(1, target.w / sourceWidthPx), target.w, columnTaps_);
+        MakeTaps(sourceHeightPx, std::max(1, target.h / sourceHeightPx), target.h, rowTaps_);
+    }
+    // The source pixels that changed since the last frame, and the part of
+    // the window they reach.
+    int fromX = 0;
+    int toX = target.w - 1;
+    int fromY = 0;
+    int toY = target.h - 1;
+    if (!whole) {
+        int lowRow = sourceHeightPx;
+        int highRow = -1;
+        int lowColumn = sourceWidthPx;
+        int highColumn = -1;
+        for (int row = 0; row < sourceHeightPx; ++row) {
+            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(sourceWidthPx);
+            if (std::equal(pixels_.begin() + static_cast<std::ptrdiff_t>(at),
+                           pixels_.begin() +
+                               static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(sourceWidthPx)),
+                           shownPixels_.begin() + static_cast<std::ptrdiff_t>(at)))
+                continue;
+            lowRow = std::min(lowRow, row);
+            highRow = row;
+            for (int column = 0; column < sourceWidthPx; ++column) {
+                if (pixels_[at + static_cast<std::size_t>(column)] !=
+                    shownPixels_[at + static_cast<std::size_t>(column)]) {
+                    lowColumn = std::min(lowColumn, column);
+                    highColumn = std::max(highColumn, column);
+                }
+            }
+        }
+        if (highRow < 0) return;
+        if (!TapSpan(columnTaps_, lowColumn, highColumn, fromX, toX) ||
+            !TapSpan(rowTaps_, lowRow, highRow, fromY, toY))
+            return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, 0);
+    for (int y = fromY; y <= toY; ++y) {
+        const SharpTap& rowTap = rowTaps_[static_cast<std::size_t>(y)];
+        const std::uint32_t* first =
+            pixels_.data() + static_cast<std::size_t>(rowTap.first) * static_cast<std::size_t>(sourceWidthPx);
+        const std::uint32_t* second = pixels_.data() + static_cast<std::size_t>(rowTap.second) *
+                                                           static_cast<std::size_t>(sourceWidthPx);
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(target.y + y) * surface->pitch) +
+            target.x;
+        for (int x = fromX; x <= toX; ++x) {
+            const SharpTap& columnTap = columnTaps_[static_cast<std::size_t>(x)];
+            std::uint32_t top = first[columnTap.first];
+            std::uint32_t bottom = second[columnTap.first];
+            if (columnTap.weight > 0) {
+                top = Mix(top, first[columnTap.second], columnTap.weight);
+                bottom = Mix(bottom, second[columnTap.second], columnTap.weight);
+            }
+            out[x] = rowTap.weight > 0 ? Mix(top, bottom, rowTap.weight) : top;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    shownPixels_.swap(pixels_);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect changed{target.x + fromX, target.y + fromY, toX - fromX + 1, toY - fromY + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    }
 }
 
 // Enlarges by the largest whole factor on each axis with nearest pixels, then

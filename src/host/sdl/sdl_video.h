@@ -40,6 +40,15 @@ struct GraphicsSigns {
 // Whether `choice` means SDL's software renderer on a machine with these signs.
 bool UseSoftwareRenderer(RendererChoice choice, const GraphicsSigns& signs);
 
+// One column or row of the picture's place in the window, where the host
+// draws the sharp enlargement itself: the two source pixels it is smoothed
+// from, and the weight of the second (of 256).
+struct SharpTap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;
+};
+
 class Video {
 public:
     Video(const VideoOptions& options, const RunClock& clock) : options_(options), clock_(clock) {}
@@ -77,6 +86,9 @@ private:
     void DestroyTextures();
     void NoteDisplay();
     void Draw(const console::Console& console);
+    // The software way: the sharp enlargement drawn by the host itself into
+    // the window's own pixels, and only where the picture changed.
+    void DrawDirect(const console::Console& console);
     SDL_Texture* FillSource(const console::Console& console);
     void DrawSharp(SDL_Texture* source, int sourceWidthPx, int sourceHeightPx, const SDL_Rect& target);
 
@@ -94,6 +106,19 @@ private:
     int maxTextureHeightPx_ = 0;
     common::IndexedScreen image_;
     std::vector<std::uint32_t> pixels_;
+
+    // Drawing into the window's pixels (no renderer): what they show now, and
+    // the smoothing of each column and row of the picture's place in the window.
+    bool direct_ = false;
+    SDL_Surface* directSurface_ = nullptr;
+    int directWidthPx_ = 0;
+    int directHeightPx_ = 0;
+    SDL_Rect directTarget_{};
+    int directSourceWidthPx_ = 0;
+    int directSourceHeightPx_ = 0;
+    std::vector<SharpTap> columnTaps_;
+    std::vector<SharpTap> rowTaps_;
+    std::vector<std::uint32_t> shownPixels_;
 
     std::uint64_t presentedVersion_ = 0;
     bool windowChanged_ = true;

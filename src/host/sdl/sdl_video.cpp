@@ -380,69 +380,80 @@ void Video::DrawDirect(const console::Console& console) {
         MakeTaps(sourceWidthPx, std::max(1, target.w / sourceWidthPx), target.w, columnTaps_);
         MakeTaps(sourceHeightPx, std::max(1, target.h / sourceHeightPx), target.h, rowTaps_);
     }
-    // The source pixels that changed since the last frame, and the part of
-    // the window they reach.
-    int fromX = 0;
-    int toX = target.w - 1;
-    int fromY = 0;
-    int toY = target.h - 1;
-    if (!whole) {
-        int lowRow = sourceHeightPx;
-        int highRow = -1;
+    // The source pixels that changed since the last frame, in bands of rows
+    // that changed one after the other, and the parts of the window they reach.
+    std::vector<SDL_Rect>& parts = changedParts_;
+    parts.clear();
+    if (whole) {
+        parts.push_back({0, 0, target.w, target.h});
+    } else {
+        int lowRow = -1;
         int lowColumn = sourceWidthPx;
         int highColumn = -1;
+        const auto closeBand = [&](int highRow) {
+            int fromX = 0;
+            int toX = 0;
+            int fromY = 0;
+            int toY = 0;
+            if (TapSpan(columnTaps_, lowColumn, highColumn, fromX, toX) &&
+                TapSpan(rowTaps_, lowRow, highRow, fromY, toY))
+                parts.push_back({fromX, fromY, toX - fromX + 1, toY - fromY + 1});
+            lowRow = -1;
+            lowColumn = sourceWidthPx;
+            highColumn = -1;
+        };
         for (int row = 0; row < sourceHeightPx; ++row) {
-            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(sourceWidthPx);
-            if (std::equal(pixels_.begin() + static_cast<std::ptrdiff_t>(at),
-                           pixels_.begin() +
-                               static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(sourceWidthPx)),
-                           shownPixels_.begin() + static_cast<std::ptrdiff_t>(at)))
+            const std::uint32_t* now = pixels_.data() + static_cast<std::ptrdiff_t>(row) * sourceWidthPx;
+            const std::uint32_t* before =
+                shownPixels_.data() + static_cast<std::ptrdiff_t>(row) * sourceWidthPx;
+            if (std::equal(now, now + sourceWidthPx, before)) {
+                if (lowRow >= 0) closeBand(row - 1);
                 continue;
-            lowRow = std::min(lowRow, row);
-            highRow = row;
+            }
+            if (lowRow < 0) lowRow = row;
             for (int column = 0; column < sourceWidthPx; ++column) {
-                if (pixels_[at + static_cast<std::size_t>(column)] !=
-                    shownPixels_[at + static_cast<std::size_t>(column)]) {
+                if (now[column] != before[column]) {
                     lowColumn = std::min(lowColumn, column);
                     highColumn = std::max(highColumn, column);
                 }
             }
         }
-        if (highRow < 0) return;
-        if (!TapSpan(columnTaps_, lowColumn, highColumn, fromX, toX) ||
-            !TapSpan(rowTaps_, lowRow, highRow, fromY, toY))
-            return;
+        if (lowRow >= 0) closeBand(sourceHeightPx - 1);
+        if (parts.empty()) return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (whole) SDL_FillRect(surface, nullptr, 0);
-    for (int y = fromY; y <= toY; ++y) {
-        const SharpTap& rowTap = rowTaps_[static_cast<std::size_t>(y)];
-        const std::uint32_t* first =
-            pixels_.data() + static_cast<std::size_t>(rowTap.first) * static_cast<std::size_t>(sourceWidthPx);
-        const std::uint32_t* second = pixels_.data() + static_cast<std::size_t>(rowTap.second) *
-                                                           static_cast<std::size_t>(sourceWidthPx);
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                             static_cast<std::ptrdiff_t>(target.y + y) * surface->pitch) +
-            target.x;
-        for (int x = fromX; x <= toX; ++x) {
-            const SharpTap& columnTap = columnTaps_[static_cast<std::size_t>(x)];
-            std::uint32_t top = first[columnTap.first];
-            std::uint32_t bottom = second[columnTap.first];
-            if (columnTap.weight > 0) {
-                top = Mix(top, first[columnTap.second], columnTap.weight);
-                bottom = Mix(bottom, second[columnTap.second], columnTap.weight);
+    for (SDL_Rect& part : parts) {
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const SharpTap& rowTap = rowTaps_[static_cast<std::size_t>(y)];
+            const std::uint32_t* first =
+                pixels_.data() + static_cast<std::ptrdiff_t>(rowTap.first) * sourceWidthPx;
+            const std::uint32_t* second =
+                pixels_.data() + static_cast<std::ptrdiff_t>(rowTap.second) * sourceWidthPx;
+            auto* out =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                 static_cast<std::ptrdiff_t>(target.y + y) * surface->pitch) +
+                target.x;
+            for (int x = part.x; x < part.x + part.w; ++x) {
+                const SharpTap& columnTap = columnTaps_[static_cast<std::size_t>(x)];
+                std::uint32_t top = first[columnTap.first];
+                std::uint32_t bottom = second[columnTap.first];
+                if (columnTap.weight > 0) {
+                    top = Mix(top, first[columnTap.second], columnTap.weight);
+                    bottom = Mix(bottom, second[columnTap.second], columnTap.weight);
+                }
+                out[x] = rowTap.weight > 0 ? Mix(top, bottom, rowTap.weight) : top;
             }
-            out[x] = rowTap.weight > 0 ? Mix(top, bottom, rowTap.weight) : top;
         }
+        part.x += target.x;
+        part.y += target.y;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     shownPixels_.swap(pixels_);
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else {
-        const SDL_Rect changed{target.x + fromX, target.y + fromY, toX - fromX + 1, toY - fromY + 1};
-        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
     }
 }
 

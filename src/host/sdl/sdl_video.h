@@ -119,6 +119,7 @@ private:
     std::vector<SharpTap> columnTaps_;
     std::vector<SharpTap> rowTaps_;
     std::vector<std::uint32_t> shownPixels_;
+    std::vector<SDL_Rect> changedParts_;
 
     std::uint64_t presentedVersion_ = 0;
     bool windowChanged_ = true;

@@ -305,11 +305,12 @@ int main(int argc, char** argv) {
         if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
             common::WriteTextMirror(console, stdout);
         }
-        if (endedByItself && choice.tellsOfAMissingIndex && options.gameDir.empty() && !options.userDir &&
-            gameFiles.FilesOpened() == 0)
-            TellOfAMissingIndex(options, startDir);
     }
     // The window closes and its recording ends here, after the console is gone.
     made.host.reset();
+    // Once the host is gone, so the line stays where the player sees it.
+    if (endedByItself && choice.tellsOfAMissingIndex && options.gameDir.empty() && !options.userDir &&
+        gameFiles.FilesOpened() == 0)
+        TellOfAMissingIndex(options, startDir);
     return status;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -63,6 +64,11 @@ TEST(WindowStart, WithoutADisplayEndsAtOnceWithOneLineThatSaysWhy) {
         options.args = {"/NOLOGO"};
         options.workingDir = gameDir.path.string();
         options.env = c.env;
+        // No leak check for the few allocations the D-Bus library keeps to the end.
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        options.env.emplace_back(
+            "ASAN_OPTIONS",
+            std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0");
         options.unsetEnv = c.unset;
         options.timeoutMs = 20000;
         const auto start = std::chrono::steady_clock::now();

@@ -8,6 +8,9 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using host::sdl::GraphicsSigns;
 using host::sdl::RendererChoice;
 
@@ -125,6 +129,23 @@ class SdlRendererOnX : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::InstalledInPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+#ifdef VORMLIN_SANITIZED
+        // The X, D-Bus and OpenGL libraries keep a few allocations to the end:
+        // the test runs again in a process of its own without the leak check.
+        if (std::getenv("VORMLIN_TEST_WITHOUT_LEAK_CHECK") == nullptr) {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            testsupport::ProcessOptions again;
+            again.program = fs::read_symlink("/proc/self/exe").string();
+            again.args = {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+            const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+            again.env = {{"VORMLIN_TEST_WITHOUT_LEAK_CHECK", "1"},
+                         {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") +
+                                              ":detect_leaks=0"}};
+            again.timeoutMs = 300000;
+            ranAgain_ = testsupport::RunProcess(again);
+            return;
+        }
+#endif
         ASSERT_TRUE(display_.Server().Result().started) << display_.Server().Result().err;
         ASSERT_TRUE(display_.WaitUntilNamed(10000));
         ASSERT_FALSE(display_.Name().empty()) << "the X server did not start: " << display_.ServerErr();
@@ -194,6 +215,13 @@ protected:
         return shown;
     }
 
+    // True when the test ran again in a process of its own, which said how it went.
+    bool RanAgain() {
+        if (!ranAgain_) return false;
+        EXPECT_EQ(ranAgain_->exitStatus, 0) << ranAgain_->Describe();
+        return true;
+    }
+
     void TearDown() override {
         if (keeper_ != nullptr) {
             const auto closeDisplay =
@@ -203,12 +231,14 @@ protected:
         if (x11_ != nullptr) ::dlclose(x11_);
     }
 
+    std::optional<testsupport::ProcessResult> ranAgain_;
     testsupport::VirtualDisplay display_;
     void* x11_ = nullptr;
     Display* keeper_ = nullptr;
 };
 
 TEST_F(SdlRendererOnX, AVirtualServerGetsTheSoftwareRendererAndTheSamePicture) {
+    if (RanAgain()) return;
     // Whole factors only (square pixels at twice the size), and the smoothed
     // rest of the way to the 4:3 shape.
     for (const bool squarePixels : {true, false}) {

@@ -712,7 +712,30 @@ Console::PassMark Console::MarkPass() const {
     return mark;
 }
 
-void Console::OfferIdlePasses(const PassMark& start) {
+namespace {
+
+// The first tick after `tick` at which the clock reads more than `limit`
+// seconds or turns over at midnight; `tick` + 1 when that is the next one.
+std::int64_t FirstTickPast(std::int32_t startHundredths, std::int64_t tick, float limit) {
+    const auto unwrappedAt = [&](std::int64_t t) { return startHundredths + (t * 6553600) / TimerHz; };
+    const std::int64_t now = unwrappedAt(tick);
+    const std::int64_t shown = now % HundredthsPerDay;
+    // The fewest hundredths a reading shows that is more than the limit, as the game compares them.
+    std::int64_t past = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(limit * 100.0)) - 1, 0);
+    while (past < HundredthsPerDay && !(static_cast<float>(static_cast<double>(past) / 100.0) > limit))
+        ++past;
+    if (past <= shown) return tick + 1;
+    const std::int64_t target = std::min(now - shown + past, now - shown + HundredthsPerDay);
+    // The first tick t with unwrappedAt(t) >= target.
+    std::int64_t first = ((target - startHundredths) * TimerHz + 6553599) / 6553600;
+    while (first > tick + 1 && unwrappedAt(first - 1) >= target) --first;
+    while (unwrappedAt(first) < target) ++first;
+    return std::max(first, tick + 1);
+}
+
+}  // namespace
+
+void Console::OfferIdlePasses(const PassMark& start, std::optional<float> clockLimit) {
     const PassMark end = MarkPass();
     if (keysWaiting_ > 0 || end.calls == start.calls ||
         end.calls - start.calls > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
@@ -733,12 +756,22 @@ void Console::OfferIdlePasses(const PassMark& start) {
         passes.lastReadingCall = static_cast<int>(lastReadingCall_ - start.calls);
         passes.readingHoldsUntilNs = TickStartNs(lastReadingTick_ + 1);
     }
+    passes.outcomeHoldsUntilNs = passes.readingHoldsUntilNs;
+    if (clockLimit && end.readings != start.readings) {
+        passes.outcomeHoldsUntilNs =
+            TickStartNs(FirstTickPast(host_->StartHundredths(), lastReadingTick_, *clockLimit));
+    }
     host_->SkipIdlePasses(*this, passes);
 }
 
 void IdleLoop::PassDone() {
     if (passStart_) console_.OfferIdlePasses(*passStart_);
     // Marked after the offer: a host that moved its clock on changed nothing the mark holds.
+    passStart_ = console_.MarkPass();
+}
+
+void IdleLoop::PassDoneUntil(float clockLimit) {
+    if (passStart_) console_.OfferIdlePasses(*passStart_, clockLimit);
     passStart_ = console_.MarkPass();
 }
 

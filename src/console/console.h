@@ -201,8 +201,9 @@ public:
     PassMark MarkPass() const;
     // The pass since `start` has just ended (see IdleLoop): when it took no key,
     // read the clock within one tick and changed nothing here, the host may
-    // move its clock on over the passes that would repeat it.
-    void OfferIdlePasses(const PassMark& start);
+    // move its clock on over the passes that would repeat it. With
+    // `clockLimit`, passes whose readings go no higher than it also repeat it.
+    void OfferIdlePasses(const PassMark& start, std::optional<float> clockLimit = std::nullopt);
 
     // The PC timer ticks counted at `ns` after the start, and the first moment
     // of tick `tick`.
@@ -377,6 +378,11 @@ class IdleLoop {
 public:
     explicit IdleLoop(Console& console) : console_(console) {}
     void PassDone();
+    // As PassDone, for a loop that also promises that the passes after this
+    // one do the same again whatever the clock reads, as long as it reads no
+    // more than `clockLimit` seconds and does not turn over at midnight (the
+    // loop may keep its readings, but they decide nothing before then).
+    void PassDoneUntil(float clockLimit);
 
 private:
     Console& console_;

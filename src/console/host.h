@@ -30,6 +30,9 @@
 //   they take would give the same value and nothing of its own (a key, a
 //   capture, the end of the run) would have happened during them; the game
 //   then goes on as though it had made them. The default lets the passes run.
+//   A loop that names the clock reading up to which its passes stay the same
+//   (IdleLoop::PassDoneUntil) lets a host that cannot move its clock on sleep
+//   until then instead of until the next tick (outcomeHoldsUntilNs).
 // - Any of these calls but Files may end the program (the window was closed,
 //   the script said quit or ran out) by throwing console::ProgramEnd; the game
 //   never catches it.
@@ -62,6 +65,10 @@ struct IdlePasses {
     int lastReadingCall = -1;
     // Clock readings taken before this moment give the value the passes need.
     std::int64_t readingHoldsUntilNs = 0;
+    // Passes begun before this moment all do the same thing again, whatever
+    // the clock reads in them (the loop keeps its readings, but they decide
+    // nothing before then); at least readingHoldsUntilNs.
+    std::int64_t outcomeHoldsUntilNs = 0;
 };
 
 // Thrown by a host to end the program at once with the given status.

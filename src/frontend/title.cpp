@@ -143,7 +143,8 @@ MenuChoice MainMenu(play::Game& game) {
                 CreditsPage(console);
                 toPage = true;
             }
-            idle.PassDone();
+            // Nothing changes before the clock passes the deadline.
+            idle.PassDoneUntil(panelDeadline);
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "frontend/program.h"
+#include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
 #include "host/common/posix_game_files.h"
@@ -150,6 +151,10 @@ struct HostChoice {
     Result (*prepare)(HostSetup& setup);
     // Once the game's directory is entered.
     MadeHost (*make)(HostSetup& setup);
+    // A player's host: when the game ends at once for want of its level
+    // index, and no game directory was named, one line on standard error
+    // tells where the program looked and what was probably meant.
+    bool tellsOfAMissingIndex;
 };
 
 // The whole script is read and checked before anything else happens.
@@ -272,6 +277,9 @@ MadeHost MakeWindow(HostSetup& setup) {
             setup.options.clockGiven ? setup.options.startHundredths
                                      : setup.script.recordedClock.value_or(setup.options.startHundredths);
     }
+    // With the game's /NOSOUND no sound is ever played: no device is opened.
+    windowOptions.sound =
+        frontend::SearchSwitches(frontend::MakeCommandText(setup.options.commandText)).soundOn != 0;
     std::unique_ptr<console::Host> made(open(windowOptions, setup.files));
     if (!made) return MadeHost{};
     // The window closes and its recording ends when the host goes, after the console.
@@ -310,16 +318,27 @@ MadeHost MakeTerminal(HostSetup& setup) {
 
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
-     MakeHeadless},
+     MakeHeadless, false},
     // A recording or a replay is for the window, so it never falls back to the terminal.
     {"terminal",
      [](const common::CommandLine& options) {
          return options.terminal ||
                 (options.recordPath.empty() && options.replayPath.empty() && TerminalByDefault());
      },
-     PrepareNothing, MakeTerminal},
-    {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow},
+     PrepareNothing, MakeTerminal, true},
+    {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow, true},
 };
+
+// Where the program looked for the level index the game did not find, and
+// the options that were probably meant.
+void TellOfAMissingIndex(const common::CommandLine& options, const std::filesystem::path& startDir) {
+    const std::string index =
+        frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
+    common::Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
+                   startDir.string() +
+                   "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
+                   "the levels in DIR");
+}
 
 const HostChoice& ChooseHost(const common::CommandLine& options) {
     for (const HostChoice& choice : Hosts) {
@@ -425,5 +444,9 @@ int main(int argc, char** argv) {
     }
     // The window closes and its recording ends here, after the console is gone.
     made.host.reset();
+    // Once the host is gone, so the line stays where the player sees it.
+    if (endedByItself && choice.tellsOfAMissingIndex && options.gameDir.empty() && !options.userDir &&
+        gameFiles.FilesOpened() == 0)
+        TellOfAMissingIndex(options, startDir);
     return status;
 }

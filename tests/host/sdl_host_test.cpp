@@ -92,6 +92,36 @@ TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
     EXPECT_LT(ThreadCpuSeconds() - cpuBefore, 0.1);
 }
 
+TEST_F(SdlHostClock, AWaitingLoopThatNamesItsClockLimitRestsUntilThen) {
+    // Given a waiting loop that reads its clock and polls for a key, and says
+    // its passes stay the same until the clock reads more than two seconds on
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    const float limit = console.ClockSeconds() + 2.0f;
+    long passes = 0;
+    std::int64_t pastAtNs = -1;
+    const std::int64_t endNs = sdl.NowNs() + 3000 * Ms;
+
+    // When it runs for three seconds
+    console::IdleLoop idle(console);
+    while (sdl.NowNs() < endNs && pastAtNs < 0) {
+        if (console.ClockSeconds() > limit) pastAtNs = sdl.NowNs();
+        console.PollKey();
+        ++passes;
+        idle.PassDoneUntil(limit);
+    }
+
+    // Then it made only a few passes before the limit, not a few a clock tick
+    ASSERT_GE(pastAtNs, 0) << "the clock never passed the limit";
+    EXPECT_LT(passes, 25);
+    // And it saw the clock pass the limit at the tick that did (allowing for a busy machine)
+    EXPECT_GE(pastAtNs, 1950 * Ms);
+    EXPECT_LT(pastAtNs, 2100 * Ms);
+}
+
 TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
     // Given a game that changes the picture between its clock readings
     host::sdl::SdlOptions options;

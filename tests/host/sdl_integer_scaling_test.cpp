@@ -34,9 +34,22 @@ Frame Shown(console::Console& console) {
     while (std::chrono::steady_clock::now() < end) console.ClockSeconds();
     Frame frame;
     SDL_Window* window = SDL_GetWindowFromID(1);
-    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
-    if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &frame.widthPx, &frame.heightPx) != 0)
+    if (window == nullptr) return frame;
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    if (renderer == nullptr) {
+        // Drawn by the host straight into the window's surface.
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface == nullptr) return frame;
+        frame.widthPx = surface->w;
+        frame.heightPx = surface->h;
+        frame.pixels.resize(static_cast<std::size_t>(frame.widthPx * frame.heightPx));
+        if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                              surface->pitch, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
+                              frame.widthPx * 4) != 0)
+            frame.pixels.clear();
         return frame;
+    }
+    if (SDL_GetRendererOutputSize(renderer, &frame.widthPx, &frame.heightPx) != 0) return frame;
     frame.pixels.resize(static_cast<std::size_t>(frame.widthPx * frame.heightPx));
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
                              frame.widthPx * 4) != 0)
@@ -48,20 +61,24 @@ TEST(SdlIntegerScaling, WholeFactorsWithBlackBorders) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     struct Case {
+        host::common::Renderer renderer;
         bool integerScaling;
         int leftPx, topPx, widthPx, heightPx;  // where the picture lands in the 960x720 window
     };
     const Case cases[] = {
         // 2 across and 2 down: 3 across would need 4 down, 800 rows
-        {true, 160, 160, 640, 400},
+        {host::common::Renderer::Software, true, 160, 160, 640, 400},
+        {host::common::Renderer::Accelerated, true, 160, 160, 640, 400},
         // otherwise the whole window, at 4:3
-        {false, 0, 0, 960, 720},
+        {host::common::Renderer::Software, false, 0, 0, 960, 720},
+        {host::common::Renderer::Accelerated, false, 0, 0, 960, 720},
     };
     for (const Case& c : cases) {
         // Given a 320x200 picture, white in its corners, in a window of 960x720
         host::sdl::SdlOptions options;
         options.scale = 3;
         options.integerScaling = c.integerScaling;
+        options.renderer = c.renderer;
         host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
         console::Console console(sdl);

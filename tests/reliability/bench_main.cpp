@@ -6,8 +6,9 @@
 //   seconds on the menu and 20 seconds in a level, beside a bare SDL program
 //   that only waits for events. Budgets: 0.1% of one core, 10 wake-ups a second.
 // - Key press to frame: from a key pressed on the X server (XTest) to the
-//   return of the first SDL_RenderPresent after it (the preloaded probe notes
-//   every one), in a level, against the same for a bare SDL program that
+//   return of the first frame shown after it (SDL_RenderPresent, or
+//   SDL_UpdateWindowSurface for a window drawn without a renderer; the
+//   preloaded probe notes every one), in a level, against the same for a bare SDL program that
 //   presents on each key press. Budget: 1.2 times the bare program's.
 // - Turns: a turn of the hero and the enemy on the first arena (the turn
 //   loop's pass with a movement key typed and polled): with callgrind, the
@@ -19,7 +20,7 @@
 //   of different lengths, so that start-up and the title drop out of the
 //   difference, each the quickest of three runs), budget 1 million.
 // - Start-up: from the fork that starts the program to the return of its first
-//   SDL_RenderPresent (a preloaded probe notes it, and how much of the time
+//   frame shown, as above (a preloaded probe notes it, and how much of the time
 //   went to SDL_Init, SDL_CreateRenderer and that first present: the X
 //   server's, the desktop's and the GL driver's part), in a window with the
 //   logo off; and a whole headless run that quits at once, by turns with a
@@ -761,7 +762,7 @@ void MeasureWindow(const fs::path& work) {
            AtMost(startUp, 100));
     Report("  of it in SDL_Init (X server, desktop bus)", median(init), "%.1f ms", "", std::nullopt);
     Report("  of it in SDL_CreateRenderer (GL driver)", median(renderer), "%.1f ms", "", std::nullopt);
-    Report("  of it in the first SDL_RenderPresent", median(firstPresent), "%.1f ms", "", std::nullopt);
+    Report("  of it in showing the first frame", median(firstPresent), "%.1f ms", "", std::nullopt);
     // What is left: loading the libraries, the host's first frame and the game's own start-up.
     std::vector<double> rest;
     for (std::size_t i = 0;

@@ -3,10 +3,12 @@
 // notes, on CLOCK_MONOTONIC in nanoseconds, how long SDL_Init and
 // SDL_CreateRenderer took (the X server, the desktop's services and the GL
 // driver, none of them the game's) and when the first SDL_RenderPresent
-// returned, the first frame. Once that frame is shown it writes what it noted
+// returned, the first frame (or the first SDL_UpdateWindowSurface or
+// SDL_UpdateWindowSurfaceRects, by which a window drawn without a renderer
+// shows its frames). Once that frame is shown it writes what it noted
 // into the file that VORMLIN_STARTUP_PROBE_FILE names. With
-// VORMLIN_PRESENT_PROBE_FILE it also notes the moment every SDL_RenderPresent
-// returns there, a line "present NS" each, for timing a key press to the frame
+// VORMLIN_PRESENT_PROBE_FILE it also notes the moment every frame is shown
+// there, a line "present NS" each, for timing a key press to the frame
 // that shows it. The game is not changed.
 
 #include <dlfcn.h>
@@ -56,22 +58,22 @@ extern "C" void* SDL_CreateRenderer(void* window, int index, std::uint32_t flags
     return renderer;
 }
 
-extern "C" void SDL_RenderPresent(void* renderer) {
-    static const auto real = Real<void (*)(void*)>("SDL_RenderPresent");
+namespace {
+
+// Notes a frame that has just been shown, which took from `start` on.
+void NoteFrame(std::int64_t start) {
     static bool reported = false;
     static std::FILE* const presents = [] {
         const char* path = std::getenv("VORMLIN_PRESENT_PROBE_FILE");
         return path != nullptr ? std::fopen(path, "w") : nullptr;
     }();
-    const std::int64_t start = Now();
-    if (real != nullptr) real(renderer);
+    const std::int64_t end = Now();
     if (presents != nullptr) {
-        std::fprintf(presents, "present %lld\n", static_cast<long long>(Now()));
+        std::fprintf(presents, "present %lld\n", static_cast<long long>(end));
         std::fflush(presents);
     }
     if (reported) return;
     reported = true;
-    const std::int64_t end = Now();
     const char* path = std::getenv("VORMLIN_STARTUP_PROBE_FILE");
     if (path == nullptr) return;
     if (std::FILE* file = std::fopen(path, "w")) {
@@ -80,4 +82,29 @@ extern "C" void SDL_RenderPresent(void* renderer) {
                      static_cast<long long>(rendererNs), static_cast<long long>(end - start));
         std::fclose(file);
     }
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(void* renderer) {
+    static const auto real = Real<void (*)(void*)>("SDL_RenderPresent");
+    const std::int64_t start = Now();
+    if (real != nullptr) real(renderer);
+    NoteFrame(start);
+}
+
+extern "C" int SDL_UpdateWindowSurface(void* window) {
+    static const auto real = Real<int (*)(void*)>("SDL_UpdateWindowSurface");
+    const std::int64_t start = Now();
+    const int result = real != nullptr ? real(window) : -1;
+    NoteFrame(start);
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+    static const auto real = Real<int (*)(void*, const void*, int)>("SDL_UpdateWindowSurfaceRects");
+    const std::int64_t start = Now();
+    const int result = real != nullptr ? real(window, rects, count) : -1;
+    NoteFrame(start);
+    return result;
 }

@@ -370,6 +370,7 @@ FileResult PosixGameFiles::Open(const std::string& path, std::unique_ptr<std::is
     int fd = -1;
     if (const FileResult opened = OpenPlainFile(path, fd); opened != FileResult::Done) return opened;
     file = std::make_unique<FileInput>(fd);
+    ++filesOpened_;
     return FileResult::Done;
 }
 

@@ -57,6 +57,10 @@ public:
     // Called with LastFailure() whenever a Lock or Replace fails.
     void OnFailure(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
 
+    // How many files were opened for reading (Open). The game's first is its
+    // level index: a run that opened none did not find it.
+    std::uint64_t FilesOpened() const { return filesOpened_; }
+
     // How many times a directory's entries were listed, for the measures.
     std::uint64_t DirectoryListings() const { return listings_; }
 
@@ -82,6 +86,7 @@ private:
     std::string lastFailure_;
     std::map<std::string, Listing> listingsByDirectory_;
     std::uint64_t listings_ = 0;
+    std::uint64_t filesOpened_ = 0;
 };
 
 }  // namespace host::common

@@ -1,7 +1,14 @@
 #include "host/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
+
+#include "host/common/report.h"
 
 namespace host::sdl {
 
@@ -12,6 +19,31 @@ constexpr int AudioBufferSamples = 512;  // about 12 ms a buffer
 // The recording is written on no more often than this.
 constexpr std::int64_t RecordingStepNs = 20 * NsPerMs;
 
+// The ways to the sound tried, in SDL's order, when SDL_AUDIODRIVER names
+// none: those that say nothing when there is no device (ALSA once its
+// messages are turned off). The others, which print their failures, only
+// when named.
+bool TriedUnnamed(std::string_view driver) {
+    return driver == "pipewire" || driver == "pulseaudio" || driver == "alsa" || driver == "dsp";
+}
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA tells every failure on standard error, a dozen lines when there is no
+// sound card; SDL loads it at run time, and so does this, to hand it a
+// handler that keeps them to itself. The library stays loaded.
+void QuietAlsa() {
+    static const bool quieted = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        const auto setHandler =
+            reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        return setHandler != nullptr && setHandler(&IgnoreAlsaMessage) == 0;
+    }();
+    static_cast<void>(quieted);
+}
+
 }  // namespace
 
 common::Result Audio::StartRecording(const std::string& path) {
@@ -21,7 +53,24 @@ common::Result Audio::StartRecording(const std::string& path) {
 }
 
 void Audio::OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    if (named != nullptr && *named != '\0') {
+        if (std::string_view(named).find("alsa") != std::string_view::npos) QuietAlsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && !OpenDefaultDevice()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        for (int i = 0; i < SDL_GetNumAudioDrivers() && device_ == 0; ++i) {
+            const std::string driver = SDL_GetAudioDriver(i);
+            if (!TriedUnnamed(driver)) continue;
+            if (driver == "alsa") QuietAlsa();
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
+            if (!OpenDefaultDevice()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (device_ == 0) common::Report("no sound device: the game plays on silently");
+}
+
+bool Audio::OpenDefaultDevice() {
     SDL_AudioSpec wanted{};
     wanted.freq = AudioRequestHz;
     wanted.format = AUDIO_S16SYS;
@@ -32,7 +81,7 @@ void Audio::OpenDevice() {
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device_ == 0) return;
+    if (device_ == 0) return false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         synth_ = std::make_unique<common::ToneSynth>(obtained.freq);
@@ -44,6 +93,7 @@ void Audio::OpenDevice() {
         lagSamples_ = bufferSamples_ + obtained.freq / 250;
     }
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
 void Audio::Close() {

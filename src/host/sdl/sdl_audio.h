@@ -34,8 +34,10 @@ public:
 
     // Starts recording into `path`.
     common::Result StartRecording(const std::string& path);
-    // Opens the default device (SDL's audio is started here); without one
-    // the tones go unheard.
+    // Opens the default device (SDL's audio is started here) through the
+    // driver SDL_AUDIODRIVER names, or else the first of the usual ones that
+    // has one, with none of their messages; without one the tones go unheard,
+    // and one line says so.
     void OpenDevice();
     // Closes the device and finishes the recording.
     void Close();
@@ -57,6 +59,7 @@ public:
     void FinishRecording();
 
 private:
+    bool OpenDefaultDevice();
     static void SDLCALL Callback(void* userdata, Uint8* stream, int length);
     void Fill(std::int16_t* out, std::size_t count);
     // Nothing sounds from the next sample on, nor will until a tone is queued.

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "console/console.h"
@@ -52,6 +54,15 @@ std::int64_t ClockTickStartNs(std::int64_t tick) {
     return static_cast<std::int64_t>((scaled + console::TimerHz - 1) / console::TimerHz);
 }
 
+// The ways to play without a display, for the line that says there is none.
+constexpr const char* WithoutADisplay =
+    "to play without one, start with --headless --script FILE, or in a terminal with --terminal";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 std::int32_t LocalHundredthsNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -71,6 +82,7 @@ VideoOptions VideoOptionsOf(const SdlOptions& options) {
     video.fullscreen = options.fullscreen;
     video.squarePixels = options.squarePixels;
     video.integerScaling = options.integerScaling;
+    video.renderer = options.renderer;
     video.screenshotDir = options.screenshotDir;
     video.screenshotUpscaled = options.screenshotUpscaled;
     return video;
@@ -100,7 +112,7 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     input_->SendKeysTo(scripted_.get());
     if (ready_) {
-        audio_->OpenDevice();
+        if (options.sound) audio_->OpenDevice();
         gamepadsPending_ = input_->KeyBindings().AnyPadBinding();
         SDL_StartTextInput();
     }
@@ -109,8 +121,27 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
 common::Result SdlHost::Open() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return common::Result::Failed(std::string("cannot open the window: ") + SDL_GetError());
+    const std::string x11Display = Environment("DISPLAY");
+    const std::string waylandDisplay = Environment("WAYLAND_DISPLAY");
+    const bool noDisplay = x11Display.empty() && waylandDisplay.empty();
+    const std::string noDisplayLine = std::string("cannot open the window: no display (DISPLAY and ") +
+                                      "WAYLAND_DISPLAY are not set); " + WithoutADisplay;
+    // Unless SDL_VIDEODRIVER names one, the window goes only to a display
+    // that shows it, never to SDL's off-screen or dummy one, where it would
+    // run unseen for ever.
+    if (Environment("SDL_VIDEODRIVER").empty()) {
+        if (noDisplay) return common::Result::Failed(noDisplayLine);
+        std::string drivers = x11Display.empty() ? "" : "x11";
+        if (!waylandDisplay.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (noDisplay) return common::Result::Failed(noDisplayLine);
+        const std::string display =
+            x11Display.empty() ? "WAYLAND_DISPLAY " + waylandDisplay : "DISPLAY " + x11Display;
+        return common::Result::Failed("cannot open the window: the display (" + display +
+                                      ") could not be opened: " + SDL_GetError() + "; " + WithoutADisplay);
+    }
     sdlStarted_ = true;
     return video_->Open();
 }
@@ -125,14 +156,17 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::HasAudio() const { return audio_->HasDevice(); }
 int SdlHost::SpeakerVolume() const { return audio_->Paused() ? 0 : audio_->Volume(); }
+std::string SdlHost::RendererName() const { return video_->RendererName(); }
 void SdlHost::FinishRecording() { audio_->FinishRecording(); }
 
 std::int64_t SdlHost::NowNs() { return scripted_ ? scripted_->NowNs() : clock_.NowNs(); }
 std::int32_t SdlHost::StartHundredths() { return startHundredths_; }
 
 void SdlHost::SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) {
-    // On the real clock the passes run: they are how the game waits.
-    if (ready_ && scripted_) ScriptedSkipIdlePasses(console, passes);
+    // On the real clock the passes run: they are how the game waits. Where
+    // they stay the same until a deadline, the rest after them lasts until it.
+    if (ready_ && scripted_) return ScriptedSkipIdlePasses(console, passes);
+    passesHoldUntilNs_ = passes.outcomeHoldsUntilNs;
 }
 
 void SdlHost::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(tone); }
@@ -163,12 +197,17 @@ void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
     // on, so it rests until the next tick begins: its readings are the same as
     // if it had read the clock all along. One that only polls for a key waits
     // for the key.
-    if (clockReadSinceRest_) deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + 1));
+    // A waiting loop that said its passes stay the same for longer rests until then.
+    if (clockReadSinceRest_) {
+        const std::int64_t nextTickNs = ClockTickStartNs(ClockTickAt(nowNs) + 1);
+        deadline = std::min(deadline, std::max(nextTickNs, passesHoldUntilNs_));
+    }
     if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
     while (clock_.NowNs() < deadline) {
         if (SleepUntil(console, deadline, Precision::Loose)) break;
     }
     clockReadSinceRest_ = false;
+    passesHoldUntilNs_ = 0;
     video_->MaybePresent(console, clock_.NowNs());
 }
 
@@ -200,6 +239,8 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
         quiet = quiet && idle;
     }
     quietCalls_ = quiet ? quietCalls_ + 1 : 0;
+    // Something happened: what the loop said of its passes is past.
+    if (!unchanged) passesHoldUntilNs_ = 0;
     if (quietCalls_ >= QuietCallsBeforeRest) {
         quietCalls_ = 0;
         Rest(console, clock_.NowNs());

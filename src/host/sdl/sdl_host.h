@@ -10,16 +10,18 @@
 // paces them on the real clock.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/result.h"
-#include "host/common/settings.h"
 #include "host/common/script.h"
+#include "host/common/settings.h"
 #include "host/sdl/run_clock.h"
 
 namespace host::sdl {
@@ -34,6 +36,14 @@ struct SdlOptions {
     bool fullscreen = false;      // start in desktop full screen
     bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
     bool integerScaling = false;  // whole factors only, black borders around
+    // How the window draws (the setting `renderer`):
+    // - Auto: SDL's software renderer where the only OpenGL is a software one (a
+    //   virtual X server, a machine without a graphics device), where it starts
+    //   in half the time and a fifth of the memory; the accelerated one elsewhere.
+    // - Software: SDL's software renderer, drawing straight into the window.
+    // - Accelerated: the graphics device's renderer (OpenGL and the like), and
+    //   the software one only when none can be made.
+    // The picture is the same with each.
     common::Renderer renderer = common::Renderer::Auto;
     int volume = common::MaxVolume;   // of the speaker, 0-100; the recording is always at full level
     std::string screenshotDir;        // empty: the current directory
@@ -54,6 +64,9 @@ struct SdlOptions {
     std::string captureDir;  // the replay's relative captures go here (empty: the current directory)
     // The time of day the run starts at; unset: the local time now.
     std::optional<std::int32_t> startHundredths;
+    // False (the game's /NOSOUND): no audio device is opened at all; the
+    // recording still runs.
+    bool sound = true;
 };
 
 class SdlHost : public console::Host {
@@ -70,6 +83,9 @@ public:
     ~SdlHost() override;
 
     bool Ready() const { return ready_; }
+    // The renderer the window draws with: SDL's name for it ("software",
+    // "opengl", ...); empty without a window.
+    std::string RendererName() const;
     // True when tones reach a real audio device (false: silence, timing kept).
     bool HasAudio() const;
     // The speaker's volume now, 0-100: the settings' volume as the volume
@@ -86,6 +102,8 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    // Notes how long the passes of a waiting loop stay the same: the rest
+    // after them lasts until then rather than to the next clock tick.
     void SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) override;
     console::GameFiles& Files() override { return files_; }
 
@@ -126,6 +144,9 @@ private:
     // What the game did since the host last rested, and when its picture or
     // the keys last changed.
     bool clockReadSinceRest_ = false;
+    // Until when the waiting loop's passes only repeat themselves, as its last
+    // pass said; 0 when it said nothing since the host last rested.
+    std::int64_t passesHoldUntilNs_ = 0;
 };
 
 }  // namespace host::sdl

@@ -1,7 +1,12 @@
 #include "host/sdl/sdl_video.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,7 +23,142 @@ constexpr int OriginalHeightPx = 240;  // the 4:3 shape the picture was made for
 constexpr int DefaultRefreshHz = 60;
 constexpr int ScreenshotLimit = 9999;
 
+bool HasRenderNode() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+// Asks the window's X server for the extensions through which a client's
+// OpenGL reaches a graphics device, with SDL's own X library (already loaded
+// for the window): one round trip, and no GL library loaded.
+bool X11ServerHasDirectGl(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (x11 == nullptr) return true;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    const auto query = reinterpret_cast<QueryExtension>(::dlsym(x11, "XQueryExtension"));
+    bool direct = query == nullptr;  // cannot tell: as if there were a device
+    for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (query != nullptr && query(info.info.x11.display, name, &opcode, &event, &error) != 0)
+            direct = true;
+    }
+    ::dlclose(x11);
+    return direct;
+}
+
+GraphicsSigns ReadGraphicsSigns(SDL_Window* window) {
+    GraphicsSigns signs;
+    const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    signs.softwareGlAsked = software != nullptr && *software != '\0' && std::string(software) != "0";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    signs.onX11 = driver != nullptr && std::string(driver) == "x11";
+    if (signs.onX11) signs.x11DirectGl = X11ServerHasDirectGl(window);
+    signs.renderNode = HasRenderNode();
+    return signs;
+}
+
+// Where the picture goes in an output of the given size: the screen's shape
+// (4:3 like the monitors of the time, or square pixels), as large as fits,
+// centred.
+SDL_Rect TargetRect(int outputWidthPx, int outputHeightPx, int sourceWidthPx, int sourceHeightPx,
+                    bool squarePixels, bool integerScaling) {
+    const double aspect = squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
+    SDL_Rect target{};
+    const auto whole =
+        integerScaling ? common::FitWholeFactors(sourceWidthPx, sourceHeightPx, outputWidthPx, outputHeightPx,
+                                                 static_cast<double>(sourceWidthPx) / sourceHeightPx / aspect)
+                       : std::nullopt;
+    if (whole) {
+        // Every pixel the same block, a black border around.
+        target.w = sourceWidthPx * whole->across;
+        target.h = sourceHeightPx * whole->down;
+    } else if (outputWidthPx >= outputHeightPx * aspect) {
+        target.h = outputHeightPx;
+        target.w = std::max(1, static_cast<int>(outputHeightPx * aspect + 0.5));
+    } else {
+        target.w = outputWidthPx;
+        target.h = std::max(1, static_cast<int>(outputWidthPx / aspect + 0.5));
+    }
+    target.x = (outputWidthPx - target.w) / 2;
+    target.y = (outputHeightPx - target.h) / 2;
+    return target;
+}
+
+// The sharp enlargement along one axis, as a GPU samples it: `sourcePx`
+// pixels enlarged `factor` times with nearest pixels, then smoothed to
+// `targetPx` pixels, each sampled at its centre between its two nearest
+// enlarged pixels, the edges clamped.
+void MakeTaps(int sourcePx, int factor, int targetPx, std::vector<SharpTap>& taps) {
+    const int sharpPx = sourcePx * factor;
+    taps.resize(static_cast<std::size_t>(targetPx));
+    for (int i = 0; i < targetPx; ++i) {
+        const double at = (i + 0.5) * sharpPx / targetPx - 0.5;
+        int first = static_cast<int>(std::floor(at));
+        double fraction = at - first;
+        if (first < 0) {
+            first = 0;
+            fraction = 0;
+        }
+        const int second = std::min(first + 1, sharpPx - 1);
+        if (first >= sharpPx - 1) {
+            first = sharpPx - 1;
+            fraction = 0;
+        }
+        taps[static_cast<std::size_t>(i)] = {first / factor, second / factor,
+                                             static_cast<int>(fraction * 256 + 0.5)};
+    }
+}
+
+// `first` and `second` mixed, `weight` of 256 parts the second's.
+std::uint32_t Mix(std::uint32_t first, std::uint32_t second, int weight) {
+    const auto w = static_cast<std::uint32_t>(weight);
+    const std::uint32_t redBlue =
+        (((first & 0xFF00FFu) * (256 - w) + (second & 0xFF00FFu) * w + 0x800080u) >> 8);
+    const std::uint32_t green =
+        (((first & 0x00FF00u) * (256 - w) + (second & 0x00FF00u) * w + 0x008000u) >> 8);
+    return 0xFF000000u | (redBlue & 0xFF00FFu) | (green & 0x00FF00u);
+}
+
+// The span of target positions whose taps reach into [low, high] of the source.
+bool TapSpan(const std::vector<SharpTap>& taps, int low, int high, int& from, int& to) {
+    from = -1;
+    to = -1;
+    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+        const SharpTap& tap = taps[static_cast<std::size_t>(i)];
+        const bool reaches = (tap.first >= low && tap.first <= high) ||
+                             (tap.weight > 0 && tap.second >= low && tap.second <= high);
+        if (!reaches) continue;
+        if (from < 0) from = i;
+        to = i;
+    }
+    return from >= 0;
+}
+
 }  // namespace
+
+bool UseSoftwareRenderer(common::Renderer choice, const GraphicsSigns& signs) {
+    switch (choice) {
+        case common::Renderer::Software:
+            return true;
+        case common::Renderer::Accelerated:
+            return false;
+        case common::Renderer::Auto:
+            break;
+    }
+    if (signs.softwareGlAsked) return true;
+    // On X, a client's OpenGL is the graphics device's only through the server.
+    if (signs.onX11) return !signs.x11DirectGl;
+    return !signs.renderNode;
+}
 
 common::Result Video::Open() {
     const int heightUnitPx = options_.squarePixels ? console::PictureHeightPx : OriginalHeightPx;
@@ -35,10 +175,7 @@ common::Result Video::Open() {
     if (window_ == nullptr)
         return common::Result::Failed(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, console::PictureWidthPx, console::PictureHeightPx);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr)
+    if (!CreateRenderer())
         return common::Result::Failed(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -53,6 +190,35 @@ common::Result Video::Open() {
     return common::Result::Done();
 }
 
+bool Video::CreateRenderer() {
+    if (!UseSoftwareRenderer(options_.renderer, ReadGraphicsSigns(window_))) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ != nullptr) return true;
+    }
+    // Straight into the window's own pixels: SDL would otherwise keep them in
+    // a texture of its accelerated renderer, and with it the OpenGL it meant
+    // to avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Drawn by the host where the window's pixels are words of red, green and
+    // blue; by SDL's software renderer otherwise.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                               surface->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+        direct_ = true;
+        return true;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    return renderer_ != nullptr;
+}
+
+std::string Video::RendererName() const {
+    if (direct_) return "software";
+    SDL_RendererInfo info{};
+    if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr) return {};
+    return info.name;
+}
+
 void Video::Close() {
     DestroyTextures();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -63,6 +229,7 @@ void Video::Close() {
 
 bool Video::CreateSourceTextures() {
     DestroyTextures();
+    if (direct_) return true;
     pictureTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         console::PictureWidthPx, console::PictureHeightPx);
     textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -70,6 +237,10 @@ bool Video::CreateSourceTextures() {
     if (pictureTexture_ == nullptr || textTexture_ == nullptr) return false;
     SDL_SetTextureScaleMode(pictureTexture_, SDL_ScaleModeNearest);
     SDL_SetTextureScaleMode(textTexture_, SDL_ScaleModeNearest);
+    // Opaque pixels: copied as they are, not blended (which a software
+    // renderer would do pixel by pixel, to the same result).
+    SDL_SetTextureBlendMode(pictureTexture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(textTexture_, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -183,6 +354,10 @@ SDL_Texture* Video::FillSource(const console::Console& console) {
 }
 
 void Video::Draw(const console::Console& console) {
+    if (direct_) {
+        DrawDirect(console);
+        return;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -193,31 +368,118 @@ void Video::Draw(const console::Console& console) {
         outputWidthPx > 0 && outputHeightPx > 0) {
         const int sourceWidthPx = image_.widthPx;
         const int sourceHeightPx = image_.heightPx;
-        // The screen's shape: 4:3 like the monitors of the time, or square pixels.
-        const double aspect =
-            options_.squarePixels ? static_cast<double>(sourceWidthPx) / sourceHeightPx : 4.0 / 3.0;
-        SDL_Rect target{};
-        const auto whole =
-            options_.integerScaling
-                ? common::FitWholeFactors(sourceWidthPx, sourceHeightPx, outputWidthPx, outputHeightPx,
-                                          static_cast<double>(sourceWidthPx) / sourceHeightPx / aspect)
-                : std::nullopt;
-        if (whole) {
-            // Every pixel the same block, a black border around.
-            target.w = sourceWidthPx * whole->across;
-            target.h = sourceHeightPx * whole->down;
-        } else if (outputWidthPx >= outputHeightPx * aspect) {
-            target.h = outputHeightPx;
-            target.w = std::max(1, static_cast<int>(outputHeightPx * aspect + 0.5));
-        } else {
-            target.w = outputWidthPx;
-            target.h = std::max(1, static_cast<int>(outputWidthPx / aspect + 0.5));
-        }
-        target.x = (outputWidthPx - target.w) / 2;
-        target.y = (outputHeightPx - target.h) / 2;
+        const SDL_Rect target = TargetRect(outputWidthPx, outputHeightPx, sourceWidthPx, sourceHeightPx,
+                                           options_.squarePixels, options_.integerScaling);
         DrawSharp(source, sourceWidthPx, sourceHeightPx, target);
     }
     SDL_RenderPresent(renderer_);
+}
+
+void Video::DrawDirect(const console::Console& console) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    bool whole = windowChanged_ || surface != directSurface_ || surface->w != directWidthPx_ ||
+                 surface->h != directHeightPx_;
+    directSurface_ = surface;
+    directWidthPx_ = surface->w;
+    directHeightPx_ = surface->h;
+    if (console.Mode() == console::ScreenMode::WideMode) {
+        SDL_FillRect(surface, nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
+        shownPixels_.clear();
+        return;
+    }
+    common::RenderIndexed(console, image_);
+    common::IndexedToArgb(image_, pixels_);
+    const int sourceWidthPx = image_.widthPx;
+    const int sourceHeightPx = image_.heightPx;
+    const SDL_Rect target = TargetRect(surface->w, surface->h, sourceWidthPx, sourceHeightPx,
+                                       options_.squarePixels, options_.integerScaling);
+    if (whole || target.x != directTarget_.x || target.y != directTarget_.y || target.w != directTarget_.w ||
+        target.h != directTarget_.h || sourceWidthPx != directSourceWidthPx_ ||
+        sourceHeightPx != directSourceHeightPx_ || shownPixels_.size() != pixels_.size()) {
+        whole = true;
+        directTarget_ = target;
+        directSourceWidthPx_ = sourceWidthPx;
+        directSourceHeightPx_ = sourceHeightPx;
+        MakeTaps(sourceWidthPx, std::max(1, target.w / sourceWidthPx), target.w, columnTaps_);
+        MakeTaps(sourceHeightPx, std::max(1, target.h / sourceHeightPx), target.h, rowTaps_);
+    }
+    // The source pixels that changed since the last frame, in bands of rows
+    // that changed one after the other, and the parts of the window they reach.
+    std::vector<SDL_Rect>& parts = changedParts_;
+    parts.clear();
+    if (whole) {
+        parts.push_back({0, 0, target.w, target.h});
+    } else {
+        int lowRow = -1;
+        int lowColumn = sourceWidthPx;
+        int highColumn = -1;
+        const auto closeBand = [&](int highRow) {
+            int fromX = 0;
+            int toX = 0;
+            int fromY = 0;
+            int toY = 0;
+            if (TapSpan(columnTaps_, lowColumn, highColumn, fromX, toX) &&
+                TapSpan(rowTaps_, lowRow, highRow, fromY, toY))
+                parts.push_back({fromX, fromY, toX - fromX + 1, toY - fromY + 1});
+            lowRow = -1;
+            lowColumn = sourceWidthPx;
+            highColumn = -1;
+        };
+        for (int row = 0; row < sourceHeightPx; ++row) {
+            const std::uint32_t* now = pixels_.data() + static_cast<std::ptrdiff_t>(row) * sourceWidthPx;
+            const std::uint32_t* before =
+                shownPixels_.data() + static_cast<std::ptrdiff_t>(row) * sourceWidthPx;
+            if (std::equal(now, now + sourceWidthPx, before)) {
+                if (lowRow >= 0) closeBand(row - 1);
+                continue;
+            }
+            if (lowRow < 0) lowRow = row;
+            for (int column = 0; column < sourceWidthPx; ++column) {
+                if (now[column] != before[column]) {
+                    lowColumn = std::min(lowColumn, column);
+                    highColumn = std::max(highColumn, column);
+                }
+            }
+        }
+        if (lowRow >= 0) closeBand(sourceHeightPx - 1);
+        if (parts.empty()) return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, 0);
+    for (SDL_Rect& part : parts) {
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const SharpTap& rowTap = rowTaps_[static_cast<std::size_t>(y)];
+            const std::uint32_t* first =
+                pixels_.data() + static_cast<std::ptrdiff_t>(rowTap.first) * sourceWidthPx;
+            const std::uint32_t* second =
+                pixels_.data() + static_cast<std::ptrdiff_t>(rowTap.second) * sourceWidthPx;
+            auto* out =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                 static_cast<std::ptrdiff_t>(target.y + y) * surface->pitch) +
+                target.x;
+            for (int x = part.x; x < part.x + part.w; ++x) {
+                const SharpTap& columnTap = columnTaps_[static_cast<std::size_t>(x)];
+                std::uint32_t top = first[columnTap.first];
+                std::uint32_t bottom = second[columnTap.first];
+                if (columnTap.weight > 0) {
+                    top = Mix(top, first[columnTap.second], columnTap.weight);
+                    bottom = Mix(bottom, second[columnTap.second], columnTap.weight);
+                }
+                out[x] = rowTap.weight > 0 ? Mix(top, bottom, rowTap.weight) : top;
+            }
+        }
+        part.x += target.x;
+        part.y += target.y;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    shownPixels_.swap(pixels_);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
+    }
 }
 
 // Enlarges by the largest whole factor on each axis with nearest pixels, then
@@ -237,7 +499,10 @@ void Video::DrawSharp(SDL_Texture* source, int sourceWidthPx, int sourceHeightPx
                                           sharpWidth, sharpHeight);
         sharpWidthPx_ = sharpWidth;
         sharpHeightPx_ = sharpHeight;
-        if (sharpTexture_ != nullptr) SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+        if (sharpTexture_ != nullptr) {
+            SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(sharpTexture_, SDL_BLENDMODE_NONE);
+        }
     }
     if (renderTargets_ && sharpTexture_ != nullptr && SDL_SetRenderTarget(renderer_, sharpTexture_) == 0) {
         SDL_RenderCopy(renderer_, source, nullptr, nullptr);

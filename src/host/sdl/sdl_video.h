@@ -14,6 +14,7 @@
 #include "host/common/result.h"
 #include "host/common/screen_render.h"
 #include "host/sdl/run_clock.h"
+#include "host/sdl/sdl_host.h"
 
 namespace host::sdl {
 
@@ -24,6 +25,31 @@ struct VideoOptions {
     bool integerScaling = false;  // whole factors only, black borders around
     std::string screenshotDir;    // empty: the current directory
     bool screenshotUpscaled = false;
+    common::Renderer renderer = common::Renderer::Auto;
+};
+
+// What tells whether the machine's OpenGL is a software one, gathered without
+// making a GL context (which alone costs a software OpenGL most of the
+// window's start-up and memory).
+struct GraphicsSigns {
+    bool softwareGlAsked = false;  // LIBGL_ALWAYS_SOFTWARE is set
+    bool onX11 = false;            // the window is on an X server
+    // The X server hands its clients a graphics device (DRI3, DRI2) or has
+    // a vendor's OpenGL of its own (NV-GLX).
+    bool x11DirectGl = false;
+    bool renderNode = false;  // the system has a graphics device to render with (/dev/dri/renderD*)
+};
+
+// Whether `choice` means SDL's software renderer on a machine with these signs.
+bool UseSoftwareRenderer(common::Renderer choice, const GraphicsSigns& signs);
+
+// One column or row of the picture's place in the window, where the host
+// draws the sharp enlargement itself: the two source pixels it is smoothed
+// from, and the weight of the second (of 256).
+struct SharpTap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;
 };
 
 class Video {
@@ -51,6 +77,9 @@ public:
     // Whether a frame has been presented yet.
     bool HasPresented() const { return nextPresentNs_ != 0; }
 
+    // SDL's name of the renderer in use; empty before Open.
+    std::string RendererName() const;
+
     void ToggleFullscreen();
 
     // The screen as a PNG at the game's own resolution with the shape of its
@@ -61,10 +90,14 @@ public:
     std::string SaveScreenshot(const console::Console& console);
 
 private:
+    bool CreateRenderer();
     bool CreateSourceTextures();
     void DestroyTextures();
     void NoteDisplay();
     void Draw(const console::Console& console);
+    // The software way: the sharp enlargement drawn by the host itself into
+    // the window's own pixels, and only where the picture changed.
+    void DrawDirect(const console::Console& console);
     SDL_Texture* FillSource(const console::Console& console);
     void DrawSharp(SDL_Texture* source, int sourceWidthPx, int sourceHeightPx, const SDL_Rect& target);
 
@@ -82,6 +115,20 @@ private:
     int maxTextureHeightPx_ = 0;
     common::IndexedScreen image_;
     std::vector<std::uint32_t> pixels_;
+
+    // Drawing into the window's pixels (no renderer): what they show now, and
+    // the smoothing of each column and row of the picture's place in the window.
+    bool direct_ = false;
+    SDL_Surface* directSurface_ = nullptr;
+    int directWidthPx_ = 0;
+    int directHeightPx_ = 0;
+    SDL_Rect directTarget_{};
+    int directSourceWidthPx_ = 0;
+    int directSourceHeightPx_ = 0;
+    std::vector<SharpTap> columnTaps_;
+    std::vector<SharpTap> rowTaps_;
+    std::vector<std::uint32_t> shownPixels_;
+    std::vector<SDL_Rect> changedParts_;
 
     std::uint64_t presentedVersion_ = 0;
     bool windowChanged_ = true;

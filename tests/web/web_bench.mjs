@@ -11,10 +11,11 @@
 //   renderer process over 10 s left alone on the menu and 10 s in a level,
 //   beside the same renderer on a blank page (the server's
 //   plain-text answer for a file it does not have). Budget: the blank page's
-//   and 2% of one core more. The window's budget is 0.1% of a core: both wake
-//   once a clock tick (18.2 times a second) while the game reads its clock,
-//   but each wake of a page costs the browser about half a millisecond of
-//   its own (a timer task, the promise, the module's stack picked up again).
+//   and 1% of one core more. The window's budget is 0.1% of a core: both rest
+//   until the game's next clock tick while it reads its clock, or until the
+//   moment a waiting loop says its passes stay the same to (the menu's panel),
+//   but each wake of a page costs the browser about half a millisecond of its
+//   own (a timer task, the promise, the module's stack picked up again).
 // Ends with status 0 when every budget is kept, 1 otherwise.
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -102,7 +103,7 @@ try {
     await page.press('S');
     await sleep(12000);
     const level = await idleShare(browser, 10);
-    const budget = blank + 2;
+    const budget = blank + 1;
     figure('idle, blank page (reference)', `${blank.toFixed(2)}% of a core`, '-', true);
     figure('idle on the menu', `${menu.toFixed(2)}% of a core`, `${budget.toFixed(2)}%`, menu <= budget);
     figure('idle in a level', `${level.toFixed(2)}% of a core`, `${budget.toFixed(2)}%`, level <= budget);

@@ -147,7 +147,11 @@ void WebHost::Rest(console::Console& console, std::int64_t nowNs) {
     // A game that reads its clock may change what it does when the clock steps
     // on, so it rests until the next tick begins; one that only polls for a
     // key rests until the key (the page's event ends the rest).
-    if (clockReadSinceRest_) deadline = std::min(deadline, ClockTickStartNs(ClockTickAt(nowNs) + 1));
+    // A waiting loop that said its passes stay the same for longer rests until then.
+    if (clockReadSinceRest_) {
+        const std::int64_t nextTickNs = ClockTickStartNs(ClockTickAt(nowNs) + 1);
+        deadline = std::min(deadline, std::max(nextTickNs, passesHoldUntilNs_));
+    }
     if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
     const std::size_t keys = pendingKeys_.size();
     const std::uint64_t presses = console.PressCount();
@@ -155,7 +159,12 @@ void WebHost::Rest(console::Console& console, std::int64_t nowNs) {
         RestUntil(console, deadline);
     }
     clockReadSinceRest_ = false;
+    passesHoldUntilNs_ = 0;
     MaybePresent(console, NowNs());
+}
+
+void WebHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
+    passesHoldUntilNs_ = passes.outcomeHoldsUntilNs;
 }
 
 void WebHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
@@ -176,6 +185,8 @@ void WebHost::AfterCall(console::Console& console, console::HostCall call, bool 
         quiet = quiet && idle;
     }
     quietCalls_ = quiet ? quietCalls_ + 1 : 0;
+    // Something happened: what the loop said of its passes is past.
+    if (!unchanged) passesHoldUntilNs_ = 0;
     if (quietCalls_ >= QuietCallsBeforeRest) {
         quietCalls_ = 0;
         Rest(console, NowNs());

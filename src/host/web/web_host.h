@@ -35,6 +35,8 @@ public:
     std::int32_t StartHundredths() override { return startHundredths_; }
     void AfterCall(console::Console& console, console::HostCall call, bool idle) override;
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
+    // A waiting loop's passes that stay the same until a deadline let the page rest until it.
+    void SkipIdlePasses(console::Console& console, const console::IdlePasses& passes) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
     console::GameFiles& Files() override { return files_; }
@@ -85,6 +87,7 @@ private:
     std::int64_t lastClockReadTick_ = -1;
     int quietCalls_ = 0;
     bool clockReadSinceRest_ = false;
+    std::int64_t passesHoldUntilNs_ = 0;  // from SkipIdlePasses; 0: the next clock tick
 };
 
 }  // namespace host::web

@@ -366,6 +366,28 @@ std::uintmax_t SettledSize(const fs::path& file) {
     return size;
 }
 
+// The picture's characters, a line a row, each without the blanks at its end.
+std::string PictureText(const std::vector<std::vector<PaneCell>>& picture) {
+    std::string text;
+    for (const std::vector<PaneCell>& row : picture) {
+        std::string line;
+        for (const PaneCell& cell : row) line += cell.text;
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + '\n';
+    }
+    return text;
+}
+
+// The terminal's picture in the README: the text block after "Playing in a terminal".
+std::string ReadmeTerminalPicture() {
+    const std::string readme = ReadFile(fs::path(VORMLIN_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find("## Playing in a terminal");
+    const std::size_t start = readme.find("```text\n", section);
+    const std::size_t end = readme.find("```\n", start + 8);
+    if (section == std::string::npos || start == std::string::npos || end == std::string::npos) return {};
+    return readme.substr(start + 8, end - start - 8);
+}
+
 TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
     // Given the headless run of a whole game, and the program in a terminal
     RunHeadless(HeadlessGame);
@@ -382,6 +404,8 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
     const std::uintmax_t before = SettledSize(dir_ / "bytes.out");
     game.Keys("d");
     ExpectScreen(game, "moved");
+    // The README shows this screen as the pane shows it, without its colours.
+    EXPECT_EQ(PictureText(game.WaitForScreen(HeadlessCells("moved"))), ReadmeTerminalPicture());
     const std::uintmax_t moveBytes = SettledSize(dir_ / "bytes.out") - before;
     game.Tmux("pipe-pane");
     std::printf("bytes written for one move (the hero, the star taken, the status lines): %ju\n", moveBytes);

@@ -223,8 +223,11 @@ void Console::SetScreenMode(ScreenMode mode) {
 }
 
 void Console::ClearScreen() {
+    // All zero: the first byte is, and each byte equals the one after it
+    // (one comparison of the library's, much quicker than a loop of ours).
     const bool pictureBlank =
-        std::all_of(picture_.begin(), picture_.end(), [](std::uint8_t p) { return p == 0; });
+        picture_.empty() || (picture_.front() == 0 &&
+                             std::memcmp(picture_.data(), picture_.data() + 1, picture_.size() - 1) == 0);
     const bool cellsBlank =
         std::all_of(textCells_.begin(), textCells_.end(), [](const TextCell& c) { return c == TextCell{}; });
     if (!pictureBlank || !cellsBlank) Touch();

@@ -22,6 +22,7 @@
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
 #include "host/common/exit_status.h"
+#include "host/common/local_time.h"
 #include "host/common/report.h"
 #include "host/common/script_recorder.h"
 #include "host/sdl/scripted_run.h"
@@ -36,23 +37,9 @@ namespace {
 // Events are looked at no more often than this while the game is busy.
 constexpr std::int64_t PumpIntervalNs = NsPerMs;
 // This many calls in a row in which nothing happened, and the host rests.
-constexpr int QuietCallsBeforeRest = 2;
-// The longest single rest, so a wait for a key still looks round now and then.
-constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
+constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // No frame is shown this close to the end of a wait.
 constexpr std::int64_t PresentMarginNs = 5 * NsPerMs;
-
-// The PC's clock ticks (65,536 timer counts each): the game's clock reading
-// changes only when one begins.
-std::int64_t ClockTickAt(std::int64_t ns) {
-    if (ns <= 0) return 0;
-    return static_cast<std::int64_t>((static_cast<__int128>(ns) * console::TimerHz) /
-                                     (static_cast<__int128>(console::ClockTickTimerCounts) * NsPerSecond));
-}
-std::int64_t ClockTickStartNs(std::int64_t tick) {
-    const __int128 scaled = static_cast<__int128>(tick) * console::ClockTickTimerCounts * NsPerSecond;
-    return static_cast<std::int64_t>((scaled + console::TimerHz - 1) / console::TimerHz);
-}
 
 // The ways to play without a display, for the line that says there is none.
 constexpr const char* WithoutADisplay =
@@ -61,19 +48,6 @@ constexpr const char* WithoutADisplay =
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-std::int32_t LocalHundredthsNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    const auto hundredths = std::clamp<long long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10, 0, 99);
-    const long long total =
-        ((local.tm_hour * 60LL + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 + hundredths;
-    return static_cast<std::int32_t>(total % console::HundredthsPerDay);
 }
 
 VideoOptions VideoOptionsOf(const SdlOptions& options) {
@@ -92,7 +66,7 @@ VideoOptions VideoOptionsOf(const SdlOptions& options) {
 
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
-      startHundredths_(options.startHundredths.value_or(LocalHundredthsNow())),
+      startHundredths_(options.startHundredths.value_or(common::LocalHundredthsNow())),
       video_(std::make_unique<Video>(VideoOptionsOf(options), clock_)),
       audio_(std::make_unique<Audio>(clock_)) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
@@ -166,7 +140,7 @@ void SdlHost::SkipIdlePasses(console::Console& console, const console::IdlePasse
     // On the real clock the passes run: they are how the game waits. Where
     // they stay the same until a deadline, the rest after them lasts until it.
     if (ready_ && scripted_) return ScriptedSkipIdlePasses(console, passes);
-    passesHoldUntilNs_ = passes.outcomeHoldsUntilNs;
+    pacer_.NotePasses(passes);
 }
 
 void SdlHost::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(tone); }
@@ -192,30 +166,19 @@ bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, Pre
 }
 
 void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
-    std::int64_t deadline = nowNs + LongestRestNs;
-    // A game that reads its clock may change what it does when the clock steps
-    // on, so it rests until the next tick begins: its readings are the same as
-    // if it had read the clock all along. One that only polls for a key waits
-    // for the key.
-    // A waiting loop that said its passes stay the same for longer rests until then.
-    if (clockReadSinceRest_) {
-        const std::int64_t nextTickNs = ClockTickStartNs(ClockTickAt(nowNs) + 1);
-        deadline = std::min(deadline, std::max(nextTickNs, passesHoldUntilNs_));
-    }
+    std::int64_t deadline = pacer_.RestDeadlineNs(nowNs);
     if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
     while (clock_.NowNs() < deadline) {
         if (SleepUntil(console, deadline, Precision::Loose)) break;
     }
-    clockReadSinceRest_ = false;
-    passesHoldUntilNs_ = 0;
+    pacer_.Rested();
     video_->MaybePresent(console, clock_.NowNs());
 }
 
 void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     if (!ready_) throw console::ProgramEnd{common::StatusCode(common::ExitStatus::RuntimeFailure)};
     if (scripted_) return ScriptedAfterCall(console);
-    const bool unchanged =
-        console.ScreenVersion() == versionAtLastCall_ && console.PressCount() == pressesAtLastCall_;
+    const bool unchanged = pacer_.Unchanged(console);
     const std::int64_t now = clock_.NowNs();
     if (now - input_->LastPumpNs() >= PumpIntervalNs) input_->Pump(console);
     video_->MaybePresent(console, now);
@@ -227,26 +190,8 @@ void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool 
         gamepadsPending_ = false;
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
-    if (call == console::HostCall::ClockRead) {
-        clockReadSinceRest_ = true;
-        // Rest only once the game has seen the reading of this clock tick:
-        // the first reading of a new tick goes back at once.
-        const std::int64_t tick = ClockTickAt(now);
-        quiet = quiet && tick == lastClockReadTick_;
-        lastClockReadTick_ = tick;
-    } else {
-        quiet = quiet && idle;
-    }
-    quietCalls_ = quiet ? quietCalls_ + 1 : 0;
-    // Something happened: what the loop said of its passes is past.
-    if (!unchanged) passesHoldUntilNs_ = 0;
-    if (quietCalls_ >= QuietCallsBeforeRest) {
-        quietCalls_ = 0;
-        Rest(console, clock_.NowNs());
-    }
-    versionAtLastCall_ = console.ScreenVersion();
-    pressesAtLastCall_ = console.PressCount();
+    if (pacer_.RestDue(console, unchanged, call, idle, now)) Rest(console, clock_.NowNs());
+    pacer_.Remember(console);
 }
 
 void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
@@ -270,8 +215,7 @@ void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
         // leave a gap before the next tone.
         SleepUntil(console, deadline, Precision::ToTheMoment);
     }
-    versionAtLastCall_ = console.ScreenVersion();
-    pressesAtLastCall_ = console.PressCount();
+    pacer_.Remember(console);
 }
 
 }  // namespace host::sdl

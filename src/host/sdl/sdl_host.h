@@ -19,6 +19,7 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/rest_pacer.h"
 #include "host/common/result.h"
 #include "host/common/script.h"
 #include "host/common/settings.h"
@@ -137,16 +138,7 @@ private:
     bool closed_ = false;                    // the program was ended from the window, not by the game
 
     // Resting while the game waits.
-    std::uint64_t versionAtLastCall_ = 0;
-    std::uint64_t pressesAtLastCall_ = 0;
-    std::int64_t lastClockReadTick_ = -1;
-    int quietCalls_ = 0;
-    // What the game did since the host last rested, and when its picture or
-    // the keys last changed.
-    bool clockReadSinceRest_ = false;
-    // Until when the waiting loop's passes only repeat themselves, as its last
-    // pass said; 0 when it said nothing since the host last rested.
-    std::int64_t passesHoldUntilNs_ = 0;
+    common::RestPacer pacer_;
 };
 
 }  // namespace host::sdl

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "host/common/exit_status.h"
+#include "host/common/local_time.h"
 #include "host/common/report.h"
 
 namespace host::terminal {
@@ -24,9 +25,8 @@ constexpr std::int64_t InputIntervalNs = NsPerMs;
 // The screen is shown no more often than this.
 constexpr std::int64_t FrameNs = 16 * NsPerMs;
 // This many calls in a row in which nothing happened, and the host rests.
-constexpr int QuietCallsBeforeRest = 2;
 // The longest single rest.
-constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
+constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // A tone that starts this long after the last one ended begins a new sound
 // effect, and rings the bell.
 constexpr std::int64_t BellGapNs = 60 * NsPerMs;
@@ -36,19 +36,6 @@ std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::int32_t LocalHundredthsNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
-    const auto hundredths = std::clamp<long long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10, 0, 99);
-    const long long total =
-        ((local.tm_hour * 60LL + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 + hundredths;
-    return static_cast<std::int32_t>(total % console::HundredthsPerDay);
 }
 
 int ColumnsOf(const console::Console& console) {
@@ -67,7 +54,7 @@ TerminalSize NeededSize(int columns) { return TerminalSize{columns, ScreenRows};
 
 TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
     : options_(std::move(options)), files_(files), painter_(options_.depth) {
-    startHundredths_ = LocalHundredthsNow();
+    startHundredths_ = common::LocalHundredthsNow();
     startNs_ = SteadyNs();
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
@@ -258,42 +245,21 @@ void TerminalHost::Rest(console::Console& console) {
     // What the game shows is on the terminal before it rests.
     MaybePaint(console, true);
     const std::int64_t now = NowNs();
-    std::int64_t deadline = now + LongestRestNs;
-    // A game that reads its clock may change what it does when the clock
-    // steps on, so it rests until the next tick begins; one that only polls
-    // for a key waits for the key.
-    if (clockReadSinceRest_)
-        deadline = std::min(deadline, console::Console::TickStartNs(console::Console::TicksAt(now) + 1));
+    std::int64_t deadline = pacer_.RestDeadlineNs(now);
     if (escapeDeadlineNs_ >= 0) deadline = std::min(deadline, escapeDeadlineNs_);
     Sleep(console, deadline);
-    clockReadSinceRest_ = false;
+    pacer_.Rested();
 }
 
 void TerminalHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     if (!ready_) End(common::StatusCode(common::ExitStatus::RuntimeFailure));
-    const bool unchanged =
-        console.ScreenVersion() == versionAtLastCall_ && console.PressCount() == pressesAtLastCall_;
+    const bool unchanged = pacer_.Unchanged(console);
     const std::int64_t now = NowNs();
     if (lastInputCheckNs_ < 0 || now - lastInputCheckNs_ >= InputIntervalNs) TakeInput(console);
     MaybePaint(console, false);
     if (recorder_) recorder_->AdvanceTo(NowNs());
-    bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
-    if (call == console::HostCall::ClockRead) {
-        clockReadSinceRest_ = true;
-        // Rest only once the game has seen the reading of this clock tick.
-        const std::int64_t tick = console::Console::TicksAt(now);
-        quiet = quiet && tick == lastClockReadTick_;
-        lastClockReadTick_ = tick;
-    } else {
-        quiet = quiet && idle;
-    }
-    quietCalls_ = quiet ? quietCalls_ + 1 : 0;
-    if (quietCalls_ >= QuietCallsBeforeRest) {
-        quietCalls_ = 0;
-        Rest(console);
-    }
-    versionAtLastCall_ = console.ScreenVersion();
-    pressesAtLastCall_ = console.PressCount();
+    if (pacer_.RestDue(console, unchanged, call, idle, now)) Rest(console);
+    pacer_.Remember(console);
 }
 
 void TerminalHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
@@ -311,8 +277,7 @@ void TerminalHost::WaitUntil(console::Console& console, std::int64_t ns, console
         if (escapeDeadlineNs_ >= 0) deadline = std::min(deadline, escapeDeadlineNs_);
         Sleep(console, deadline);
     }
-    versionAtLastCall_ = console.ScreenVersion();
-    pressesAtLastCall_ = console.PressCount();
+    pacer_.Remember(console);
 }
 
 void TerminalHost::QueueTone(const console::ToneEvent& tone) {

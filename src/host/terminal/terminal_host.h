@@ -17,6 +17,7 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/rest_pacer.h"
 #include "host/common/wav_writer.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_keys.h"
@@ -54,6 +55,10 @@ public:
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override;
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    // A waiting loop's passes that stay the same until a deadline let the terminal rest until it.
+    void SkipIdlePasses(console::Console&, const console::IdlePasses& passes) override {
+        pacer_.NotePasses(passes);
+    }
     console::GameFiles& Files() override { return files_; }
 
     // Bytes written to the terminal so far.
@@ -106,12 +111,7 @@ private:
     std::int64_t soundEndNs_ = -1;
     std::uint64_t bytesWritten_ = 0;
 
-    // Resting while the game waits.
-    std::uint64_t versionAtLastCall_ = 0;
-    std::uint64_t pressesAtLastCall_ = 0;
-    std::int64_t lastClockReadTick_ = -1;
-    int quietCalls_ = 0;
-    bool clockReadSinceRest_ = false;
+    common::RestPacer pacer_;  // resting while the game waits
 };
 
 }  // namespace host::terminal

@@ -38,9 +38,8 @@ EM_JS(int, PageLocalHundredths, (), {
 // clang-format on
 
 // This many calls in a row in which nothing happened, and the host rests.
-constexpr int QuietCallsBeforeRest = 2;
 // The longest single rest, so a wait for a key still looks round now and then.
-constexpr std::int64_t LongestRestNs = 500 * NsPerMs;
+constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // A busy game gives the browser control at least this often, so the page
 // draws, sounds and takes keys meanwhile.
 constexpr std::int64_t LongestBusyNs = 16 * NsPerMs;
@@ -49,18 +48,6 @@ constexpr std::int64_t FrameIntervalNs = 1000000000 / 60;
 // The browser's timers end no sooner than asked, often a few milliseconds
 // later: the last stretch of a timed wait is made in short yields.
 constexpr std::int64_t TimerSlackNs = 4 * NsPerMs;
-
-// The PC's clock ticks (65,536 timer counts each): the game's clock reading
-// changes only when one begins.
-std::int64_t ClockTickAt(std::int64_t ns) {
-    if (ns <= 0) return 0;
-    return static_cast<std::int64_t>((static_cast<__int128>(ns) * console::TimerHz) /
-                                     (static_cast<__int128>(console::ClockTickTimerCounts) * 1000000000));
-}
-std::int64_t ClockTickStartNs(std::int64_t tick) {
-    const __int128 scaled = static_cast<__int128>(tick) * console::ClockTickTimerCounts * 1000000000;
-    return static_cast<std::int64_t>((scaled + console::TimerHz - 1) / console::TimerHz);
-}
 
 std::vector<std::uint8_t>& RgbaPixels() {
     static std::vector<std::uint8_t> pixels;
@@ -143,58 +130,33 @@ void WebHost::RestUntil(console::Console& console, std::int64_t deadlineNs) {
 }
 
 void WebHost::Rest(console::Console& console, std::int64_t nowNs) {
-    std::int64_t deadline = nowNs + LongestRestNs;
-    // A game that reads its clock may change what it does when the clock steps
-    // on, so it rests until the next tick begins; one that only polls for a
-    // key rests until the key (the page's event ends the rest).
-    // A waiting loop that said its passes stay the same for longer rests until then.
-    if (clockReadSinceRest_) {
-        const std::int64_t nextTickNs = ClockTickStartNs(ClockTickAt(nowNs) + 1);
-        deadline = std::min(deadline, std::max(nextTickNs, passesHoldUntilNs_));
-    }
+    std::int64_t deadline = pacer_.RestDeadlineNs(nowNs);
     if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
     const std::size_t keys = pendingKeys_.size();
     const std::uint64_t presses = console.PressCount();
     while (NowNs() < deadline && pendingKeys_.size() == keys && console.PressCount() == presses) {
         RestUntil(console, deadline);
     }
-    clockReadSinceRest_ = false;
-    passesHoldUntilNs_ = 0;
+    pacer_.Rested();
     MaybePresent(console, NowNs());
 }
 
 void WebHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
-    passesHoldUntilNs_ = passes.outcomeHoldsUntilNs;
+    pacer_.NotePasses(passes);
 }
 
 void WebHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     console_ = &console;
-    const bool unchanged =
-        console.ScreenVersion() == versionAtLastCall_ && console.PressCount() == pressesAtLastCall_;
+    const bool unchanged = pacer_.Unchanged(console);
     DeliverKeys(console);
     const std::int64_t now = NowNs();
     MaybePresent(console, now);
-    bool quiet = unchanged && console.PressCount() == pressesAtLastCall_;
-    if (call == console::HostCall::ClockRead) {
-        clockReadSinceRest_ = true;
-        // Rest only once the game has seen the reading of this clock tick.
-        const std::int64_t tick = ClockTickAt(now);
-        quiet = quiet && tick == lastClockReadTick_;
-        lastClockReadTick_ = tick;
-    } else {
-        quiet = quiet && idle;
-    }
-    quietCalls_ = quiet ? quietCalls_ + 1 : 0;
-    // Something happened: what the loop said of its passes is past.
-    if (!unchanged) passesHoldUntilNs_ = 0;
-    if (quietCalls_ >= QuietCallsBeforeRest) {
-        quietCalls_ = 0;
+    if (pacer_.RestDue(console, unchanged, call, idle, now)) {
         Rest(console, NowNs());
     } else if (NowNs() - lastYieldNs_ >= LongestBusyNs) {
         RestUntil(console, 0);
     }
-    versionAtLastCall_ = console.ScreenVersion();
-    pressesAtLastCall_ = console.PressCount();
+    pacer_.Remember(console);
 }
 
 void WebHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
@@ -211,8 +173,7 @@ void WebHost::WaitUntil(console::Console& console, std::int64_t ns, console::Wai
         // A timer ends a little late; the game's waits are timed to its tones.
         RestUntil(console, deadline - now > TimerSlackNs ? deadline - TimerSlackNs : 0);
     }
-    versionAtLastCall_ = console.ScreenVersion();
-    pressesAtLastCall_ = console.PressCount();
+    pacer_.Remember(console);
 }
 
 void WebHost::QueueTone(const console::ToneEvent& tone) {

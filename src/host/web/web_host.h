@@ -15,6 +15,7 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/rest_pacer.h"
 #include "host/common/screen_render.h"
 #include "host/common/tone_synth.h"
 
@@ -82,12 +83,7 @@ private:
     std::unique_ptr<common::ToneSynth> synth_;
     std::int64_t lagSamples_ = 0;
 
-    std::uint64_t versionAtLastCall_ = 0;
-    std::uint64_t pressesAtLastCall_ = 0;
-    std::int64_t lastClockReadTick_ = -1;
-    int quietCalls_ = 0;
-    bool clockReadSinceRest_ = false;
-    std::int64_t passesHoldUntilNs_ = 0;  // from SkipIdlePasses; 0: the next clock tick
+    common::RestPacer pacer_;  // resting while the game waits
 };
 
 }  // namespace host::web

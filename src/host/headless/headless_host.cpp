@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "host/common/report.h"
-#include "host/common/screen_capture.h"
+#include "host/common/script_play.h"
 
 namespace host::headless {
 
@@ -118,55 +118,15 @@ void HeadlessHost::TypeKeys(console::Console& console, std::size_t index) {
 }
 
 void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& command) {
-    switch (command.action) {
-        case ScriptAction::Keys:
-            for (const std::string& key : command.keys) {
-                if (key.empty()) {
-                    console.NotePress();
-                } else {
-                    console.TypeKey(key);
-                }
-            }
-            break;
-        case ScriptAction::Shot:
-            errno = 0;
-            if (!common::WriteScreenPng(console, CapturePath(command.path))) CaptureFailed(command, errno);
-            break;
-        case ScriptAction::Cells: {
-            const std::string text = common::ScreenCellsText(console);
-            errno = 0;
-            std::FILE* file = std::fopen(CapturePath(command.path).c_str(), "wb");
-            bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            int error = errno;
-            if (file != nullptr && std::fclose(file) != 0) {
-                if (written) error = errno;
-                written = false;
-            }
-            if (!written) CaptureFailed(command, error);
-            break;
-        }
-        case ScriptAction::Quit:
-        case ScriptAction::End:
-            // Keys typed on the script's last line are typed, but the run ends in
-            // the same moment, before the game can poll them: a script that wants
-            // them played gives the game time with a final `wait`.
-            throw console::ProgramEnd{0};
-    }
-}
-
-std::string HeadlessHost::CapturePath(const std::string& path) const {
-    const std::filesystem::path given(path);
-    if (options_.captureDir.empty() || given.is_absolute()) return path;
-    return (std::filesystem::path(options_.captureDir) / given).string();
+    const common::CaptureOutcome outcome =
+        common::CarryOutScriptCommand(console, command, options_.captureDir);
+    if (!outcome.written) CaptureFailed(command, outcome.error);
 }
 
 void HeadlessHost::CaptureFailed(const ScriptCommand& command, int error) {
     // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
-    std::string message = options_.scriptName + ":" + std::to_string(command.line) +
-                          ": error: cannot write '" + command.path + "'";
-    if (error != 0) message += std::string(": ") + std::strerror(error);
-    common::Report(message);
+    common::Report(common::CaptureFailedMessage(options_.scriptName, command, error));
 }
 
 }  // namespace host::headless

@@ -77,7 +77,6 @@ private:
     void CarryOut(console::Console& console, const ScriptCommand& command);
     // CarryOut for Keys command `index`, without unpacking it.
     void TypeKeys(console::Console& console, std::size_t index);
-    std::string CapturePath(const std::string& path) const;
     // Says that a capture could not be written, and why (`error`, 0: unknown).
     void CaptureFailed(const ScriptCommand& command, int error);
     void ReportRecording();

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "host/common/report.h"
-#include "host/common/screen_capture.h"
+#include "host/common/script_play.h"
 #include "host/sdl/sdl_video.h"
 
 namespace host::sdl {
@@ -69,43 +69,8 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
 }
 
 void ScriptedRun::CarryOut(console::Console& console, const common::ScriptCommand& command) {
-    std::string path = command.path;
-    if (!captureDir_.empty() && !path.empty() && std::filesystem::path(path).is_relative()) {
-        path = (std::filesystem::path(captureDir_) / path).string();
-    }
-    const auto failed = [&] {
-        std::string message =
-            scriptName_ + ":" + std::to_string(command.line) + ": error: cannot write '" + command.path + "'";
-        if (errno != 0) message += std::string(": ") + std::strerror(errno);
-        common::Report(message);
-    };
-    switch (command.action) {
-        case common::ScriptAction::Keys:
-            for (const std::string& key : command.keys) {
-                if (key.empty()) {
-                    console.NotePress();
-                } else {
-                    console.TypeKey(key);
-                }
-            }
-            break;
-        case common::ScriptAction::Shot:
-            errno = 0;
-            if (!common::WriteScreenPng(console, path)) failed();
-            break;
-        case common::ScriptAction::Cells: {
-            const std::string text = common::ScreenCellsText(console);
-            errno = 0;
-            std::FILE* file = std::fopen(path.c_str(), "wb");
-            bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            if (file != nullptr && std::fclose(file) != 0) written = false;
-            if (!written) failed();
-            break;
-        }
-        case common::ScriptAction::Quit:
-        case common::ScriptAction::End:
-            throw console::ProgramEnd{0};
-    }
+    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, captureDir_);
+    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome.error));
 }
 
 void ScriptedRun::Finish(bool endedByItself) {

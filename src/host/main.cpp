@@ -384,14 +384,7 @@ int main(int argc, char** argv) {
         return checker::RunCheck(gameFiles, options.checkFiles, check, out, err);
     }
 
-    // Chosen (quirks: a failed save said once): a save that fails keeps the
-    // scores in the game's memory; the player hears of it once, with the reason.
-    gameFiles.OnFailure([said = std::string()](const std::string& why) mutable {
-        if (why == said) return;
-        said = why;
-        common::Report("the scores could not be saved: " + why +
-                       "; the table is kept until the program ends");
-    });
+    gameFiles.OnFailure(common::SaveFailureReporter());
 
     std::error_code cwdError;
     const std::filesystem::path startDir = std::filesystem::current_path(cwdError);

@@ -11,6 +11,14 @@ void Report(std::string_view message) {
     std::fflush(stderr);
 }
 
+std::function<void(const std::string&)> SaveFailureReporter() {
+    return [said = std::string()](const std::string& why) mutable {
+        if (why == said) return;
+        said = why;
+        Report("the scores could not be saved: " + why + "; the table is kept until the program ends");
+    };
+}
+
 bool ReportIfFailed(const Result& result) {
     if (!result.Ok()) Report(result.Message());
     return result.Ok();

@@ -66,13 +66,7 @@ int Run(const std::vector<std::string>& args) {
     }
 
     host::web::WebGameFiles files;
-    // Chosen (quirks: a failed save said once): as in the program.
-    files.OnFailure([said = std::string()](const std::string& why) mutable {
-        if (why == said) return;
-        said = why;
-        common::Report("the scores could not be saved: " + why +
-                       "; the table is kept until the program ends");
-    });
+    files.OnFailure(common::SaveFailureReporter());
 
     std::error_code error;
     const std::filesystem::path startDir = std::filesystem::current_path(error);

@@ -321,9 +321,7 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
     // And a virtual X server of the test's own (it picks a free display and
     // names it once it accepts connections; it is stopped however the test ends)
     VirtualDisplay display;
-    ASSERT_TRUE(display.Server().Result().started) << display.Server().Result().err;
-    ASSERT_TRUE(display.WaitUntilNamed(10000));
-    ASSERT_FALSE(display.Name().empty()) << "the X server did not start: " << display.ServerErr();
+    ASSERT_EQ(display.Ready(), "");
 
     // When the game runs in a window on the same levels, recording its sound
     TemporaryDirectory windowDir("vormlin-window-play");
@@ -336,10 +334,9 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
     display.OpenWindowsHere(gameOptions);
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;
-    const auto found = display.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
-    ASSERT_EQ(found.exitStatus, 0) << found.Describe() << "\n--- game ---\n" << game.Err();
-    const std::string windowId = found.out.substr(0, found.out.find('\n'));
-    ASSERT_FALSE(windowId.empty());
+    std::string why;
+    const std::string windowId = display.GameWindow(why);
+    ASSERT_FALSE(windowId.empty()) << why << "\n--- game ---\n" << game.Err();
     const auto focused = display.Xdotool({"windowfocus", "--sync", windowId});
     ASSERT_EQ(focused.exitStatus, 0) << focused.Describe();
 
@@ -357,7 +354,8 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
             const fs::path shot = windowDir.path / name;
             const auto pressed = display.Xdotool({"key", "Print"});
             if (pressed.exitStatus != 0) return "PrintScreen not pressed: " + pressed.Describe();
-            if (!WaitFor([&] { return CompletePng(shot) || !game.Running(); }, 10000, 20) || !CompletePng(shot)) {
+            if (!WaitFor([&] { return CompletePng(shot) || !game.Running(); }, 10000, 20) ||
+                !CompletePng(shot)) {
                 return std::string("PrintScreen saved no ") + name;
             }
             difference = Difference(testsupport::ReadPng(shot.string()), expected);

@@ -129,9 +129,7 @@ TEST(WindowRecord, ARecordedGameReplaysHeadlessAndInTheWindowToTheSameScreensAnd
 
     // And a virtual X server of the test's own
     VirtualDisplay display;
-    ASSERT_TRUE(display.Server().Result().started) << display.Server().Result().err;
-    ASSERT_TRUE(display.WaitUntilNamed(10000));
-    ASSERT_FALSE(display.Name().empty()) << "the X server did not start: " << display.ServerErr();
+    ASSERT_EQ(display.Ready(), "");
 
     // When a game is played in the window and recorded
     TemporaryDirectory windowDir("vormlin-record");
@@ -144,10 +142,9 @@ TEST(WindowRecord, ARecordedGameReplaysHeadlessAndInTheWindowToTheSameScreensAnd
     display.OpenWindowsHere(gameOptions);
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;
-    const auto found = display.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
-    ASSERT_EQ(found.exitStatus, 0) << found.Describe() << "\n--- game ---\n" << game.Err();
-    const std::string windowId = found.out.substr(0, found.out.find('\n'));
-    ASSERT_FALSE(windowId.empty());
+    std::string why;
+    const std::string windowId = display.GameWindow(why);
+    ASSERT_FALSE(windowId.empty()) << why << "\n--- game ---\n" << game.Err();
     ASSERT_EQ(display.Xdotool({"windowfocus", "--sync", windowId}).exitStatus, 0);
 
     int shots = 0;

@@ -105,9 +105,7 @@ TEST(WindowSettings, ScreenshotKeysSaveIntoTheDirectoryOfTheSettingsWithTheirAsp
 
     // Given a virtual X server of the test's own
     VirtualDisplay display;
-    ASSERT_TRUE(display.Server().Result().started) << display.Server().Result().err;
-    ASSERT_TRUE(display.WaitUntilNamed(10000));
-    ASSERT_FALSE(display.Name().empty()) << "the X server did not start: " << display.ServerErr();
+    ASSERT_EQ(display.Ready(), "");
 
     // And a game directory, and settings that put screenshots into a
     // directory of their own with an upscaled copy, with one damaged line
@@ -131,10 +129,9 @@ TEST(WindowSettings, ScreenshotKeysSaveIntoTheDirectoryOfTheSettingsWithTheirAsp
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;
 
-    const auto found = display.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
-    ASSERT_EQ(found.exitStatus, 0) << found.Describe() << "\n--- game ---\n" << game.Err();
-    const std::string windowId = found.out.substr(0, found.out.find('\n'));
-    ASSERT_FALSE(windowId.empty());
+    std::string why;
+    const std::string windowId = display.GameWindow(why);
+    ASSERT_FALSE(windowId.empty()) << why << "\n--- game ---\n" << game.Err();
     // Then the window opened at the scale of the settings, whose damaged line only got a warning
     const auto geometry = display.Xdotool({"getwindowgeometry", windowId});
     EXPECT_NE(geometry.out.find("640x480"), std::string::npos) << geometry.out;

@@ -99,9 +99,7 @@ TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
     // Given a virtual X server of the test's own (it picks a free display and
     // names it once it accepts connections)
     VirtualDisplay display;
-    ASSERT_TRUE(display.Server().Result().started) << display.Server().Result().err;
-    ASSERT_TRUE(display.WaitUntilNamed(10000));
-    ASSERT_FALSE(display.Name().empty()) << "the X server did not start: " << display.ServerErr();
+    ASSERT_EQ(display.Ready(), "");
 
     // And a game directory with a level index and one level
     TemporaryDirectory gameDir("vormlin-window");
@@ -120,10 +118,9 @@ TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;
 
-    const auto found = display.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
-    ASSERT_EQ(found.exitStatus, 0) << found.Describe() << "\n--- game ---\n" << game.Err();
-    const std::string windowId = found.out.substr(0, found.out.find('\n'));
-    ASSERT_FALSE(windowId.empty());
+    std::string why;
+    const std::string windowId = display.GameWindow(why);
+    ASSERT_FALSE(windowId.empty()) << why << "\n--- game ---\n" << game.Err();
 
     // And PrintScreen is pressed in it, once the game is past its start-up
     std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -94,6 +94,24 @@ public:
             timeoutMs, 20);
     }
 
+    // Waits for the server to name its display: empty when it is there, else
+    // what went wrong.
+    std::string Ready() {
+        if (!server_.Result().started) return "Xvfb did not start: " + server_.Result().err;
+        WaitUntilNamed(10000);
+        if (name_.empty()) return "the X server did not start: " + server_.Err();
+        return "";
+    }
+
+    // The id of the game's window once it shows on this display; empty when
+    // it never does, and then `why` says what xdotool found.
+    std::string GameWindow(std::string& why) const {
+        const ProcessResult found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vormlin$"});
+        const std::string id = found.exitStatus == 0 ? found.out.substr(0, found.out.find('\n')) : "";
+        if (id.empty()) why = found.Describe();
+        return id;
+    }
+
     // The display, as DISPLAY names it (":99"); empty until the server named it.
     const std::string& Name() const { return name_; }
 

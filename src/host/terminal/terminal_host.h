@@ -4,12 +4,13 @@
 // rewriting only what changed; the keys come from the terminal
 // (terminal_keys.h). The tones sound on a speaker when it is given one (the
 // window module's, on the audio device), else they go unheard with their
-// timing kept; the terminal's bell may ring for each sound effect instead, and
-// --wav records them. While the game only waits, the host sleeps in one wait on the keys
-// and the signals. A terminal too small for the screen shows a message and
-// the game waits, its clock stopped, until it is large enough; Ctrl+Z
-// suspends it the same way. Ctrl+C ends the program as closing the window
-// does; the terminal is given back on every way out (terminal_device.h).
+// timing kept; the terminal's bell may ring for each sound effect instead,
+// and --wav records them. While the game only waits, the host sleeps in one
+// wait on the keys and the signals. A terminal too small for the screen
+// shows a message and the game waits, its clock stopped, until it is large
+// enough; Ctrl+Z suspends it the same way. Ctrl+C ends the program as closing
+// the window does; the terminal is given back on every way out
+// (terminal_device.h).
 
 #include <atomic>
 #include <cstdint>

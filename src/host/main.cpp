@@ -202,11 +202,12 @@ Result PrepareWindow(HostSetup& setup) {
     return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
 }
 
-// The window host is loaded from its module (window_module.h) only here, so
-// that no other run loads SDL and what it needs. The module is looked for
-// beside the program, then in the program's private library directory; it
-// stays loaded to the end of the run.
-host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executablePath) {
+// The window module (window_module.h) is loaded only for the window or the
+// terminal's speaker, so that no other run loads SDL and what it needs. It is
+// looked for beside the program, then in the program's private library
+// directory; it stays loaded to the end of the run. Returns the entry point
+// `entry`, or nullptr with `why` telling what is wrong.
+void* WindowModuleEntry(const std::string& executablePath, const char* entry, std::string& why) {
     const std::filesystem::path programDir = std::filesystem::path(executablePath).parent_path();
     const std::filesystem::path candidates[] = {
         programDir / host::sdl::WindowModuleFileName,
@@ -221,17 +222,23 @@ host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executable
         }
     }
     if (found == nullptr) {
-        common::Report(std::string("cannot open the window: its module ") + host::sdl::WindowModuleFileName +
-                       " is not installed (looked for " + candidates[1].string() + ")");
+        why = std::string("its module ") + host::sdl::WindowModuleFileName +
+              " is not installed (looked for " + candidates[1].string() + ")";
         return nullptr;
     }
     void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* entry = module != nullptr ? ::dlsym(module, host::sdl::OpenWindowHostEntry) : nullptr;
-    if (entry == nullptr) {
-        const char* why = ::dlerror();
-        common::Report(std::string("cannot open the window: ") + (why != nullptr ? why : found->string()));
-        return nullptr;
+    void* address = module != nullptr ? ::dlsym(module, entry) : nullptr;
+    if (address == nullptr) {
+        const char* reason = ::dlerror();
+        why = reason != nullptr ? reason : found->string();
     }
+    return address;
+}
+
+host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executablePath) {
+    std::string why;
+    void* entry = WindowModuleEntry(executablePath, host::sdl::OpenWindowHostEntry, why);
+    if (entry == nullptr) common::Report("cannot open the window: " + why);
     return reinterpret_cast<host::sdl::OpenWindowHostFunction>(entry);
 }
 
@@ -308,6 +315,23 @@ MadeHost MakeTerminal(HostSetup& setup) {
                                                               std::getenv("NO_COLOR"));
     terminalOptions.bell = setup.options.terminalBell;
     terminalOptions.wavPath = setup.wavPath;
+    // The tones sound on the window module's speaker, unless the bell rings
+    // for them or the game's /NOSOUND keeps them silent (then no device is
+    // opened). Without the module or a device the game plays on silently.
+    const bool sound =
+        frontend::SearchSwitches(frontend::MakeCommandText(setup.options.commandText)).soundOn != 0;
+    if (sound && !setup.options.terminalBell) {
+        std::string why;
+        void* entry = WindowModuleEntry(ExecutablePath(nullptr), host::sdl::OpenSpeakerEntry, why);
+        if (entry == nullptr) {
+            common::Report("no sound: " + why + "; the game plays on silently");
+        } else {
+            const auto open = reinterpret_cast<host::sdl::OpenSpeakerFunction>(entry);
+            terminalOptions.openSpeaker = [open](const common::ToneClock& clock) {
+                return std::unique_ptr<common::Speaker>(open(clock));
+            };
+        }
+    }
     auto made = std::make_unique<host::terminal::TerminalHost>(std::move(terminalOptions), setup.files);
     if (!made->Ready()) return MadeHost{};
     host::terminal::TerminalHost* terminal = made.get();

@@ -6,7 +6,10 @@
 // banner stays on the normal screen. A terminal made too small shows its
 // message and the game goes on where it was once it is large again. Ctrl+C,
 // SIGTERM and SIGHUP leave the terminal as it was and the score file whole.
-// The bytes one move writes to the terminal are counted.
+// The bytes one move writes to the terminal are counted. The tones sound on
+// the audio device (SDL's file-writing one) as the recording has them, with
+// the lengths and pitches of the headless run's; with /NOSOUND or the bell no
+// device is opened, and without the window module the game plays silently.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -146,18 +150,24 @@ std::vector<std::string> Characters(const std::string& line) {
     return characters;
 }
 
-// One game in a tmux of its own.
+// The sound of the tests' games: SDL's device that plays nothing, so that
+// no machine's sound card (or the lack of one) changes what they see.
+const char* const SilentDevice = "SDL_AUDIODRIVER=dummy";
+
+// One game in a tmux of its own: `program` with `switches`, with `env`
+// (NAME=value words) added to its environment.
 class TerminalGame {
 public:
-    TerminalGame(const fs::path& dir, const std::string& switches)
+    TerminalGame(const fs::path& dir, const std::string& switches, const std::string& env = SilentDevice,
+                 const std::string& program = VORMLIN_BINARY)
         : dir_(dir),
           tmux_("tmux -L vormlin-test-" + std::to_string(::getpid()) + "-" + dir.filename().string() +
                 " -f /dev/null") {
         WriteFile(dir / "run.sh",
                   "cd \"$(dirname \"$0\")\"\n"
                   "sh -c 'echo $$ > game.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY "
-                  "COLORTERM=truecolor \"$0\" " +
-                      switches + " 2>game.err' " + Quoted(VORMLIN_BINARY) +
+                  "COLORTERM=truecolor " +
+                      env + " \"$0\" " + switches + " 2>game.err' " + Quoted(program) +
                       "\n"
                       "echo \"status=$?\"\n"
                       "stty -a > stty.txt\n"
@@ -290,6 +300,87 @@ std::string ColourDifferences(const std::vector<std::vector<PaneCell>>& picture,
     return report;
 }
 
+// The samples of a WAV file's data, or of the raw 16-bit samples SDL's
+// file-writing audio device wrote.
+std::vector<std::int16_t> Samples(const std::string& bytes, bool wav) {
+    std::size_t from = 0;
+    std::size_t to = bytes.size();
+    if (wav) {
+        const std::size_t data = bytes.find("data", 12);
+        if (data == std::string::npos || data + 8 > bytes.size()) return {};
+        std::uint32_t size = 0;
+        for (int i = 3; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(bytes[data + 4 + i]);
+        from = data + 8;
+        to = std::min<std::size_t>(to, from + size);
+    }
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = from; i + 1 < to; i += 2) {
+        samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    return samples;
+}
+
+// A sound: a run of samples between silences of at least 1 ms, its length
+// and the times its wave rises through zero (its pitch).
+struct Sound {
+    std::size_t samples = 0;
+    int risings = 0;
+};
+
+std::vector<Sound> SoundsOf(const std::vector<std::int16_t>& samples) {
+    constexpr std::size_t SilenceSamples = 44;
+    std::vector<Sound> sounds;
+    std::size_t zeros = SilenceSamples;
+    std::size_t start = 0;
+    std::int16_t before = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::int16_t sample = samples[i];
+        if (sample == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros >= SilenceSamples) {
+            sounds.push_back(Sound{});
+            start = i;
+            before = 0;
+        }
+        zeros = 0;
+        sounds.back().samples = i + 1 - start;
+        if (before < 0 && sample > 0) ++sounds.back().risings;
+        before = sample;
+    }
+    return sounds;
+}
+
+// All the sounds of a stream as one: on the real clock a sound may follow the
+// one before it closer than on the virtual one.
+std::vector<Sound> AllAsOne(const std::vector<Sound>& sounds) {
+    Sound all;
+    for (const Sound& sound : sounds) {
+        all.samples += sound.samples;
+        all.risings += sound.risings;
+    }
+    return {all};
+}
+
+// Whether two streams hold the same sounds, give or take 3 ms of length and 2% of pitch.
+std::string SoundDifferences(const std::vector<Sound>& got, const std::vector<Sound>& want) {
+    if (got.size() != want.size())
+        return std::to_string(got.size()) + " sounds instead of " + std::to_string(want.size());
+    std::string report;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double lengthMs = static_cast<double>(got[i].samples) / 44.1;
+        const double wantMs = static_cast<double>(want[i].samples) / 44.1;
+        if (std::abs(lengthMs - wantMs) > 3 ||
+            std::abs(got[i].risings - want[i].risings) > 2 + want[i].risings / 50)
+            report += "sound " + std::to_string(i + 1) + ": " + std::to_string(lengthMs) + " ms and " +
+                      std::to_string(got[i].risings) + " waves instead of " + std::to_string(wantMs) +
+                      " ms and " + std::to_string(want[i].risings) + "\n";
+    }
+    return report;
+}
+
 class Terminal : public testsupport::RunDirectoryTest {
 protected:
     Terminal() : RunDirectoryTest("vormlin-terminal-") {}
@@ -306,11 +397,12 @@ protected:
 
     // The headless run of the keys the terminal is given: its captures are
     // NAME.cells and NAME.png in the headless directory.
-    void RunHeadless(const std::string& script) {
+    void RunHeadless(const std::string& script, const std::vector<std::string>& more = {}) {
         WriteFile(dir_ / "headless" / "keys.script", script);
         testsupport::ProcessOptions options;
         options.program = VORMLIN_BINARY;
         options.args = {"--headless", "--script", "keys.script", "/NOLOGO"};
+        options.args.insert(options.args.end(), more.begin(), more.end());
         options.workingDir = (dir_ / "headless").string();
         const testsupport::ProcessResult result = testsupport::RunProcess(options);
         ASSERT_EQ(result.exitStatus, 0) << result.Describe();
@@ -528,6 +620,88 @@ TEST_F(Terminal, ATerminalThatGoesAwayEndsTheGameWithTheScoresWhole) {
     const std::vector<std::string> err = Lines(ReadFile(dir_ / "terminal" / "game.err"));
     ASSERT_EQ(err.size(), 1u);
     EXPECT_NE(err[0].find("DISPLAY"), std::string::npos) << err[0];
+}
+
+// A level with a star taken and its end, then the name entry.
+const char* const SoundingLevel =
+    "wait 3\nkey S\nwait 10\ncells level.cells\n"
+    "key d\nwait 1\ncells moved.cells\nkey d\nwait 1\ncells reward.cells\nwait 4\n";
+
+// Plays SoundingLevel's keys in `game` up to the name entry, and ends it with Ctrl+C.
+void PlaySoundingLevel(const TerminalGame& game, const std::vector<std::string>& cells) {
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("S");
+    ASSERT_TRUE(TerminalGame::Matches(game.WaitForScreen(cells), cells)) << game.Capture(false);
+    game.Keys("d");
+    Pause(1000);
+    game.Keys("d");
+    ASSERT_TRUE(game.WaitForText("SCORE")) << game.Capture(false);
+    Pause(4000);
+    game.Keys("C-c");
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
+}
+
+TEST_F(Terminal, TheTonesSoundOnTheAudioDevice) {
+    // Given the headless run of a level that sounds, recorded
+    RunHeadless(SoundingLevel, {"--wav", "headless.wav"});
+    // And the program in a terminal whose audio device writes what it plays
+    // to a file (a touch slower than real time, as a sound card may be), and
+    // which records as well
+    const fs::path device = dir_ / "device.raw";
+    TerminalGame game(dir_ / "terminal", "--terminal --wav terminal.wav /NOLOGO",
+                      "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=12 SDL_DISKAUDIOFILE=" + device.string());
+
+    // When the same keys are typed
+    PlaySoundingLevel(game, HeadlessCells("level"));
+
+    // Then the device played the sounds of the recording, and they sound as
+    // long and as high as the headless run's
+    const auto recorded = SoundsOf(Samples(ReadFile(dir_ / "terminal" / "terminal.wav"), true));
+    const auto played = SoundsOf(Samples(ReadFile(device), false));
+    const auto headless = SoundsOf(Samples(ReadFile(dir_ / "headless" / "headless.wav"), true));
+    ASSERT_GE(headless.size(), 2u);
+    EXPECT_EQ(SoundDifferences(played, recorded), "");
+    EXPECT_EQ(SoundDifferences(AllAsOne(recorded), AllAsOne(headless)), "");
+}
+
+TEST_F(Terminal, NoDeviceIsOpenedWithoutSoundOrWithTheBell) {
+    RunHeadless(SoundingLevel);
+    for (const char* switches : {"--terminal /NOLOGO /NOSOUND", "--terminal --terminal-bell /NOLOGO"}) {
+        SCOPED_TRACE(switches);
+        // Given a game with no sound, or with the bell for it, where the audio
+        // device would write what it plays to a file
+        const fs::path dir = dir_ / (std::string("quiet-") + (switches[11] == '-' ? "bell" : "nosound"));
+        fs::create_directories(dir);
+        fs::copy(dir_ / "terminal", dir);
+        const fs::path device = dir / "device.raw";
+        TerminalGame game(dir, switches, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + device.string());
+
+        // When a level that sounds is played
+        PlaySoundingLevel(game, HeadlessCells("level"));
+
+        // Then no device was opened (SDL's file-writing one says so when it is)
+        EXPECT_FALSE(fs::exists(device));
+        EXPECT_EQ(ReadFile(dir / "game.err"), "");
+    }
+}
+
+TEST_F(Terminal, WithoutTheWindowModuleTheGamePlaysSilently) {
+    // Given a copy of the program in a directory of its own, without its window module
+    RunHeadless(SoundingLevel);
+    const fs::path program = dir_ / "bin" / "vormlin";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(VORMLIN_BINARY, program);
+    fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
+    TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO", SilentDevice, program.string());
+
+    // When a level that sounds is played, the game goes as ever
+    PlaySoundingLevel(game, HeadlessCells("level"));
+
+    // And one line said, before the game took the terminal, that there is no sound
+    const std::vector<std::string> err = Lines(ReadFile(dir_ / "terminal" / "game.err"));
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_EQ(err[0].rfind("vormlin: no sound: its module vormlin-window.so is not installed", 0), 0u)
+        << err[0];
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The terminal host's pure parts: the keys read from a terminal's bytes, the
-// colour depth read from the environment, the nearest colours, and the
-// painter that writes only the cells that changed.
+// colour depth read from the environment, the nearest colours, the painter
+// that writes only the cells that changed, and the game's clock that stands
+// still while the game cannot go on.
+
+#include "host/terminal/terminal_host.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +201,25 @@ TEST(TerminalPainter, QuarterBlocks) {
     EXPECT_STREQ(host::terminal::QuarterBlock(12), "▄");
     EXPECT_STREQ(host::terminal::QuarterBlock(5), "▌");
     EXPECT_STREQ(host::terminal::QuarterBlock(15), "█");
+}
+
+TEST(TerminalClock, StandsStillFromTheFirstStopToTheLastStart) {
+    host::terminal::GameClock clock;
+    const std::int64_t before = clock.NowNs();
+    clock.Stop();
+    const std::int64_t stopped = clock.NowNs();
+    EXPECT_GE(stopped, before);
+    // A stop within a stop (a suspend while the terminal is too small) keeps it still.
+    clock.Stop();
+    clock.Start();
+    EXPECT_TRUE(clock.Stopped());
+    EXPECT_EQ(clock.NowNs(), stopped);
+    // Read through the speaker's view of it, the same.
+    const host::common::ToneClock& tones = clock;
+    EXPECT_EQ(tones.NowNs(), stopped);
+    clock.Start();
+    EXPECT_FALSE(clock.Stopped());
+    EXPECT_GE(clock.NowNs(), stopped);
 }
 
 }  // namespace

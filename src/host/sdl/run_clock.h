@@ -6,14 +6,16 @@
 #include <chrono>
 #include <cstdint>
 
+#include "host/common/speaker.h"
+
 namespace host::sdl {
 
 constexpr std::int64_t NsPerMs = 1000000;
 constexpr std::int64_t NsPerSecond = 1000000000;
 
-class RunClock {
+class RunClock final : public common::ToneClock {
 public:
-    std::int64_t NowNs() const {
+    std::int64_t NowNs() const override {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
             .count();
     }

@@ -19,6 +19,7 @@
 #include "console/host.h"
 #include "host/common/result.h"
 #include "host/common/settings.h"
+#include "host/common/speaker.h"
 #include "host/common/tone_synth.h"
 #include "host/common/wav_writer.h"
 #include "host/sdl/run_clock.h"
@@ -27,7 +28,8 @@ namespace host::sdl {
 
 class Audio {
 public:
-    explicit Audio(const RunClock& clock) : clock_(clock) {}
+    // The sound keeps to `clock`, which must outlive it.
+    explicit Audio(const common::ToneClock& clock) : clock_(clock) {}
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
     ~Audio() { Close(); }
@@ -65,7 +67,7 @@ private:
     // Nothing sounds from the next sample on, nor will until a tone is queued.
     bool AtRest() const;
 
-    const RunClock& clock_;
+    const common::ToneClock& clock_;
     // The synthesiser belongs to the audio callback once the device runs.
     SDL_AudioDeviceID device_ = 0;
     std::mutex mutex_;

@@ -1,13 +1,16 @@
-// The entry point of the window module (window_module.h).
+// The entry points of the window module (window_module.h).
 
 #include "host/sdl/window_module.h"
 
 #include <memory>
 
+#include "host/sdl/sdl_speaker.h"
+
 namespace {
 
-// Checked here against the type the loading program calls it by.
+// Checked here against the types the loading program calls them by.
 [[maybe_unused]] constexpr host::sdl::OpenWindowHostFunction EntryType = &vormlin_open_window_host;
+[[maybe_unused]] constexpr host::sdl::OpenSpeakerFunction SpeakerEntryType = &vormlin_open_speaker;
 
 }  // namespace
 
@@ -16,4 +19,11 @@ extern "C" __attribute__((visibility("default"))) console::Host* vormlin_open_wi
     auto host = std::make_unique<host::sdl::SdlHost>(options, files);
     if (!host->Ready()) return nullptr;
     return host.release();
+}
+
+extern "C" __attribute__((visibility("default"))) host::common::Speaker* vormlin_open_speaker(
+    const host::common::ToneClock& clock) {
+    auto speaker = std::make_unique<host::sdl::SdlSpeaker>(clock);
+    if (!speaker->HasDevice()) return nullptr;
+    return speaker.release();
 }

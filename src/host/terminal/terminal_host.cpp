@@ -52,10 +52,37 @@ bool RoomFor(const TerminalSize& size, int columns) {
 
 TerminalSize NeededSize(int columns) { return TerminalSize{columns, ScreenRows}; }
 
+GameClock::GameClock() : startNs_(SteadyNs()) {}
+
+std::int64_t GameClock::RealNs() const { return SteadyNs() - startNs_; }
+
+std::int64_t GameClock::NowNs() const {
+    const std::int64_t frozen = frozenNs_.load(std::memory_order_acquire);
+    if (frozen >= 0) return frozen;
+    return RealNs() - stoppedNs_.load(std::memory_order_acquire);
+}
+
+void GameClock::Stop() {
+    if (stops_++ > 0) return;
+    stoppedAtNs_ = RealNs();
+    frozenNs_.store(stoppedAtNs_ - stoppedNs_.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+void GameClock::Start() {
+    if (--stops_ > 0) return;
+    // The time it stood still counts before the clock reads the real time again.
+    stoppedNs_.store(stoppedNs_.load(std::memory_order_relaxed) + RealNs() - stoppedAtNs_,
+                     std::memory_order_release);
+    frozenNs_.store(-1, std::memory_order_release);
+}
+
 TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
     : options_(std::move(options)), files_(files), painter_(options_.depth) {
     startHundredths_ = common::LocalHundredthsNow();
-    startNs_ = SteadyNs();
+    // The game's time begins once the speaker is open.
+    clock_.Stop();
+    if (options_.openSpeaker) speaker_ = options_.openSpeaker(clock_);
+    clock_.Start();
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
         if (!recorder_->Ok())
@@ -77,25 +104,22 @@ bool TerminalHost::Finish() {
                 common::Report("cannot write the sound recording '" + options_.wavPath +
                                "': " + recorder_->Error());
         }
+        speaker_.reset();
         device_.GiveBack();
     }
     return !recorder_ || recorder_->Ok();
 }
 
-std::int64_t TerminalHost::RealNs() const { return SteadyNs() - startNs_; }
-
-std::int64_t TerminalHost::NowNs() {
-    if (clockStops_ > 0) return stoppedAtNs_ - stoppedNs_;
-    return RealNs() - stoppedNs_;
-}
+std::int64_t TerminalHost::NowNs() { return clock_.NowNs(); }
 
 void TerminalHost::StopClock() {
-    if (clockStops_++ == 0) stoppedAtNs_ = RealNs();
+    const bool running = !clock_.Stopped();
+    clock_.Stop();
+    // A tune does not play on while the game is suspended or waits for room.
+    if (running && speaker_) speaker_->StopTones(clock_.NowNs());
 }
 
-void TerminalHost::StartClock() {
-    if (--clockStops_ == 0) stoppedNs_ += RealNs() - stoppedAtNs_;
-}
+void TerminalHost::StartClock() { clock_.Start(); }
 
 void TerminalHost::End(int status) { throw console::ProgramEnd{status}; }
 
@@ -285,6 +309,7 @@ void TerminalHost::QueueTone(const console::ToneEvent& tone) {
         recorder_->AdvanceTo(NowNs());
         recorder_->Add(tone);
     }
+    if (speaker_) speaker_->QueueTone(tone);
     if (tone.frequencyHz <= 0) return;
     if (options_.bell && (soundEndNs_ < 0 || tone.startNs >= soundEndNs_ + BellGapNs)) Send("\a");
     soundEndNs_ = std::max(soundEndNs_, tone.startNs + tone.lengthNs);
@@ -295,6 +320,7 @@ void TerminalHost::StopTones(std::int64_t atNs) {
         recorder_->AdvanceTo(std::min(NowNs(), atNs));
         recorder_->StopAt(atNs);
     }
+    if (speaker_) speaker_->StopTones(atNs);
     soundEndNs_ = std::min(soundEndNs_, atNs);
 }
 

@@ -2,15 +2,19 @@
 // The terminal host: the game in the terminal the program was started in,
 // with real time. The screen is shown as coloured cells (terminal_screen.h),
 // rewriting only what changed; the keys come from the terminal
-// (terminal_keys.h). Tones are not sounded (the game keeps their timing); the
-// terminal's bell may ring for each sound effect instead, and --wav records
-// them. While the game only waits, the host sleeps in one wait on the keys
-// and the signals. A terminal too small for the screen shows a message and
-// the game waits, its clock stopped, until it is large enough; Ctrl+Z
-// suspends it the same way. Ctrl+C ends the program as closing the window
-// does; the terminal is given back on every way out (terminal_device.h).
+// (terminal_keys.h). The tones sound on a speaker when it is given one (the
+// window module's, on the audio device), else they go unheard with their
+// timing kept; the terminal's bell may ring for each sound effect instead,
+// and --wav records them. While the game only waits, the host sleeps in one
+// wait on the keys and the signals. A terminal too small for the screen
+// shows a message and the game waits, its clock stopped, until it is large
+// enough; Ctrl+Z suspends it the same way. Ctrl+C ends the program as closing
+// the window does; the terminal is given back on every way out
+// (terminal_device.h).
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/rest_pacer.h"
+#include "host/common/speaker.h"
 #include "host/common/wav_writer.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_keys.h"
@@ -29,6 +34,32 @@ struct TerminalOptions {
     ColourDepth depth = ColourDepth::Sixteen;
     bool bell = false;    // ring the terminal's bell for each sound effect
     std::string wavPath;  // record the speaker into this WAV file; empty: no recording
+    // Opens the speaker the tones sound on, on the host's clock, before the
+    // terminal is taken (what it says goes to the normal screen); empty, or
+    // none opened: the tones go unheard.
+    std::function<std::unique_ptr<common::Speaker>(const common::ToneClock& clock)> openSpeaker;
+};
+
+// The game's clock: real time since it was made, less the time it stood
+// still. Stopped and started by its host only; read from any thread.
+class GameClock final : public common::ToneClock {
+public:
+    GameClock();
+    std::int64_t NowNs() const override;
+    // The clock stands still from Stop to the Start that matches it.
+    void Stop();
+    void Start();
+    bool Stopped() const { return stops_ > 0; }
+
+private:
+    std::int64_t RealNs() const;
+
+    std::int64_t startNs_ = 0;
+    int stops_ = 0;
+    std::int64_t stoppedAtNs_ = 0;
+    // What the clock reads while it stands still; -1 while it runs.
+    std::atomic<std::int64_t> frozenNs_{-1};
+    std::atomic<std::int64_t> stoppedNs_{0};  // the time it stood still
 };
 
 // The least size of the terminal for a screen of `columns` columns.
@@ -65,7 +96,6 @@ public:
     std::uint64_t BytesWritten() const { return bytesWritten_; }
 
 private:
-    std::int64_t RealNs() const;
     // Reads the keys and signals that came, handing the keys to the game.
     void TakeInput(console::Console& console);
     void HandleSignals(console::Console& console);
@@ -81,7 +111,7 @@ private:
     [[noreturn]] void End(int status);
     void Suspend();
     // The game's clock stands still from StopClock to the StartClock that
-    // matches it.
+    // matches it; what sounds on the speaker ends where it stopped.
     void StopClock();
     void StartClock();
 
@@ -95,13 +125,11 @@ private:
     std::string input_;
     std::vector<TerminalKey> keys_;
     std::unique_ptr<common::WavRecorder> recorder_;
+    GameClock clock_;
+    std::unique_ptr<common::Speaker> speaker_;
     bool ready_ = false;
     bool finished_ = false;
     std::int32_t startHundredths_ = 0;
-    std::int64_t startNs_ = 0;
-    std::int64_t stoppedNs_ = 0;  // the time the clock stood still
-    int clockStops_ = 0;
-    std::int64_t stoppedAtNs_ = 0;
     std::int64_t escapeDeadlineNs_ = -1;
     std::int64_t lastInputCheckNs_ = -1;
     std::int64_t nextPaintNs_ = 0;

@@ -52,15 +52,6 @@ int UsageError(const std::string& message) {
     return Status(ExitStatus::UsageError);
 }
 
-// Paths typed on the command line are meant from where the program was
-// started, also once it has changed into the game's directory.
-std::string FromStartDir(const std::filesystem::path& startDir, const std::string& path) {
-    if (path.empty()) return path;
-    const std::filesystem::path given(path);
-    if (given.is_absolute()) return path;
-    return (startDir / given).lexically_normal().string();
-}
-
 std::string ExecutablePath(const char* argv0) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -251,7 +242,7 @@ std::string ScreenshotDir(const std::string& startDir, const std::string& dir) {
         const char* home = std::getenv("HOME");
         if (home != nullptr && home[0] != '\0') return std::string(home) + dir.substr(1);
     }
-    return FromStartDir(startDir, dir);
+    return common::FromStartDir(startDir, dir);
 }
 
 MadeHost MakeWindow(HostSetup& setup) {
@@ -380,14 +371,7 @@ int main(int argc, char** argv) {
     if (!parsed.options) return UsageError(parsed.error);
     const common::CommandLine& options = *parsed.options;
 
-    if (options.help) {
-        std::fputs(common::UsageText().c_str(), stdout);
-        return Status(ExitStatus::Success);
-    }
-    if (options.version) {
-        std::printf("vormlin %s\n", VORMLIN_VERSION);
-        return Status(ExitStatus::Success);
-    }
+    if (common::AnsweredAtOnce(options)) return Status(ExitStatus::Success);
     if (options.printConfig) {
         const common::SettingsRead settings = ReadSettings(options);
         for (const std::string& warning : settings.warnings) common::Report(warning);
@@ -419,12 +403,12 @@ int main(int argc, char** argv) {
     HostSetup setup{options,
                     common::SettingsRead{},
                     startDir.string(),
-                    FromStartDir(startDir, options.scriptPath),
-                    FromStartDir(startDir, options.wavPath),
+                    common::FromStartDir(startDir, options.scriptPath),
+                    common::FromStartDir(startDir, options.wavPath),
                     gameFiles,
                     {},
-                    FromStartDir(startDir, options.recordPath),
-                    FromStartDir(startDir, options.replayPath)};
+                    common::FromStartDir(startDir, options.recordPath),
+                    common::FromStartDir(startDir, options.replayPath)};
     const HostChoice& choice = ChooseHost(options);
     if (!common::ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
 

@@ -1,6 +1,7 @@
 #include "host/common/command_line.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "console/portable.h"
 
@@ -175,10 +176,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.help = true;
         } else if (name == "--version" && noValue()) {
             options.version = true;
-        } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
-                                   name == "--square-pixels" || name == "--help" || name == "--version" ||
-                                   name == "--par" || name == "--print-config" || name == "--terminal" ||
-                                   name == "--terminal-bell")) {
+        } else if (inlineValue &&
+                   (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
+                    name == "--square-pixels" || name == "--help" || name == "--version" || name == "--par" ||
+                    name == "--print-config" || name == "--terminal" || name == "--terminal-bell")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
@@ -241,6 +242,25 @@ std::string UsageText() {
            "  --help                show this text\n"
            "  --version             show the version\n"
            "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";
+}
+
+bool AnsweredAtOnce(const CommandLine& options) {
+    if (options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return true;
+    }
+    if (options.version) {
+        std::printf("vormlin %s\n", VORMLIN_VERSION);
+        return true;
+    }
+    return false;
+}
+
+std::string FromStartDir(const std::filesystem::path& startDir, const std::string& path) {
+    if (path.empty()) return path;
+    const std::filesystem::path given(path);
+    if (given.is_absolute()) return path;
+    return (startDir / given).lexically_normal().string();
 }
 
 }  // namespace host::common

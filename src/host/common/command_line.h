@@ -6,6 +6,7 @@
 // Pure parsing: nothing here touches files, directories or the screen.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ struct CommandLine {
     bool scaleGiven = false;  // --scale was on the command line (it goes over the settings file)
     bool fullscreen = false;
     bool squarePixels = false;
-    std::string recordPath;  // window: write the game as a key script; empty: no recording
-    std::string replayPath;  // window: play this key script back; empty: the player plays
+    std::string recordPath;     // window: write the game as a key script; empty: no recording
+    std::string replayPath;     // window: play this key script back; empty: the player plays
     bool terminal = false;      // play in the terminal
     bool terminalBell = false;  // in the terminal: the bell rings for each sound effect
     bool check = false;
@@ -61,5 +62,13 @@ std::optional<std::int32_t> ParseClockTime(std::string_view text);
 
 // The usage text, several lines, each ending in a line end.
 std::string UsageText();
+
+// --help and --version: prints the usage or the version on standard output
+// and says true; false for any other command line.
+bool AnsweredAtOnce(const CommandLine& options);
+
+// A path typed on the command line, meant from where the program was started
+// (`startDir`), also once it has changed into the game's directory.
+std::string FromStartDir(const std::filesystem::path& startDir, const std::string& path);
 
 }  // namespace host::common

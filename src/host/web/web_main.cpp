@@ -39,11 +39,6 @@ EM_JS(void, PageEnded, (int status), { Module.page.ended(status); });
 
 int Status(ExitStatus status) { return common::StatusCode(status); }
 
-std::string FromStartDir(const std::filesystem::path& startDir, const std::string& path) {
-    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
-    return (startDir / path).lexically_normal().string();
-}
-
 int Run(const std::vector<std::string>& args) {
     const common::CommandLineResult parsed = common::ParseCommandLine(args);
     if (!parsed.options) {
@@ -52,14 +47,7 @@ int Run(const std::vector<std::string>& args) {
         return Status(ExitStatus::UsageError);
     }
     const common::CommandLine& options = *parsed.options;
-    if (options.help) {
-        std::fputs(common::UsageText().c_str(), stdout);
-        return Status(ExitStatus::Success);
-    }
-    if (options.version) {
-        std::printf("vormlin %s\n", VORMLIN_VERSION);
-        return Status(ExitStatus::Success);
-    }
+    if (common::AnsweredAtOnce(options)) return Status(ExitStatus::Success);
     if (options.check || options.userDir) {
         common::Report("the page plays the game only: --check and --user-dir are the program's");
         return Status(ExitStatus::UsageError);
@@ -72,7 +60,7 @@ int Run(const std::vector<std::string>& args) {
     const std::filesystem::path startDir = std::filesystem::current_path(error);
     host::common::ScriptResult script;
     if (options.headless) {
-        script = host::common::LoadScript(FromStartDir(startDir, options.scriptPath));
+        script = host::common::LoadScript(common::FromStartDir(startDir, options.scriptPath));
         if (!script.ok) {
             const std::string where = script.errorLine > 0
                                           ? options.scriptPath + ":" + std::to_string(script.errorLine)
@@ -92,7 +80,7 @@ int Run(const std::vector<std::string>& args) {
         headlessOptions.startHundredths = options.startHundredths;
         headlessOptions.scriptName = options.scriptPath;
         headlessOptions.captureDir = startDir.string();
-        headlessOptions.wavPath = FromStartDir(startDir, options.wavPath);
+        headlessOptions.wavPath = common::FromStartDir(startDir, options.wavPath);
         auto made = std::make_unique<host::headless::HeadlessHost>(std::move(script), headlessOptions, files);
         headless = made.get();
         host = std::move(made);

@@ -77,6 +77,14 @@ struct PaneCell {
     Colour background;
 };
 
+// The bytes of the UTF-8 character that starts with `lead`.
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
 // A pane captured with its colours (tmux capture-pane -e): rows of cells.
 std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture) {
     std::vector<std::vector<PaneCell>> rows;
@@ -114,15 +122,7 @@ std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture) {
                 i = end + 1;
                 continue;
             }
-            std::size_t length = 1;
-            const auto lead = static_cast<unsigned char>(line[i]);
-            if (lead >= 0xF0) {
-                length = 4;
-            } else if (lead >= 0xE0) {
-                length = 3;
-            } else if (lead >= 0xC0) {
-                length = 2;
-            }
+            const std::size_t length = Utf8Length(static_cast<unsigned char>(line[i]));
             row.push_back(PaneCell{line.substr(i, length), foreground, background});
             i += length;
         }
@@ -135,15 +135,7 @@ std::vector<std::vector<PaneCell>> ParseCapture(const std::string& capture) {
 std::vector<std::string> Characters(const std::string& line) {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = 1;
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0) {
-            length = 4;
-        } else if (lead >= 0xE0) {
-            length = 3;
-        } else if (lead >= 0xC0) {
-            length = 2;
-        }
+        const std::size_t length = Utf8Length(static_cast<unsigned char>(line[i]));
         characters.push_back(line.substr(i, length));
         i += length;
     }

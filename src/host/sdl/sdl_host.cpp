@@ -29,6 +29,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_video.h"
+#include "host/sdl/x11_wakeup_errors.h"
 
 namespace host::sdl {
 
@@ -109,6 +110,7 @@ common::Result SdlHost::Open() {
         if (!waylandDisplay.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    if (!x11Display.empty()) wakeupErrors_ = std::make_unique<WakeupErrorsPass>();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (noDisplay) return common::Result::Failed(noDisplayLine);
         const std::string display =
@@ -126,6 +128,7 @@ SdlHost::~SdlHost() {
     audio_->Close();
     video_->Close();
     if (sdlStarted_) SDL_Quit();
+    wakeupErrors_.reset();
 }
 
 bool SdlHost::HasAudio() const { return audio_->HasDevice(); }

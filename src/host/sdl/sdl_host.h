@@ -31,6 +31,7 @@ class Audio;
 class Input;
 class ScriptedRun;
 class Video;
+class WakeupErrorsPass;
 
 struct SdlOptions {
     int scale = 3;                // initial window size: scale x 320x240 (or 320x200 square)
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<ScriptedRun> scripted_;  // a recorded or replayed run; empty: a game on the real clock
+    std::unique_ptr<WakeupErrorsPass> wakeupErrors_;  // on an X server, from before SDL starts until after it ends
     bool closed_ = false;                    // the program was ended from the window, not by the game
 
     // Resting while the game waits.

@@ -1,6 +1,5 @@
 #include "checker/game_reader.h"
 
-#include <istream>
 #include <memory>
 
 #include "console/game_files.h"
@@ -15,7 +14,7 @@ bool GameReader::ReadLevel(const std::string& path, int levelNumber) {
     const auto entry = static_cast<std::size_t>(levelNumber);
     if (state.levelIndex.size() < entry) state.levelIndex.resize(entry);
     state.levelIndex[entry - 1] = path;
-    std::unique_ptr<std::istream> probe;
+    std::unique_ptr<console::FileInput> probe;
     const bool opens = console::OpenGameFile(host_.Files(), path, probe) == 0;
     probe.reset();
     play::ReadLevelFile(game_, static_cast<float>(levelNumber));

@@ -1,9 +1,7 @@
 #include "checker/index_check.h"
 
 #include <cmath>
-#include <istream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "checker/field_places.h"
@@ -64,13 +62,13 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
     // What the game takes from the index.
     play::Game& game = reader.Game();
     {
-        std::istringstream in(content);
+        console::TextInput in(content);
         play::ReadLevelIndex(game, in);
     }
     const std::vector<std::string>& gameNames = game.state.levelIndex;
 
     // The same fields again, with their places.
-    std::istringstream in(content);
+    console::TextInput in(content);
     play::FieldReader fields(in);
     const auto count = fields.ReadNumberField();
     std::vector<play::TextField> names;
@@ -178,7 +176,7 @@ std::vector<IndexedLevel> CheckIndex(const std::string& content, const std::stri
             levels.push_back(std::move(level));
             continue;
         }
-        std::unique_ptr<std::istream> file;
+        std::unique_ptr<console::FileInput> file;
         const int failure = console::OpenGameFile(reader.Files(), level.path, file);
         file.reset();
         if (failure == console::FileNotFound) {

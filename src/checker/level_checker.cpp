@@ -105,7 +105,7 @@ ReadResult ReadWholeFile(console::GameFiles& files, const std::string& path, std
 
 // An index begins with its level count; a level file with a map row.
 bool LooksLikeIndex(const std::string& content, std::optional<std::string>& firstField) {
-    std::istringstream in(content);
+    console::TextInput in(content);
     play::FieldReader reader(in);
     const auto field = reader.ReadTextField();
     if (!field) return false;

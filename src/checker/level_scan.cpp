@@ -1,7 +1,6 @@
 #include "checker/level_scan.h"
 
 #include <map>
-#include <sstream>
 
 namespace checker {
 
@@ -159,7 +158,7 @@ play::FilePosition LevelScan::FieldAt(int field) const {
 
 LevelScan ScanLevelFile(const std::string& content, FileReport& report) {
     LevelScan scan;
-    std::istringstream in(content);
+    console::TextInput in(content);
     play::FieldReader reader(in);
     bool stopped = false;
     for (int field = 1; field <= NameField && !stopped; ++field) {

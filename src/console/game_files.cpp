@@ -1,7 +1,10 @@
 #include "console/game_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <exception>
 
 #include "console/error_trap.h"
 #include "console/portable.h"
@@ -35,7 +38,57 @@ FileResult GameFiles::Lock(const std::string&, std::unique_ptr<FileLock>& lock) 
     return FileResult::Done;
 }
 
-int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<std::istream>& file) {
+bool FileInput::Refill() {
+    if (ended_) return false;
+    std::size_t got = 0;
+    if (capacity_ > 0) {
+        try {
+            got = std::min(Fill(buffer_, capacity_), capacity_);
+        } catch (const std::exception&) {
+            Fail();
+            got = 0;
+        }
+    }
+    if (got == 0) {
+        ended_ = true;
+        next_ = end_ = nullptr;
+        return false;
+    }
+    next_ = buffer_;
+    end_ = buffer_ + got;
+    return true;
+}
+
+std::size_t FileInput::Read(char* to, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count && (next_ != end_ || Refill())) {
+        const std::size_t n = std::min(count - done, static_cast<std::size_t>(end_ - next_));
+        std::memcpy(to + done, next_, n);
+        next_ += n;
+        done += n;
+    }
+    return done;
+}
+
+std::uint64_t FileInput::Skip(std::uint64_t count) {
+    std::uint64_t done = 0;
+    while (done < count && (next_ != end_ || Refill())) {
+        const auto n = std::min(count - done, static_cast<std::uint64_t>(end_ - next_));
+        next_ += n;
+        done += n;
+    }
+    return done;
+}
+
+void FileInput::Close() {
+    next_ = end_ = nullptr;
+    ended_ = true;
+    if (closed_) return;
+    closed_ = true;
+    Release();
+}
+
+int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<FileInput>& file) {
     file.reset();
     if (name.empty()) return FileNotFound;
     return FailureCode(files.Open(files.Find(name), file));

@@ -4,14 +4,16 @@
 // reads its level index, its levels, its logo and its score table, and writes
 // only the score table. All of that goes through GameFiles, which a host hands
 // over (Host::Files): the game itself calls no operating-system function. Also
-// here: a GameFiles in which no file exists, and the decimal numbers that the
-// level files and the score file hold, read as the game reads them.
+// here: the bytes of an open file (FileInput) and of a text held in memory
+// (TextInput), a GameFiles in which no file exists, and the decimal numbers
+// that the level files and the score file hold, read as the game reads them.
 
 #include <cstddef>
-#include <istream>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace console {
 
@@ -36,6 +38,79 @@ public:
     virtual ~FileLock() = default;
 };
 
+// The bytes of a file opened for reading, from its start to its end, one at a
+// time or in blocks, through a buffer that a subclass fills.
+// Chosen (quirks: failed reads): a read that fails (a failing disk, a file
+// that would make it wait) ends the input as its end does, and Failed() says
+// so from then on; it never throws, and a Fill that throws counts as a read
+// that failed.
+class FileInput {
+public:
+    // What Peek and Take give past the last byte.
+    static constexpr int End = -1;
+
+    virtual ~FileInput() = default;
+    FileInput(const FileInput&) = delete;
+    FileInput& operator=(const FileInput&) = delete;
+
+    // The next byte, 0 to 255, left in place; End when none is left.
+    int Peek() { return next_ != end_ || Refill() ? static_cast<unsigned char>(*next_) : End; }
+    // The next byte, taken; End when none is left.
+    int Take() { return next_ != end_ || Refill() ? static_cast<unsigned char>(*next_++) : End; }
+    // Copies up to `count` bytes to `to`; how many there were (fewer only at the end).
+    std::size_t Read(char* to, std::size_t count);
+    // Passes over up to `count` bytes; how many there were.
+    std::uint64_t Skip(std::uint64_t count);
+    // Whether a read failed: the input ended there.
+    bool Failed() const { return failed_; }
+    // Lets go of the file at once; the input is at its end from then on.
+    void Close();
+
+protected:
+    // Bytes that Fill puts into `buffer` (`capacity` bytes, kept by the subclass).
+    FileInput(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+    // Bytes that are all there already: Fill is never asked for more.
+    FileInput() = default;
+    void ShowAll(const char* bytes, std::size_t size) {
+        next_ = bytes;
+        end_ = bytes + size;
+    }
+
+    // Puts up to `capacity` bytes at `to` and tells how many; 0 at the end. A
+    // read that fails calls Fail and gives 0. Never asked again after a 0.
+    virtual std::size_t Fill(char* to, std::size_t capacity) = 0;
+    // Called by the first Close, to let go of what the input holds.
+    virtual void Release() {}
+    void Fail() { failed_ = true; }
+
+private:
+    // Brings the next bytes into the buffer; false at the end.
+    bool Refill();
+
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    char* buffer_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+    bool closed_ = false;
+};
+
+// The bytes of a text held in memory, read as a file's: for a file read whole
+// beforehand, and for a text the game reads back.
+class TextInput final : public FileInput {
+public:
+    explicit TextInput(std::string bytes) : bytes_(std::move(bytes)) {
+        ShowAll(bytes_.data(), bytes_.size());
+    }
+
+protected:
+    std::size_t Fill(char*, std::size_t) override { return 0; }
+
+private:
+    std::string bytes_;
+};
+
 class GameFiles {
 public:
     virtual ~GameFiles() = default;
@@ -53,9 +128,9 @@ public:
     // Chosen (quirks: plain files only): only a plain file is opened, since a
     // directory, a device or a pipe could give an endless or a blocking read.
     // Chosen (quirks: failed reads): a read that fails later (a failing disk, a
-    // file that would make it wait) ends the stream as its end does, with the
-    // stream's badbit set; it never throws.
-    virtual FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) = 0;
+    // file that would make it wait) ends the input as its end does, with
+    // FileInput::Failed true; it never throws.
+    virtual FileResult Open(const std::string& path, std::unique_ptr<FileInput>& file) = 0;
 
     // Reads the whole plain file at `path` into `bytes`; TooLarge (and `bytes`
     // empty) beyond `maxBytes`.
@@ -86,16 +161,14 @@ public:
 
 // Opens the file the game finds for `name` (Find, then Open). Returns 0, or the
 // failure code for the trap (FileNotFound for an empty name).
-int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<std::istream>& file);
+int OpenGameFile(GameFiles& files, const std::string& name, std::unique_ptr<FileInput>& file);
 
 // No files at all: nothing is found, nothing can be written. For a game that
 // runs away from any disk.
 class NoGameFiles : public GameFiles {
 public:
     std::string Find(const std::string& name) override { return name; }
-    FileResult Open(const std::string&, std::unique_ptr<std::istream>&) override {
-        return FileResult::NotFound;
-    }
+    FileResult Open(const std::string&, std::unique_ptr<FileInput>&) override { return FileResult::NotFound; }
     FileResult ReadAll(const std::string&, std::size_t, std::string&) override {
         return FileResult::NotFound;
     }

@@ -18,11 +18,10 @@ std::int32_t SignedLittleEndian32(const std::uint8_t* bytes) {
     return static_cast<std::int32_t>(value);
 }
 
-// Passes over `count` bytes of the stream; false when the file ends first.
-bool Skip(std::istream& in, std::int64_t count) {
+// Passes over `count` bytes of the file; false when the file ends first.
+bool Skip(console::FileInput& in, std::int64_t count) {
     if (count <= 0) return true;
-    in.ignore(static_cast<std::streamsize>(count));
-    return in.gcount() == static_cast<std::streamsize>(count);
+    return in.Skip(static_cast<std::uint64_t>(count)) == static_cast<std::uint64_t>(count);
 }
 
 }  // namespace
@@ -36,10 +35,9 @@ void ConsoleLogoCanvas::PlotPixel(int xPx, int yPx, int colour) {
     console_.PlotPixel(static_cast<float>(xPx), static_cast<float>(yPx), static_cast<float>(colour));
 }
 
-std::optional<LogoHeader> ReadLogoHeader(std::istream& in) {
+std::optional<LogoHeader> ReadLogoHeader(console::FileInput& in) {
     std::array<std::uint8_t, LogoHeaderSize> block{};
-    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    if (in.gcount() != static_cast<std::streamsize>(block.size())) return std::nullopt;
+    if (in.Read(reinterpret_cast<char*>(block.data()), block.size()) != block.size()) return std::nullopt;
     LogoHeader header;
     header.widthPx = SignedLittleEndian32(&block[LogoWidthOffset]);
     header.heightPx = SignedLittleEndian32(&block[LogoHeightOffset]);
@@ -47,7 +45,7 @@ std::optional<LogoHeader> ReadLogoHeader(std::istream& in) {
     return header;
 }
 
-LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas) {
+LogoRead ReadLogoPicture(console::FileInput& in, LogoCanvas& canvas) {
     const std::optional<LogoHeader> header = ReadLogoHeader(in);
     // Chosen (quirks: the short logo): a header cut short leaves no pixel to
     // draw, and half a palette would only tint the black screen: the file then
@@ -73,8 +71,7 @@ LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas) {
             if (!Skip(in, width)) return LogoRead::RowsCut;
             continue;
         }
-        in.read(row.data(), static_cast<std::streamsize>(shownWidth));
-        const auto got = static_cast<std::int64_t>(in.gcount());
+        const auto got = static_cast<std::int64_t>(in.Read(row.data(), static_cast<std::size_t>(shownWidth)));
         for (std::int64_t x = 0; x < got; ++x) {
             canvas.PlotPixel(static_cast<int>(x), static_cast<int>(y),
                              static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)]));
@@ -87,7 +84,7 @@ LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas) {
 void ShowLogo(play::Game& game) {
     console::Console& console = game.console;
     console.Trap().Shared([&] {
-        std::unique_ptr<std::istream> file;
+        std::unique_ptr<console::FileInput> file;
         const int openCode = console::OpenGameFile(console.HostInterface().Files(), LogoFileName, file);
         // A logo that is missing or cut short is noted, but it never stops the
         // hold, the wipe and the cleared screen that lead to the title.

@@ -1,17 +1,17 @@
 #pragma once
 // The logo shown once at start: a 256-colour picture with its own palette, read
 // from kru-lr.bmp, held for two seconds and wiped away. The reader walks the
-// file as a stream and hands each palette entry and each pixel to a canvas the
+// file from start to end and hands each palette entry and each pixel to a canvas the
 // moment it reads it, so a damaged or lying file can never make it read or
 // allocate more than the file really holds.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 
 #include "console/console.h"
+#include "console/game_files.h"
 #include "play/game.h"
 
 namespace frontend {
@@ -60,13 +60,13 @@ enum class LogoRead {
 };
 
 // Reads the 1078-byte header block from `in`; nothing when the file ends inside it.
-std::optional<LogoHeader> ReadLogoHeader(std::istream& in);
+std::optional<LogoHeader> ReadLogoHeader(console::FileInput& in);
 
 // Reads the picture from `in`: the whole palette first (levels divided by 4, in
 // index order), then the rows from byte 1078 on, bottom row first, each exactly
 // width bytes, left to right. Only pixels that fall on the 320x200 picture are
 // handed to the canvas; a width or height of 0 or less draws nothing.
-LogoRead ReadLogoPicture(std::istream& in, LogoCanvas& canvas);
+LogoRead ReadLogoPicture(console::FileInput& in, LogoCanvas& canvas);
 
 // Shows the logo, holds it, wipes it, and gives the screen back cleared and in
 // the default palette; sets logoOn to 0. A missing or damaged file shows what it

@@ -64,7 +64,7 @@ int RunProgram(console::Console& console, const std::string& commandText) {
 
     // From here on the failure trap absorbs every failed step.
     console::GameFiles& files = console.HostInterface().Files();
-    std::unique_ptr<std::istream> levelIndex;
+    std::unique_ptr<console::FileInput> levelIndex;
     if (const int code = console::OpenGameFile(files, state.levelIndexFile, levelIndex); code != 0) {
         console.Trap().Fail(code);
         console.PrintLine("LEVEL INDEX FILE NOT FOUND!");

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <exception>
-#include <fstream>
 #include <memory>
 #include <string_view>
 
@@ -13,7 +11,7 @@ namespace play {
 
 namespace {
 
-constexpr int EndOfFile = std::char_traits<char>::eof();
+constexpr int EndOfFile = console::FileInput::End;
 
 // Appends a character to a field unless it is already full.
 void Keep(std::string& text, char c, FieldInfo& info) {
@@ -26,29 +24,14 @@ void Keep(std::string& text, char c, FieldInfo& info) {
 
 }  // namespace
 
-FieldReader::FieldReader(std::istream& in) : in_(in) {
-    if (!in_.good() || in_.rdbuf() == nullptr) failed_ = true;
-}
+FieldReader::FieldReader(console::FileInput& in) : in_(in) {}
 
 // A read that fails (a failing disk, a file that cannot be read at all) ends
-// the file there, as its end would, and is remembered: the stream then says it
-// is bad, or its buffer throws, as the standard file streams do.
-int FieldReader::Peek() {
-    if (failed_) return EndOfFile;
-    int c = EndOfFile;
-    try {
-        c = in_.rdbuf()->sgetc();
-    } catch (const std::exception&) {
-        failed_ = true;
-        return EndOfFile;
-    }
-    if (c == EndOfFile && in_.bad()) failed_ = true;
-    return c;
-}
+// the file there, as its end would, and the input remembers it.
+int FieldReader::Peek() { return in_.Peek(); }
 
 void FieldReader::Advance() {
-    if (Peek() == EndOfFile) return;
-    const int c = in_.rdbuf()->sbumpc();
+    const int c = in_.Take();
     if (c == EndOfFile) return;
     ++position_.offset;
     if (c == '\n') {
@@ -114,13 +97,13 @@ void FieldReader::FinishAfterQuote(FieldInfo& info) {
 std::optional<TextField> FieldReader::ReadTextField() {
     // A field that a failing read cut short is no field.
     auto field = ReadTextFieldUpToFailure();
-    if (failed_) return std::nullopt;
+    if (in_.Failed()) return std::nullopt;
     return field;
 }
 
 std::optional<NumberField> FieldReader::ReadNumberField() {
     auto field = ReadNumberFieldUpToFailure();
-    if (failed_) return std::nullopt;
+    if (in_.Failed()) return std::nullopt;
     return field;
 }
 
@@ -294,7 +277,7 @@ std::array<std::string*, MapRows + 1> TextFields(GameState& state) {
 
 }  // namespace
 
-void ReadLevelIndex(Game& game, std::istream& in) {
+void ReadLevelIndex(Game& game, console::FileInput& in) {
     console::ErrorTrap& trap = game.console.Trap();
     GameState& state = game.state;
     trap.Shared([&] {
@@ -328,7 +311,7 @@ void ReadLevelIndex(Game& game, std::istream& in) {
             state.levelCount = static_cast<float>(state.levelIndex.size());
         }
     });
-    if (auto* file = dynamic_cast<std::ifstream*>(&in)) file->close();
+    in.Close();
 }
 
 void ReadLevelFile(Game& game, float levelNumber) {
@@ -341,7 +324,7 @@ void ReadLevelFile(Game& game, float levelNumber) {
             trap.Fail(console::FileNotFound);
             return;
         }
-        std::unique_ptr<std::istream> file;
+        std::unique_ptr<console::FileInput> file;
         if (const int failure =
                 console::OpenGameFile(game.console.HostInterface().Files(),
                                       state.levelIndex[static_cast<std::size_t>(*entry - 1)], file)) {

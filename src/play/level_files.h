@@ -8,10 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 
+#include "console/game_files.h"
 #include "play/game.h"
 
 namespace play {
@@ -98,7 +98,7 @@ struct NumberField {
 // - A read that fails ends the fields there; the one it cut short is dropped.
 class FieldReader {
 public:
-    explicit FieldReader(std::istream& in);
+    explicit FieldReader(console::FileInput& in);
 
     // Nothing when the file has ended before the field, or a read failed
     // before its end.
@@ -110,7 +110,7 @@ public:
     // Whether no field is left: only blanks, or nothing, remain.
     bool AtEnd();
     // Whether reading stopped on a failing read rather than at the file's end.
-    bool ReadFailed() const { return failed_; }
+    bool ReadFailed() const { return in_.Failed(); }
     // Where the next character would be read.
     const FilePosition& Position() const { return position_; }
 
@@ -124,15 +124,14 @@ private:
     void TakeLineEnd(FieldInfo& info);
     void FinishAfterQuote(FieldInfo& info);
 
-    std::istream& in_;
+    console::FileInput& in_;
     FilePosition position_;
     std::uint64_t pendingBlanks_ = 0;
-    bool failed_ = false;
 };
 
 // Reads the count and the names from the already opened level index file, and
-// closes it when it is a file stream.
-void ReadLevelIndex(Game& game, std::istream& in);
+// closes it.
+void ReadLevelIndex(Game& game, console::FileInput& in);
 // Reads level `levelNumber` (1-based) of the level index into the game state;
 // a missing or short file keeps the fields of the last level read.
 void ReadLevelFile(Game& game, float levelNumber);

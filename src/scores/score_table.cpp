@@ -1,10 +1,6 @@
 #include "scores/score_table.h"
 
-#include <exception>
-#include <istream>
 #include <memory>
-#include <sstream>
-#include <streambuf>
 
 #include "console/console.h"
 #include "console/error_trap.h"
@@ -21,7 +17,7 @@ constexpr std::size_t MaxNameKept = 255;
 // Names start in the second print zone of the line, column 15.
 constexpr std::size_t PrintZoneWidth = 14;
 
-constexpr int EndOfFile = std::char_traits<char>::eof();
+constexpr int EndOfFile = console::FileInput::End;
 
 // Tabs in a hand-edited file separate the score from the name as blanks do.
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
@@ -30,24 +26,24 @@ bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 // One line of the score file: the first word and the rest, without the blanks
 // around them. A line ends at CR LF, as the game writes it, and also at a lone
 // LF or a lone CR, as other editors write them. False when no line is left.
-bool ReadScoreLine(std::streambuf& in, std::string& word, std::string& rest) {
+bool ReadScoreLine(console::FileInput& in, std::string& word, std::string& rest) {
     word.clear();
     rest.clear();
-    if (in.sgetc() == EndOfFile) return false;
-    while (IsBlank(in.sgetc())) in.sbumpc();
-    for (int c = in.sgetc(); c != EndOfFile && !IsBlank(c) && !IsLineEnd(c); c = in.sgetc()) {
+    if (in.Peek() == EndOfFile) return false;
+    while (IsBlank(in.Peek())) in.Take();
+    for (int c = in.Peek(); c != EndOfFile && !IsBlank(c) && !IsLineEnd(c); c = in.Peek()) {
         if (word.size() < MaxScoreWordKept) word += static_cast<char>(c);
-        in.sbumpc();
+        in.Take();
     }
-    while (IsBlank(in.sgetc())) in.sbumpc();
-    for (int c = in.sgetc(); c != EndOfFile && !IsLineEnd(c); c = in.sgetc()) {
+    while (IsBlank(in.Peek())) in.Take();
+    for (int c = in.Peek(); c != EndOfFile && !IsLineEnd(c); c = in.Peek()) {
         if (rest.size() < MaxNameKept) rest += static_cast<char>(c);
-        in.sbumpc();
+        in.Take();
     }
     // Deliberate (quirks: names trimmed): a name typed with blanks around it
     // comes back without them.
     while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
-    if (in.sbumpc() == '\r' && in.sgetc() == '\n') in.sbumpc();
+    if (in.Take() == '\r' && in.Peek() == '\n') in.Take();
     return true;
 }
 
@@ -64,30 +60,26 @@ void AppendScoreLine(std::string& text, const ScoreEntry& entry) {
 }
 
 // The entries of the first ten lines of a score file; false when a read
-// failed on the way (the stream went bad, or its buffer threw).
-bool ReadScoreLines(std::istream& in, std::vector<ScoreEntry>& lines) {
+// failed on the way.
+bool ReadScoreLines(console::FileInput& in, std::vector<ScoreEntry>& lines) {
     lines.clear();
-    try {
-        std::string word;
-        std::string name;
-        while (lines.size() < ScoreTableSize && ReadScoreLine(*in.rdbuf(), word, name)) {
-            // A first word that is no number, or one beyond the game's numbers,
-            // scores 0; the line's name is still taken.
-            const console::DecimalNumber number = console::ReadDecimalNumber(word);
-            lines.push_back(
-                ScoreEntry{number.kind == console::DecimalNumber::Kind::Number ? number.value : 0, name});
-        }
-    } catch (const std::exception&) {
-        return false;
+    std::string word;
+    std::string name;
+    while (lines.size() < ScoreTableSize && ReadScoreLine(in, word, name)) {
+        // A first word that is no number, or one beyond the game's numbers,
+        // scores 0; the line's name is still taken.
+        const console::DecimalNumber number = console::ReadDecimalNumber(word);
+        lines.push_back(
+            ScoreEntry{number.kind == console::DecimalNumber::Kind::Number ? number.value : 0, name});
     }
-    return !in.bad();
+    return !in.Failed();
 }
 
 // The score file's lines: 0 with them read, else the failure code for the
 // trap (FileNotFound, with no lines, for a file that is not there).
 int ReadScoreFile(console::GameFiles& files, std::vector<ScoreEntry>& lines) {
     lines.clear();
-    std::unique_ptr<std::istream> file;
+    std::unique_ptr<console::FileInput> file;
     if (const int failure = console::OpenGameFile(files, ScoreFileName, file)) return failure;
     if (!ReadScoreLines(*file, lines)) {
         lines.clear();
@@ -175,7 +167,7 @@ void SaveScoreTable(ScoreTable& table, console::GameFiles& files, console::Error
         }
         table.unsaved.clear();
         if (table.fromFile) {
-            std::istringstream written(text);
+            console::TextInput written(text);
             std::vector<ScoreEntry> lines;
             ReadScoreLines(written, lines);
             table.fileLines = std::move(lines);

@@ -1,4 +1,4 @@
-// The logo: reading the picture file as a stream, damaged files included, and
+// The logo: reading the picture file from start to end, damaged files included, and
 // the whole showing of it (hold, wipe, cleared screen, default palette).
 
 #include "frontend/logo.h"
@@ -11,11 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/game_files.h"
+#include "host/common/posix_game_files.h"
 #include "play/game.h"
 #include "support/test_host.h"
 
@@ -96,7 +97,7 @@ public:
 };
 
 LogoRead ReadFrom(const std::string& bytes, RecordingCanvas& canvas) {
-    std::istringstream in(bytes);
+    console::TextInput in(bytes);
     return frontend::ReadLogoPicture(in, canvas);
 }
 
@@ -143,7 +144,7 @@ TEST(LogoReader, ReadsWidthAndHeightAsSignedLittleEndianAtBytes18And22) {
     for (const Case c :
          {Case{320, 200}, Case{0x01020304, -1}, Case{-320, 7},
           Case{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}}) {
-        std::istringstream in(LogoFile(c.width, c.height, ""));
+        console::TextInput in(LogoFile(c.width, c.height, ""));
         const auto header = frontend::ReadLogoHeader(in);
         ASSERT_TRUE(header.has_value());
         EXPECT_EQ(header->widthPx, c.width);
@@ -226,18 +227,21 @@ TEST(LogoReader, RowsCutShortKeepTheirPlaceFromTheBottom) {
 }
 
 TEST(LogoReader, TheBundledLogoIsAWholeFullScreenPicture) {
-    std::ifstream file(std::string(VORMLIN_SOURCE_DIR) + "/data/kru-lr.bmp", std::ios::binary);
-    ASSERT_TRUE(file.is_open());
-    const auto header = frontend::ReadLogoHeader(file);
+    const std::string path = std::string(VORMLIN_SOURCE_DIR) + "/data/kru-lr.bmp";
+    host::common::PosixGameFiles files;
+    std::unique_ptr<console::FileInput> file;
+    ASSERT_EQ(files.Open(path, file), console::FileResult::Done);
+    const auto header = frontend::ReadLogoHeader(*file);
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->widthPx, 320);
     EXPECT_EQ(header->heightPx, 200);
-    file.seekg(0);
+    ASSERT_EQ(files.Open(path, file), console::FileResult::Done);
     RecordingCanvas canvas;
-    EXPECT_EQ(frontend::ReadLogoPicture(file, canvas), LogoRead::Whole);
+    EXPECT_EQ(frontend::ReadLogoPicture(*file, canvas), LogoRead::Whole);
     EXPECT_EQ(canvas.Count(CanvasEvent::Kind::Pixel), 320u * 200u);
     // and nothing follows its rows
-    EXPECT_EQ(file.peek(), std::char_traits<char>::eof());
+    EXPECT_EQ(file->Peek(), console::FileInput::End);
+    EXPECT_FALSE(file->Failed());
 }
 
 // ---- the reader drawing on the console
@@ -262,7 +266,7 @@ TEST_F(LogoOnConsoleTest, PicturesAreShownFromTheTopLeftAndClippedToTheScreen) {
         // Given a cleared picture and a logo of that size
         console.ClearScreen();
         console.RestoreDefaultPalette();
-        std::istringstream in(LogoFile(c.width, c.height, Rows(c.width, c.height, colour)));
+        console::TextInput in(LogoFile(c.width, c.height, Rows(c.width, c.height, colour)));
         frontend::ConsoleLogoCanvas canvas(console);
         // When it is drawn
         EXPECT_EQ(frontend::ReadLogoPicture(in, canvas), LogoRead::Whole);

@@ -2,7 +2,6 @@
 // keep at most as many names as the count asks for and the file holds, and the
 // field reader under it must move on with every field and end with the file.
 
-#include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -16,7 +15,7 @@ namespace {
 // Reads the whole input as fields, alternating texts and numbers as a level
 // file does, and checks that every field moves the reader on.
 void ReadAllFields(std::string_view text) {
-    std::istringstream in{std::string(text)};
+    console::TextInput in{std::string(text)};
     play::FieldReader reader(in);
     std::uint64_t lastEnd = 0;
     std::size_t fields = 0;
@@ -65,7 +64,7 @@ int LevelIndexInput(const std::uint8_t* data, std::size_t size) {
     play::Game game(console);
     game.state.levelIndex = {"OLD.LEV"};
     game.state.levelCount = 1;
-    std::istringstream in{std::string(text)};
+    console::TextInput in{std::string(text)};
     play::ReadLevelIndex(game, in);
 
     const play::GameState& state = game.state;

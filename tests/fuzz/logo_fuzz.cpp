@@ -2,7 +2,6 @@
 // palette levels 0-63 and pixels on the 320x200 picture, never more pixels
 // than the file holds bytes, and the console must take all of it.
 
-#include <sstream>
 #include <string>
 
 #include "console/console.h"
@@ -38,7 +37,7 @@ int LogoInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(AsText(data, size));
 
     CheckingCanvas checking;
-    std::istringstream first(bytes);
+    console::TextInput first(bytes);
     const frontend::LogoRead read = frontend::ReadLogoPicture(first, checking);
     if (size < frontend::LogoHeaderSize) {
         FUZZ_CHECK(read == frontend::LogoRead::HeaderCut);
@@ -55,7 +54,7 @@ int LogoInput(const std::uint8_t* data, std::size_t size) {
     console.SetScreenMode(console::ScreenMode::PictureMode);
     console.ClearScreen();
     frontend::ConsoleLogoCanvas canvas(console);
-    std::istringstream second(bytes);
+    console::TextInput second(bytes);
     FUZZ_CHECK(frontend::ReadLogoPicture(second, canvas) == read);
     FUZZ_CHECK(console.Trap().fileError == 0);
     return 0;

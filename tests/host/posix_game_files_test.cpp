@@ -89,7 +89,7 @@ TEST_F(PosixGameFilesTest, SameFileSeesThroughLinksAndOtherSpellings) {
 
 TEST(NoGameFiles, HoldsNothingAndTakesNothing) {
     console::NoGameFiles none;
-    std::unique_ptr<std::istream> file;
+    std::unique_ptr<console::FileInput> file;
     std::string bytes;
     EXPECT_EQ(console::OpenGameFile(none, "NVLEVELS.LI", file), console::FileNotFound);
     EXPECT_EQ(file, nullptr);
@@ -119,13 +119,14 @@ TEST_F(PosixGameFilesTest, FilesAreOpenedSoThatNoReadCanWait) {
     // Given a plain file
     testsupport::WriteFile(Path("level.lev"), "bytes");
     // When it is opened for the game
-    std::unique_ptr<std::istream> file;
+    std::unique_ptr<console::FileInput> file;
     ASSERT_EQ(files.Open(Path("level.lev"), file), FileResult::Done);
     // Then it is open without waiting reads, and reads as it is
     const std::optional<long> flags = OpenFlagsOf(Path("level.lev"));
     ASSERT_TRUE(flags.has_value());
     EXPECT_NE(*flags & O_NONBLOCK, 0);
-    std::string read(std::istreambuf_iterator<char>(*file), {});
+    std::string read(16, '\0');
+    read.resize(file->Read(read.data(), read.size()));
     EXPECT_EQ(read, "bytes");
 }
 
@@ -135,7 +136,7 @@ TEST_F(PosixGameFilesTest, APipeIsNeverOpenedAlsoWithAWriterWaiting) {
     for (const bool writer : {false, true}) {
         const int writerFd = writer ? ::open(Path("pipe").c_str(), O_RDWR | O_NONBLOCK) : -1;
         // When the game opens or reads it, Then it is refused at once
-        std::unique_ptr<std::istream> file;
+        std::unique_ptr<console::FileInput> file;
         std::string bytes;
         EXPECT_EQ(files.Open(Path("pipe"), file), FileResult::NotPlainFile);
         EXPECT_EQ(file, nullptr);
@@ -144,16 +145,17 @@ TEST_F(PosixGameFilesTest, APipeIsNeverOpenedAlsoWithAWriterWaiting) {
     }
 }
 
-TEST_F(PosixGameFilesTest, AFileWhoseReadsFailEndsItsStreamBadWithoutThrowing) {
+TEST_F(PosixGameFilesTest, AFileWhoseReadsFailEndsItsInputFailedWithoutThrowing) {
     // Given a plain file every read of which fails
     const std::string unreadable = "/proc/self/mem";
     // When it is opened and read
-    std::unique_ptr<std::istream> file;
+    std::unique_ptr<console::FileInput> file;
     ASSERT_EQ(files.Open(unreadable, file), FileResult::Done);
-    std::streambuf& buffer = *file->rdbuf();
-    // Then the read ends as at the file's end, and the stream says it went bad
-    EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
-    EXPECT_TRUE(file->bad());
+    // Then the read ends as at the file's end, and the input says it failed
+    EXPECT_FALSE(file->Failed());
+    EXPECT_EQ(file->Peek(), console::FileInput::End);
+    EXPECT_TRUE(file->Failed());
+    EXPECT_EQ(file->Take(), console::FileInput::End);
     // And reading it whole fails
     std::string bytes = "left over";
     EXPECT_EQ(files.ReadAll(unreadable, 100, bytes), FileResult::CannotOpen);
@@ -163,11 +165,11 @@ TEST_F(PosixGameFilesTest, AFileWhoseReadsFailEndsItsStreamBadWithoutThrowing) {
 TEST_F(PosixGameFilesTest, AKernelLogThatWouldWaitNeverHoldsTheGameUp) {
     // Given the kernel's message log, a plain file whose reads wait for news
     // (where there is one and it can be opened)
-    std::unique_ptr<std::istream> file;
+    std::unique_ptr<console::FileInput> file;
     if (files.Open("/proc/kmsg", file) != FileResult::Done) GTEST_SKIP() << "no readable /proc/kmsg here";
     // When it is read, Then the read comes back: with what is there, or failed
     char first[64];
-    file->read(first, sizeof first);
+    file->Read(first, sizeof first);
     SUCCEED();
 }
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,7 +98,7 @@ TEST(FieldReader, ReadsFieldsByTheRulesOfTheGamesFiles) {
     };
     for (const FieldCase& c : cases) {
         // Given a file of these bytes
-        std::istringstream in(c.bytes);
+        console::TextInput in(c.bytes);
         FieldReader reader(in);
         // When its fields are read in turn, Then each is as the rules say
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
@@ -159,7 +158,7 @@ TEST(FieldReader, ReadsDecimalNumbersAsTheGameDoes) {
     };
     for (const Case& c : cases) {
         // Given a number field holding the text
-        std::istringstream in(std::string(c.field) + ",9");
+        console::TextInput in(std::string(c.field) + ",9");
         FieldReader reader(in);
         // When it is read as a number
         const auto field = reader.ReadNumberField();
@@ -177,7 +176,7 @@ TEST(FieldReader, CutsAVeryLongFieldAndSkipsTheRestOfIt) {
     std::string bytes(40000, 'x');
     bytes[32766] = 'y';
     bytes[32767] = 'z';
-    std::istringstream in(bytes + "\r\nnext");
+    console::TextInput in(bytes + "\r\nnext");
     FieldReader reader(in);
     // When both are read
     const auto first = reader.ReadTextField();
@@ -193,7 +192,7 @@ TEST(FieldReader, CutsAVeryLongFieldAndSkipsTheRestOfIt) {
 
 TEST(FieldReader, CutsAVeryLongQuotedTextAndANumberToo) {
     // Given a quoted text and a number of 40,000 characters each
-    std::istringstream in('"' + std::string(40000, 'q') + "\"," + std::string(40000, '1') + ",4");
+    console::TextInput in('"' + std::string(40000, 'q') + "\"," + std::string(40000, '1') + ",4");
     FieldReader reader(in);
     // When they are read
     const auto text = reader.ReadTextField();
@@ -209,7 +208,7 @@ TEST(FieldReader, CutsAVeryLongQuotedTextAndANumberToo) {
 
 TEST(FieldReader, TellsWhereEachFieldLayAndWhatHappenedToIt) {
     // Given fields of every kind over two lines
-    std::istringstream in("  abc ,\"q\" x\r\n 12 ,\t k\nl");
+    console::TextInput in("  abc ,\"q\" x\r\n 12 ,\t k\nl");
     FieldReader reader(in);
     // When they are read
     const auto text = reader.ReadTextField();
@@ -251,7 +250,7 @@ TEST(FieldReader, TellsWhereEachFieldLayAndWhatHappenedToIt) {
 
 TEST(FieldReader, TellsANumberEndedByBlanksFromOneEndedByAComma) {
     // Given two numbers separated by blanks only
-    std::istringstream in("5 3\r\n");
+    console::TextInput in("5 3\r\n");
     FieldReader reader(in);
     // When they are read
     const auto first = reader.ReadNumberField();
@@ -265,7 +264,7 @@ TEST(FieldReader, TellsANumberEndedByBlanksFromOneEndedByAComma) {
 
 TEST(FieldReader, FlagsNulsAndAnUnclosedQuote) {
     using namespace std::string_literals;
-    std::istringstream in("a\0b,\"open"s);
+    console::TextInput in("a\0b,\"open"s);
     FieldReader reader(in);
     const auto nul = reader.ReadTextField();
     const auto open = reader.ReadTextField();
@@ -281,7 +280,7 @@ TEST(FieldReader, ReadsAnyGarbageToItsEndWithoutHoldingMoreThanAField) {
     std::mt19937 random(12345);
     std::string bytes(1 << 20, '\0');
     for (char& c : bytes) c = static_cast<char>(random() % 256);
-    std::istringstream in(bytes);
+    console::TextInput in(bytes);
     FieldReader reader(in);
     // When fields of both kinds are read until none is left
     std::size_t fields = 0;
@@ -307,7 +306,7 @@ protected:
     LevelFiles() : console(host), game(console) {}
 
     void ReadIndex(const std::string& bytes) {
-        std::istringstream in(bytes);
+        console::TextInput in(bytes);
         play::ReadLevelIndex(game, in);
     }
 
@@ -373,11 +372,28 @@ TEST_F(LevelFiles, IndexHoldsOnlyTheNamesThatAreThere) {
     }
 }
 
+// How many descriptors of this process are open on `path`.
+int OpenDescriptorsOn(const fs::path& path) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == fs::canonical(path)) ++count;
+    }
+    return count;
+}
+
 TEST_F(LevelFiles, IndexClosesTheFileItReads) {
+    // Given an index opened as the game opens it
     WriteFile("NVLEVELS.LI", "1\r\nA.LEV\r\n");
-    std::ifstream file("NVLEVELS.LI", std::ios::binary);
-    play::ReadLevelIndex(game, file);
-    EXPECT_FALSE(file.is_open());
+    host::common::PosixGameFiles files;
+    std::unique_ptr<console::FileInput> file;
+    ASSERT_EQ(console::OpenGameFile(files, "NVLEVELS.LI", file), 0);
+    ASSERT_EQ(OpenDescriptorsOn("NVLEVELS.LI"), 1);
+    // When it is read, Then the file is closed at once, before its input goes
+    play::ReadLevelIndex(game, *file);
+    EXPECT_EQ(OpenDescriptorsOn("NVLEVELS.LI"), 0);
+    EXPECT_EQ(file->Peek(), console::FileInput::End);
+    EXPECT_FALSE(file->Failed());
     EXPECT_EQ(game.state.levelIndex, std::vector<std::string>{"A.LEV"});
 }
 
@@ -407,9 +423,10 @@ TEST_F(LevelFiles, LevelFileFillsTheMapTheNameTheStartCellsAndTheStars) {
 TEST_F(LevelFiles, TheBundledFixtureLevelReads) {
     // Given the small index and level kept with the tests
     const fs::path fixtures = fs::path(VORMLIN_TEST_DATA_DIR) / "fixtures" / "levels";
-    std::ifstream index(fixtures / "FIXTURE.LI", std::ios::binary);
-    ASSERT_TRUE(index.is_open());
-    play::ReadLevelIndex(game, index);
+    host::common::PosixGameFiles files;
+    std::unique_ptr<console::FileInput> index;
+    ASSERT_EQ(files.Open((fixtures / "FIXTURE.LI").string(), index), console::FileResult::Done);
+    play::ReadLevelIndex(game, *index);
     ASSERT_EQ(game.state.levelCount, 1);
     game.state.levelIndex[0] = (fixtures / game.state.levelIndex[0]).string();
     // When its level is read
@@ -614,7 +631,7 @@ TEST_F(GameFiles, OpenTakesOnlyPlainFiles) {
                          Case{"pipe.lev", console::PathFileAccessError},
                          Case{"MISSING.LEV", console::FileNotFound}, Case{"", console::FileNotFound}}) {
         host::common::PosixGameFiles files;
-        std::unique_ptr<std::istream> file;
+        std::unique_ptr<console::FileInput> file;
         EXPECT_EQ(console::OpenGameFile(files, c.name, file), c.failure) << c.name;
         EXPECT_EQ(file != nullptr, c.failure == 0) << c.name;
     }
@@ -681,7 +698,7 @@ TEST_F(ReadFailures, AnIndexWhoseReadFailsMidwayHoldsTheNamesReadBeforeIt) {
         FailingReadHost failingHost(index.find("B.LEV") + 2, fault);
         console::Console failingConsole(failingHost);
         play::Game failingGame(failingConsole);
-        std::unique_ptr<std::istream> file;
+        std::unique_ptr<console::FileInput> file;
         ASSERT_EQ(console::OpenGameFile(failingHost.Files(), "NVLEVELS.LI", file), 0);
         play::ReadLevelIndex(failingGame, *file);
         EXPECT_EQ(failingGame.state.levelIndex, std::vector<std::string>{"A.LEV"});

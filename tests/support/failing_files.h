@@ -1,15 +1,13 @@
 #pragma once
 // Game files whose reads fail midway, as on a failing disk: the real files on
-// the disk, except that the stream of every file opened fails after a chosen
-// number of bytes, either as the game's own files fail (the stream ends and
-// goes bad) or as the standard file streams of the library do (the buffer
-// throws). Header-only, like the rest of tests/support/.
+// the disk, except that every file opened fails after a chosen number of
+// bytes, either as the game's own files fail (the input ends, failed) or by
+// a reader that throws. Header-only, like the rest of tests/support/.
 
-#include <ios>
-#include <istream>
+#include <algorithm>
+#include <cstring>
 #include <memory>
-#include <sstream>
-#include <streambuf>
+#include <stdexcept>
 #include <string>
 
 #include "console/game_files.h"
@@ -24,12 +22,12 @@ public:
     FailingFiles(std::size_t failAfterBytes, ReadFault fault)
         : failAfterBytes_(failAfterBytes), fault_(fault) {}
 
-    console::FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) override {
+    console::FileResult Open(const std::string& path, std::unique_ptr<console::FileInput>& file) override {
         std::string bytes;
         const console::FileResult read = ReadAll(path, 1 << 24, bytes);
         file.reset();
         if (read != console::FileResult::Done) return read;
-        file = std::make_unique<FailingStream>(bytes.substr(0, failAfterBytes_), fault_);
+        file = std::make_unique<FailingInput>(bytes.substr(0, failAfterBytes_), fault_);
         ++opened;
         return console::FileResult::Done;
     }
@@ -37,34 +35,30 @@ public:
     int opened = 0;
 
 private:
-    class FailingStream : public std::istream {
+    // The bytes a few at a time, then the fault.
+    class FailingInput : public console::FileInput {
     public:
-        FailingStream(std::string bytes, ReadFault fault)
-            : std::istream(nullptr), buffer_(std::move(bytes), fault, *this) {
-            rdbuf(&buffer_);
+        FailingInput(std::string bytes, ReadFault fault)
+            : console::FileInput(buffer_, sizeof buffer_), bytes_(std::move(bytes)), fault_(fault) {}
+
+    protected:
+        std::size_t Fill(char* to, std::size_t capacity) override {
+            if (given_ == bytes_.size()) {
+                if (fault_ == ReadFault::Throws) throw std::runtime_error("error reading the file");
+                Fail();
+                return 0;
+            }
+            const std::size_t n = std::min(capacity, bytes_.size() - given_);
+            std::memcpy(to, bytes_.data() + given_, n);
+            given_ += n;
+            return n;
         }
 
     private:
-        class Buffer : public std::streambuf {
-        public:
-            Buffer(std::string bytes, ReadFault fault, std::istream& owner)
-                : bytes_(std::move(bytes)), fault_(fault), owner_(owner) {
-                setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
-            }
-
-        protected:
-            int_type underflow() override {
-                if (fault_ == ReadFault::Throws) throw std::ios_base::failure("error reading the file");
-                owner_.setstate(std::ios::badbit);
-                return traits_type::eof();
-            }
-
-        private:
-            std::string bytes_;
-            ReadFault fault_;
-            std::istream& owner_;
-        };
-        Buffer buffer_;
+        char buffer_[7];
+        std::string bytes_;
+        std::size_t given_ = 0;
+        ReadFault fault_;
     };
 
     std::size_t failAfterBytes_;

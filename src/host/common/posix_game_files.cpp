@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <streambuf>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -145,44 +144,27 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
     }
 }
 
-// The bytes of an open file as a stream that never throws: a failing read
-// ends it like its end, and marks the stream bad.
-class FileInput : public std::istream {
+// The bytes of an open file: a failing read ends them like their end, and
+// marks the input failed.
+class FileInput final : public console::FileInput {
 public:
-    explicit FileInput(int fd) : std::istream(nullptr), buffer_(fd, *this) { rdbuf(&buffer_); }
+    explicit FileInput(int fd) : console::FileInput(bytes_, sizeof bytes_), fd_(fd) {}
+    ~FileInput() override { Release(); }
+
+protected:
+    std::size_t Fill(char* to, std::size_t capacity) override {
+        const ssize_t n = ReadSome(fd_, to, capacity);
+        if (n < 0) Fail();
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    void Release() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
 private:
-    class Buffer : public std::streambuf {
-    public:
-        Buffer(int fd, std::istream& owner) : fd_(fd), owner_(owner) {}
-        ~Buffer() override { ::close(fd_); }
-        Buffer(const Buffer&) = delete;
-        Buffer& operator=(const Buffer&) = delete;
-
-    protected:
-        int_type underflow() override {
-            if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-            if (failed_) return traits_type::eof();
-            const ssize_t n = ReadSome(fd_, bytes_, sizeof bytes_);
-            if (n <= 0) {
-                if (n < 0) {
-                    failed_ = true;
-                    owner_.setstate(std::ios::badbit);
-                }
-                return traits_type::eof();
-            }
-            setg(bytes_, bytes_, bytes_ + n);
-            return traits_type::to_int_type(*gptr());
-        }
-
-    private:
-        int fd_;
-        std::istream& owner_;
-        bool failed_ = false;
-        char bytes_[16384];
-    };
-
-    Buffer buffer_;
+    int fd_;
+    char bytes_[16384];
 };
 
 // Closes and, unless the replace went through, removes the temporary file on
@@ -364,7 +346,7 @@ std::string PosixGameFiles::Find(const std::string& name) {
     return matched;
 }
 
-FileResult PosixGameFiles::Open(const std::string& path, std::unique_ptr<std::istream>& file) {
+FileResult PosixGameFiles::Open(const std::string& path, std::unique_ptr<console::FileInput>& file) {
     file.reset();
     if (path.empty()) return FileResult::NotFound;
     int fd = -1;

@@ -37,7 +37,7 @@ public:
     explicit PosixGameFiles(std::function<bool(ReplaceStep)> proceed = {}) : proceed_(std::move(proceed)) {}
 
     std::string Find(const std::string& name) override;
-    console::FileResult Open(const std::string& path, std::unique_ptr<std::istream>& file) override;
+    console::FileResult Open(const std::string& path, std::unique_ptr<console::FileInput>& file) override;
     console::FileResult ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes) override;
     // Besides the base's rules: a link is followed only to a file of the
     // link's own name (in any letter case), so a link to a shared table is

@@ -114,7 +114,7 @@ private:
 // What the hosts are made from.
 struct HostSetup {
     const common::CommandLine& options;
-    common::SettingsRead settings;  // the window's: read by its preparation
+    common::SettingsRead settings;  // the window's and the terminal's: read by their preparation
     std::string startDir;
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
@@ -184,11 +184,19 @@ common::SettingsRead ReadSettings(const common::CommandLine& options) {
     return read;
 }
 
-Result PrepareNothing(HostSetup&) { return Result::Done(); }
-
-Result PrepareWindow(HostSetup& setup) {
+// The settings' warnings go to the normal screen, before a terminal is taken.
+void ReadAndReportSettings(HostSetup& setup) {
     setup.settings = ReadSettings(setup.options);
     for (const std::string& warning : setup.settings.warnings) common::Report(warning);
+}
+
+Result PrepareTerminal(HostSetup& setup) {
+    ReadAndReportSettings(setup);
+    return Result::Done();
+}
+
+Result PrepareWindow(HostSetup& setup) {
+    ReadAndReportSettings(setup);
     if (setup.replayPath.empty()) return Result::Done();
     return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
 }
@@ -318,8 +326,11 @@ MadeHost MakeTerminal(HostSetup& setup) {
             common::Report("no sound: " + why + "; the game plays on silently");
         } else {
             const auto open = reinterpret_cast<host::sdl::OpenSpeakerFunction>(entry);
-            terminalOptions.openSpeaker = [open](const common::ToneClock& clock) {
-                return std::unique_ptr<common::Speaker>(open(clock));
+            const int volume = setup.settings.settings.volume;
+            terminalOptions.openSpeaker = [open, volume](const common::ToneClock& clock) {
+                std::unique_ptr<common::Speaker> speaker(open(clock));
+                if (speaker) speaker->SetVolume(volume);
+                return speaker;
             };
         }
     }
@@ -340,7 +351,7 @@ constexpr HostChoice Hosts[] = {
          return options.terminal ||
                 (options.recordPath.empty() && options.replayPath.empty() && TerminalByDefault());
      },
-     PrepareNothing, MakeTerminal, true},
+     PrepareTerminal, MakeTerminal, true},
     {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow, true},
 };
 

@@ -16,9 +16,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -158,7 +160,7 @@ public:
         WriteFile(dir / "run.sh",
                   "cd \"$(dirname \"$0\")\"\n"
                   "sh -c 'echo $$ > game.pid; exec env -u DISPLAY -u WAYLAND_DISPLAY "
-                  "COLORTERM=truecolor " +
+                  "COLORTERM=truecolor XDG_CONFIG_HOME=\"$PWD/config\" " +
                       env + " \"$0\" " + switches + " 2>game.err' " + Quoted(program) +
                       "\n"
                       "echo \"status=$?\"\n"
@@ -311,6 +313,13 @@ std::vector<std::int16_t> Samples(const std::string& bytes, bool wav) {
                                                     (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
     return samples;
+}
+
+// The largest sample, as a level.
+int Loudest(const std::vector<std::int16_t>& samples) {
+    int loudest = 0;
+    for (const std::int16_t sample : samples) loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    return loudest;
 }
 
 // A sound: a run of samples between silences of at least 1 ms, its length
@@ -633,13 +642,15 @@ void PlaySoundingLevel(const TerminalGame& game, const std::vector<std::string>&
     ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
 }
 
-TEST_F(Terminal, TheTonesSoundOnTheAudioDevice) {
+TEST_F(Terminal, TheTonesSoundOnTheAudioDeviceAtTheVolumeOfTheSettings) {
     // Given the headless run of a level that sounds, recorded
     RunHeadless(SoundingLevel, {"--wav", "headless.wav"});
     // And the program in a terminal whose audio device writes what it plays
     // to a file (a touch slower than real time, as a sound card may be), and
-    // which records as well
+    // which records as well, with the volume at a quarter in the settings
     const fs::path device = dir_ / "device.raw";
+    fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
+    WriteFile(dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf", "[sound]\nvolume = 25\n");
     TerminalGame game(dir_ / "terminal", "--terminal --wav terminal.wav /NOLOGO",
                       "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=12 SDL_DISKAUDIOFILE=" + device.string());
 
@@ -654,6 +665,9 @@ TEST_F(Terminal, TheTonesSoundOnTheAudioDevice) {
     ASSERT_GE(headless.size(), 2u);
     EXPECT_EQ(SoundDifferences(played, recorded), "");
     EXPECT_EQ(SoundDifferences(AllAsOne(recorded), AllAsOne(headless)), "");
+    // And the device played them at a quarter of the recording's level
+    EXPECT_NEAR(Loudest(Samples(ReadFile(device), false)),
+                Loudest(Samples(ReadFile(dir_ / "terminal" / "terminal.wav"), true)) / 4, 200);
 }
 
 TEST_F(Terminal, NoDeviceIsOpenedWithoutSoundOrWithTheBell) {

@@ -25,6 +25,8 @@ public:
     virtual void QueueTone(const console::ToneEvent& tone) = 0;
     // Every tone not finished at `atNs` ends there.
     virtual void StopTones(std::int64_t atNs) = 0;
+    // The loudness of what follows, 0 (silent, the timing kept) to 100.
+    virtual void SetVolume(int percent) = 0;
 };
 
 }  // namespace host::common

@@ -23,4 +23,6 @@ void SdlSpeaker::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(t
 
 void SdlSpeaker::StopTones(std::int64_t atNs) { audio_->StopTones(atNs); }
 
+void SdlSpeaker::SetVolume(int percent) { audio_->SetVolume(percent); }
+
 }  // namespace host::sdl

@@ -28,6 +28,7 @@ public:
 
     void QueueTone(const console::ToneEvent& tone) override;
     void StopTones(std::int64_t atNs) override;
+    void SetVolume(int percent) override;
 
 private:
     std::unique_ptr<Audio> audio_;

@@ -327,12 +327,8 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
     TemporaryDirectory windowDir("vormlin-window-play");
     ASSERT_FALSE(windowDir.path.empty());
     CopyFixtures(windowDir.path);
-    ProcessOptions gameOptions;
-    gameOptions.program = VORMLIN_BINARY;
-    gameOptions.args = {"--scale", "2", "--wav", "window.wav", "/NOLOGO"};
-    gameOptions.workingDir = windowDir.path.string();
-    display.OpenWindowsHere(gameOptions);
-    BackgroundProcess game(gameOptions);
+    BackgroundProcess game(
+        display.GameIn(windowDir.path, {"--scale", "2", "--wav", "window.wav", "/NOLOGO"}));
     ASSERT_TRUE(game.Result().started) << game.Result().err;
     std::string why;
     const std::string windowId = display.GameWindow(why);

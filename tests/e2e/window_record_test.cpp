@@ -135,12 +135,8 @@ TEST(WindowRecord, ARecordedGameReplaysHeadlessAndInTheWindowToTheSameScreensAnd
     TemporaryDirectory windowDir("vormlin-record");
     ASSERT_FALSE(windowDir.path.empty());
     CopyFixtures(windowDir.path);
-    ProcessOptions gameOptions;
-    gameOptions.program = VORMLIN_BINARY;
-    gameOptions.args = {"--scale", "2", "--record", "game.script", "/NOLOGO"};
-    gameOptions.workingDir = windowDir.path.string();
-    display.OpenWindowsHere(gameOptions);
-    BackgroundProcess game(gameOptions);
+    BackgroundProcess game(
+        display.GameIn(windowDir.path, {"--scale", "2", "--record", "game.script", "/NOLOGO"}));
     ASSERT_TRUE(game.Result().started) << game.Result().err;
     std::string why;
     const std::string windowId = display.GameWindow(why);
@@ -237,12 +233,9 @@ TEST(WindowRecord, ARecordedGameReplaysHeadlessAndInTheWindowToTheSameScreensAnd
     ASSERT_FALSE(replayDir.path.empty());
     CopyFixtures(replayDir.path);
     WriteFile(replayDir.path / "game.script", replayScript);
-    ProcessOptions replayOptions;
-    replayOptions.program = VORMLIN_BINARY;
-    replayOptions.args = {"--scale", "2", "--replay", "game.script", "/NOLOGO"};
-    replayOptions.workingDir = replayDir.path.string();
+    ProcessOptions replayOptions =
+        display.GameIn(replayDir.path, {"--scale", "2", "--replay", "game.script", "/NOLOGO"});
     replayOptions.timeoutMs = 120000;
-    display.OpenWindowsHere(replayOptions);
     const auto replay = RunProcess(replayOptions);
     ASSERT_EQ(replay.exitStatus, 0) << replay.Describe();
     EXPECT_EQ(replay.out, headless.out);

@@ -120,11 +120,7 @@ TEST(WindowSettings, ScreenshotKeysSaveIntoTheDirectoryOfTheSettingsWithTheirAsp
                   "[keys]\nUp = nowhere\n");
 
     // When the program runs in a window there
-    ProcessOptions gameOptions;
-    gameOptions.program = VORMLIN_BINARY;
-    gameOptions.args = {"/NOLOGO", "/NOSOUND"};
-    gameOptions.workingDir = gameDir.path.string();
-    display.OpenWindowsHere(gameOptions);
+    ProcessOptions gameOptions = display.GameIn(gameDir.path, {"/NOLOGO", "/NOSOUND"});
     SettingsIn(gameOptions, configHome);
     BackgroundProcess game(gameOptions);
     ASSERT_TRUE(game.Result().started) << game.Result().err;

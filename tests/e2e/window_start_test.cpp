@@ -103,11 +103,7 @@ protected:
     // The program in a window, started in a directory without a level index:
     // the game shows its message and ends by itself.
     ProcessResult RunWhereThereIsNoIndex(std::vector<std::string> args, bool systemSound) {
-        ProcessOptions options;
-        options.program = VORMLIN_BINARY;
-        options.args = std::move(args);
-        options.workingDir = empty_.path.string();
-        display_.OpenWindowsHere(options);
+        ProcessOptions options = display_.GameIn(empty_.path, std::move(args));
         if (systemSound) {
             // The sound as the system has it (here: no device at all, as on CI).
             std::erase_if(options.env, [](const auto& entry) { return entry.first == "SDL_AUDIODRIVER"; });

@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::BackgroundProcess;
 using testsupport::InstalledInPath;
-using testsupport::ProcessOptions;
 using testsupport::ReadBytes;
 using testsupport::TemporaryDirectory;
 using testsupport::VirtualDisplay;
@@ -110,12 +109,7 @@ TEST(Window, SavesTheScreenOnPrintScreenAndEndsWhenClosed) {
     }
 
     // When the program runs in a window there
-    ProcessOptions gameOptions;
-    gameOptions.program = VORMLIN_BINARY;
-    gameOptions.args = {"--scale", "2", "/NOLOGO", "/NOSOUND"};
-    gameOptions.workingDir = gameDir.path.string();
-    display.OpenWindowsHere(gameOptions);
-    BackgroundProcess game(gameOptions);
+    BackgroundProcess game(display.GameIn(gameDir.path, {"--scale", "2", "/NOLOGO", "/NOSOUND"}));
     ASSERT_TRUE(game.Result().started) << game.Result().err;
 
     std::string why;

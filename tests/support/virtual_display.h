@@ -133,6 +133,16 @@ public:
         options.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     }
 
+    // The program started in `dir` with `args`, its windows on this display.
+    ProcessOptions GameIn(const std::filesystem::path& dir, std::vector<std::string> args) const {
+        ProcessOptions options;
+        options.program = VORMLIN_BINARY;
+        options.args = std::move(args);
+        options.workingDir = dir.string();
+        OpenWindowsHere(options);
+        return options;
+    }
+
     // Runs one xdotool command on this display, waiting up to 15 s for it.
     ProcessResult Xdotool(std::vector<std::string> args) const {
         ProcessOptions options;

@@ -331,10 +331,8 @@ TEST(WindowPlay, KeysPicturesAndSoundInTheWindowMatchAHeadlessRun) {
         display.GameIn(windowDir.path, {"--scale", "2", "--wav", "window.wav", "/NOLOGO"}));
     ASSERT_TRUE(game.Result().started) << game.Result().err;
     std::string why;
-    const std::string windowId = display.GameWindow(why);
+    const std::string windowId = display.FocusedGameWindow(why);
     ASSERT_FALSE(windowId.empty()) << why << "\n--- game ---\n" << game.Err();
-    const auto focused = display.Xdotool({"windowfocus", "--sync", windowId});
-    ASSERT_EQ(focused.exitStatus, 0) << focused.Describe();
 
     // Presses PrintScreen until the window's picture is the headless one (the
     // game takes its time to get there: the title, the wipe, the fanfare).

@@ -139,9 +139,8 @@ TEST(WindowRecord, ARecordedGameReplaysHeadlessAndInTheWindowToTheSameScreensAnd
         display.GameIn(windowDir.path, {"--scale", "2", "--record", "game.script", "/NOLOGO"}));
     ASSERT_TRUE(game.Result().started) << game.Result().err;
     std::string why;
-    const std::string windowId = display.GameWindow(why);
+    const std::string windowId = display.FocusedGameWindow(why);
     ASSERT_FALSE(windowId.empty()) << why << "\n--- game ---\n" << game.Err();
-    ASSERT_EQ(display.Xdotool({"windowfocus", "--sync", windowId}).exitStatus, 0);
 
     int shots = 0;
     // PrintScreen, and the picture it saved (empty when none came).

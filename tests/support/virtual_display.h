@@ -112,6 +112,17 @@ public:
         return id;
     }
 
+    // The game's window as GameWindow finds it, once it has the keyboard's
+    // focus; empty when it never shows or never takes the focus.
+    std::string FocusedGameWindow(std::string& why) const {
+        const std::string id = GameWindow(why);
+        if (id.empty()) return id;
+        const ProcessResult focused = Xdotool({"windowfocus", "--sync", id});
+        if (focused.exitStatus == 0) return id;
+        why = focused.Describe();
+        return "";
+    }
+
     // The display, as DISPLAY names it (":99"); empty until the server named it.
     const std::string& Name() const { return name_; }
 

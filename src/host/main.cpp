@@ -22,6 +22,7 @@
 #include "checker/level_checker.h"
 #include "console/console.h"
 #include "console/host.h"
+#include "editor/editor.h"
 #include "frontend/program.h"
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
@@ -442,7 +443,8 @@ int main(int argc, char** argv) {
     {
         console::Console console(*made.host);
         try {
-            status = frontend::RunProgram(console, options.commandText);
+            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+                                  : frontend::RunProgram(console, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

@@ -7,7 +7,7 @@
 # Usage: layers_test.sh [SOURCE_DIR]   (default: the checkout this script is in)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}/src
-layers=(console text scores play frontend checker host/common)
+layers=(console text scores play frontend checker editor host/common)
 hosts=(host/headless host/sdl host/terminal host/web)
 builds_on=(host/web:host/headless)
 

@@ -49,6 +49,9 @@ CaptureOutcome CarryOutScriptCommand(console::Console& console, const ScriptComm
             if (!written) outcome = {false, error};
             break;
         }
+        case ScriptAction::Pointer:
+            console.Point(command.pointer);
+            break;
         case ScriptAction::Quit:
         case ScriptAction::End:
             throw console::ProgramEnd{0};

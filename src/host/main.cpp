@@ -314,6 +314,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
     terminalOptions.depth = host::terminal::DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
                                                               std::getenv("NO_COLOR"));
     terminalOptions.bell = setup.options.terminalBell;
+    // Only the editor takes the pointer; the game leaves the terminal's own selection alone.
+    terminalOptions.pointer = setup.options.edit;
     terminalOptions.wavPath = setup.wavPath;
     // The tones sound on the window module's speaker, unless the bell rings
     // for them or the game's /NOSOUND keeps them silent (then no device is

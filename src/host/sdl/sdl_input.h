@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -64,12 +65,16 @@ private:
     void Do(console::Console& console, common::HostAction action);
     // One key for the game (empty: a press without a character).
     void Type(console::Console& console, std::string key);
+    // The main mouse button (or a touch, which SDL gives as one) over the picture.
+    void Point(console::Console& console, console::PointerAction action, int xPt, int yPt);
 
     Video& video_;
     Audio& audio_;
     const RunClock& clock_;
     Bindings bindings_;
     Gamepads gamepads_;
+    // While the main button is down: the cell it was last over.
+    std::optional<console::PointerEvent> pointerCell_;
     // A bound key's own text (the keypad's digits, a letter) is not typed as well.
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;

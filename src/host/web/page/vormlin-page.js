@@ -141,6 +141,18 @@
   let frames = 0;
   let firstPictureMs = null;
 
+  // Where the picture lies in a canvas of the given size.
+  function pictureRect(widthPx, heightPx) {
+    const shape = squarePixels && image ? image.width / image.height : 4 / 3;
+    let width = widthPx;
+    let height = Math.round(widthPx / shape);
+    if (height > heightPx) {
+      height = heightPx;
+      width = Math.round(heightPx * shape);
+    }
+    return { x: Math.floor((widthPx - width) / 2), y: Math.floor((heightPx - height) / 2), width, height };
+  }
+
   function draw() {
     if (!canvas || !image) return;
     const ratio = window.devicePixelRatio || 1;
@@ -153,13 +165,7 @@
     const context = canvas.getContext('2d');
     context.fillStyle = '#000';
     context.fillRect(0, 0, widthPx, heightPx);
-    const shape = squarePixels ? image.width / image.height : 4 / 3;
-    let targetWidth = widthPx;
-    let targetHeight = Math.round(widthPx / shape);
-    if (targetHeight > heightPx) {
-      targetHeight = heightPx;
-      targetWidth = Math.round(heightPx * shape);
-    }
+    const { x: targetX, y: targetY, width: targetWidth, height: targetHeight } = pictureRect(widthPx, heightPx);
     const factor = Math.max(1, Math.floor(Math.min(targetWidth / image.width, targetHeight / image.height)));
     if (sharp.width !== image.width * factor || sharp.height !== image.height * factor) {
       sharp.width = image.width * factor;
@@ -169,8 +175,7 @@
     sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'high';
-    context.drawImage(sharp, Math.floor((widthPx - targetWidth) / 2), Math.floor((heightPx - targetHeight) / 2),
-                      targetWidth, targetHeight);
+    context.drawImage(sharp, targetX, targetY, targetWidth, targetHeight);
   }
 
   function present(rgba, widthPx, heightPx) {
@@ -512,6 +517,14 @@
   window.vormlin = {
     runScript,
     start,
+    // The picture's place in the canvas, in the canvas's own CSS pixels.
+    pictureRect: () => (canvas ? pictureRect(canvas.clientWidth, canvas.clientHeight) : null),
+    // The pointer over a cell (host.h): action 0 a press, 1 a drag, 2 a release.
+    point: (action, row, column) => {
+      if (!game || !game.running) return;
+      game.module._vormlin_web_pointer(action, row, column);
+      wake();
+    },
     // Own levels from files given as {name: base64}, kept as the level set `set`.
     useOwnFiles: (files, set) => useOwnLevels(Object.entries(files).map(
       ([name, text]) => new File([unbase64(text)], name)), set),

@@ -244,6 +244,7 @@ private:
         History history;
         bool changed = false;
         bool unreadable = false;  // the file was there but could not be read
+        std::vector<std::string> differences;  // what saving writes otherwise than the file holds
         Cell cursor{2, 2};
         char tile = '#';
         std::optional<Cell> mark;
@@ -425,7 +426,7 @@ void Editor::DrawSetView() {
             line += "(unreadable)";
             colour = WarningColour;
         } else {
-            line += entry.title;
+            line += entry.title.empty() ? "(no title)" : entry.title;
         }
         PrintRow(console_, row, colour, line);
     }
@@ -520,7 +521,8 @@ void Editor::OpenLevel(const std::string& name, int number) {
     if (result == console::FileResult::Done) {
         ReadLevel read = ReadLevelText(bytes);
         session.level = std::move(read.level);
-        if (!read.differences.empty()) SetMessage(read.differences.front(), WarningColour);
+        session.differences = std::move(read.differences);
+        if (!session.differences.empty()) SetMessage(session.differences.front(), WarningColour);
     } else {
         session.level = WalledTemplate();
         session.unreadable = result != console::FileResult::NotFound;
@@ -661,6 +663,7 @@ bool Editor::Save(Session& session) {
     }
     session.changed = false;
     session.unreadable = false;
+    session.differences.clear();
     ForgetWorkingCopy();
     SetMessage("saved " + session.name, GoodColour);
     return true;
@@ -706,6 +709,10 @@ void Editor::ShowFindings(Session& session) {
     PrintAt(console_, 1, 1, BrightColour, "FINDINGS: " + std::to_string(verdict.errors) + " ERRORS, " +
                                             std::to_string(verdict.warnings) + " WARNINGS");
     int row = 3;
+    if (!session.differences.empty()) PrintAt(console_, row++, 1, WarningColour, "SAVING CHANGES THE FILE:");
+    for (const std::string& difference : session.differences) {
+        if (row < 24) PrintAt(console_, row++, 1, WarningColour, difference);
+    }
     for (const VerdictLine& line : verdict.lines) {
         std::string text = (line.cell.row > 0 ? std::to_string(line.cell.row) + "," +
                                                     std::to_string(line.cell.column) + ": "

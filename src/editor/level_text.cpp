@@ -49,13 +49,17 @@ int RoundedInto(float value, int low, int high) {
     return static_cast<int>(std::clamp(rounded, static_cast<double>(low), static_cast<double>(high)));
 }
 
-std::string CellText(float row, float column) {
-    return console::Console::NumberText(row) + "," + console::Console::NumberText(column);
+// A number of the file as the game prints it, without the blank before it.
+std::string Shown(float value) {
+    std::string text = console::Console::NumberText(value);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
 }
 
-const char* const FieldNames[] = {"the level name", "the hero's start row", "the hero's start column",
-                                  "the enemy's start row", "the enemy's start column",
-                                  "the number of stars"};
+std::string CellText(float row, float column) { return Shown(row) + "," + Shown(column); }
+
+const char* const FieldNames[] = {"the title", "hero's row", "hero's column", "enemy's row", "enemy's column",
+                                  "the stars"};
 
 std::string FieldName(int field) {
     if (field <= MapRows) return "map row " + std::to_string(field);
@@ -111,13 +115,12 @@ ReadLevel ReadLevelText(std::string_view bytes) {
         if (text->info.endedBy == play::FieldEnd::Comma && !text->info.quoted) cutByComma = true;
         const std::string kept = Writable(text->text);
         if (kept != text->text) {
-            differ(FieldName(field) + " holds characters no level file can keep: saved as '" +
-                   std::string(1, UnwritableStandIn) + "'");
+            differ(FieldName(field) + ": unwritable characters become " + std::string(1, UnwritableStandIn));
         }
         if (field <= MapRows) {
             std::string row = kept.substr(0, MapColumns);
             if (kept.size() > static_cast<std::size_t>(MapColumns))
-                differ(FieldName(field) + " is longer than 40: the game never draws the rest, which is not saved");
+                differ(FieldName(field) + " is longer than 40: cut");
             row.resize(MapColumns, ' ');
             level.rows[static_cast<std::size_t>(field - 1)] = std::move(row);
         } else {
@@ -129,7 +132,7 @@ ReadLevel ReadLevelText(std::string_view bytes) {
     for (int i = 0; i < 5 && !stopped; ++i) {
         auto number = reader.ReadNumberField();
         if (!number || number->form == play::NumberForm::OutOfRange) {
-            if (number) differ(FieldName(MapRows + 2 + i) + " is too large for the game: it reads no further");
+            if (number) differ(FieldName(MapRows + 2 + i) + " too large: read no further");
             stopped = true;
             break;
         }
@@ -138,24 +141,22 @@ ReadLevel ReadLevelText(std::string_view bytes) {
         numbers[static_cast<std::size_t>(i)] = number->value;
         ++numbersRead;
     }
-    if (loneLineFeed) differ("the file has Unix line ends, read as the game reads them: saved with CR LF");
-    if (cutByComma) differ("a comma cuts a row or the name, read as the game reads it: saved in quotes");
-    if (fieldsRead < MapRows + 6) {
-        differ("the file ends before " + FieldName(fieldsRead + 1) + ": the rest is saved from a new level");
-    }
+    if (loneLineFeed) differ("Unix line ends: saved with CR LF");
+    if (cutByComma) differ("a comma cut a field: saved in quotes");
+    if (fieldsRead < MapRows + 6) differ("ends before " + FieldName(fieldsRead + 1) + ": rest is new");
     auto startCell = [&](int first, Cell& cell, const char* who) {
         if (numbersRead < first + 2) return;
         const float row = numbers[static_cast<std::size_t>(first)];
         const float column = numbers[static_cast<std::size_t>(first + 1)];
         const Cell made{RoundedInto(row, 1, MapRows), RoundedInto(column, 1, MapColumns)};
         if (static_cast<float>(made.row) != row || static_cast<float>(made.column) != column) {
-            differ(std::string(who) + " start cell " + CellText(row, column) + " is off the map: saved as " +
+            differ(std::string(who) + " start " + CellText(row, column) + " saved as " +
                    CellText(static_cast<float>(made.row), static_cast<float>(made.column)));
         }
         cell = made;
     };
-    startCell(0, level.hero, "the hero's");
-    startCell(2, level.enemy, "the enemy's");
+    startCell(0, level.hero, "hero's");
+    startCell(2, level.enemy, "enemy's");
     if (numbersRead == 5) {
         const float asked = numbers[4];
         // A fraction of a star rounds up, as the game counts it.
@@ -164,13 +165,12 @@ ReadLevel ReadLevelText(std::string_view bytes) {
                                                      static_cast<double>(MostStars)))
                                                : (asked > 0 ? MostStars : 0);
         if (static_cast<float>(stars) != asked) {
-            differ("the number of stars " + console::Console::NumberText(asked) + " is saved as " +
-                   std::to_string(stars));
+            differ("stars " + Shown(asked) + " saved as " + std::to_string(stars));
         }
         if (stars != level.StarsOnMap()) level.starsAsked = stars;
     }
     if (read.differences.empty() && LevelFileText(level) != bytes)
-        differ("saved in the editor's layout: 22 rows of 40, CR LF line ends");
+        differ("saved as 22 rows of 40, CR LF");
     return read;
 }
 
@@ -219,8 +219,8 @@ ReadIndex ReadIndexText(std::string_view bytes) {
     for (int i = 0; i < wanted; ++i) {
         auto name = reader.ReadTextField();
         if (!name) {
-            read.differences.push_back("the index names " + std::to_string(i) + " of its " +
-                                       std::to_string(wanted) + " levels: saved with " + std::to_string(i));
+            read.differences.push_back("names " + std::to_string(i) + " of " + std::to_string(wanted) +
+                                       " levels: saved with " + std::to_string(i));
             break;
         }
         read.names.push_back(Writable(name->text));

@@ -81,6 +81,34 @@ TEST_F(EditorSession, ASessionEndedHalfwayIsOfferedBackByTheNextEdit) {
     EXPECT_EQ(ReadFile(dir_ / "EDITOR.WRK"), "");
 }
 
+// Saving over what is not the editor's to overwrite asks; N keeps the file.
+TEST_F(EditorSession, SavingOverALevelAnotherIndexListsOrAFileItCouldNotReadAsksFirst) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> target;
+        const char* file;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"asks-index.script", {}, "ARENA01.LEV", "OTHER.LI lists it too: overwrite? Y/N"},
+        {"asks.script", {"BIG.LEV"}, "BIG.LEV", "BIG.LEV unreadable: overwrite? Y/N"},
+    };
+    fs::copy_file(Data / "ARENA01.LEV", dir_ / "ARENA01.LEV");
+    testsupport::WriteFile(dir_ / "NVLEVELS.LI", "1\r\nARENA01.LEV\r\n");
+    testsupport::WriteFile(dir_ / "OTHER.LI", "1\r\nARENA01.LEV\r\n");
+    // Larger than any level the editor reads.
+    testsupport::WriteFile(dir_ / "BIG.LEV", std::string(2 << 20, '#'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string before = ReadFile(dir_ / c.file);
+        Edit(c.script, c.target);
+        const std::vector<std::string> rows = testsupport::Lines(ReadFile(dir_ / "asks.cells"));
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_EQ(rows[24].substr(0, rows[24].find_last_not_of(' ') + 1), c.question);
+        EXPECT_EQ(ReadFile(dir_ / c.file), before);
+    }
+}
+
 // A kill at any moment of a session: the working copy holds every change
 // made before it, whole.
 TEST_F(EditorSession, AKillLeavesAWholeWorkingCopy) {

@@ -161,9 +161,9 @@ TEST(LevelText, AFileWithUnixLineEndsOrDamageOpensAsTheGameReadsIt) {
     comma.replace(comma.find("\r\n2,2"), 2, "Hi, there\r\n");
     const Case cases[] = {
         {"unix", unix, "Unix line ends"},
-        {"short", shortFile, "the file ends before"},
-        {"off the map", offMap, "is off the map"},
-        {"comma", comma, "a comma cuts"},
+        {"short", shortFile, "ends before"},
+        {"off the map", offMap, "hero's start 0,55 saved as 1,40"},
+        {"comma", comma, "a comma cut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +172,8 @@ TEST(LevelText, AFileWithUnixLineEndsOrDamageOpensAsTheGameReadsIt) {
         bool named = false;
         for (const std::string& line : read.differences) named = named || line.find(c.difference) != std::string::npos;
         EXPECT_TRUE(named) << read.differences.front();
+        // Each fits the editor's message row.
+        for (const std::string& line : read.differences) EXPECT_LE(line.size(), 39u) << line;
         // What the game reads is what the editor shows, cell for cell.
         // Rows the file does not hold are the new level's in the editor.
         const play::LevelData unpadded = GameReads(c.bytes);

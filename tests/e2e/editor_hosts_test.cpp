@@ -93,29 +93,67 @@ TEST(EditorInAWindow, XdotoolsMouseEditsAsTheScriptsPointerDoes) {
     ExpectSavedLikeHeadless(dir.path, "PTR.LEV");
 }
 
+// The editor in a tmux of its own, 80 x 30: `edit` is what follows --edit.
+class TerminalEditor {
+public:
+    TerminalEditor(const fs::path& dir, const std::string& edit)
+        : tmux_("tmux -L vormlin-editor-" + std::to_string(::getpid()) + "-" + dir.filename().string() +
+                " -f /dev/null ") {
+        testsupport::WriteFile(dir / "run.sh", "cd \"$(dirname \"$0\")\"\nexec env -u DISPLAY -u WAYLAND_DISPLAY "
+                                               "XDG_CONFIG_HOME=\"$PWD\" SDL_AUDIODRIVER=dummy " +
+                                                   std::string(VORMLIN_BINARY) + " --terminal --edit " + edit +
+                                                   " /NOSOUND 2>game.err\n");
+        started_ = Run("new-session -d -x 80 -y 30 'sh " + (dir / "run.sh").string() + "'") == 0;
+    }
+    ~TerminalEditor() { Run("kill-server"); }
+    bool Started() const { return started_; }
+    int Run(const std::string& arguments) const {
+        return std::system((tmux_ + arguments + " >/dev/null 2>&1").c_str());
+    }
+    std::string Pane() const {
+        std::string shown;
+        if (std::FILE* pipe = ::popen((tmux_ + "capture-pane -p").c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, n);
+            ::pclose(pipe);
+        }
+        return shown;
+    }
+    bool WaitForText(const std::string& text) const {
+        return testsupport::WaitFor([&] { return Pane().find(text) != std::string::npos; }, 10000, 50);
+    }
+    // The picture's 40 x 25 cells in the middle of the pane, blanks at the ends of rows dropped.
+    std::string Picture() const {
+        std::string picture;
+        const std::vector<std::string> lines = testsupport::Lines(Pane());
+        for (std::size_t row = 2; row < 27 && row < lines.size(); ++row) {
+            // Columns 21 to 60, counted in characters of UTF-8.
+            std::string line;
+            int column = 0;
+            for (std::size_t at = 0; at < lines[row].size();) {
+                const unsigned char lead = static_cast<unsigned char>(lines[row][at]);
+                const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                if (column >= 20 && column < 60) line += lines[row].substr(at, length);
+                at += length;
+                ++column;
+            }
+            line.erase(line.find_last_not_of(' ') + 1);
+            picture += line + "\n";
+        }
+        return picture;
+    }
+
+private:
+    std::string tmux_;
+    bool started_ = false;
+};
+
 TEST(EditorInATerminal, SgrMouseReportsEditAsTheScriptsPointerDoes) {
     if (!testsupport::InstalledInPath("tmux")) GTEST_SKIP() << "needs tmux";
     testsupport::TemporaryDirectory dir("vormlin-editor-terminal-");
-    const std::string tmux = "tmux -L vormlin-editor-" + std::to_string(::getpid()) + " -f /dev/null ";
-    auto run = [&](const std::string& arguments) {
-        return std::system((tmux + arguments + " >/dev/null 2>&1").c_str());
-    };
-    testsupport::WriteFile(dir.path / "run.sh", "cd \"$(dirname \"$0\")\"\nexec env -u DISPLAY -u WAYLAND_DISPLAY "
-                                                 "XDG_CONFIG_HOME=\"$PWD\" SDL_AUDIODRIVER=dummy " +
-                                                     std::string(VORMLIN_BINARY) +
-                                                     " --terminal --edit PTR.LEV 2>game.err\n");
-    ASSERT_EQ(run("new-session -d -x 80 -y 30 'sh " + (dir.path / "run.sh").string() + "'"), 0);
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            std::string shown;
-            if (std::FILE* pipe = ::popen((tmux + "capture-pane -p").c_str(), "r")) {
-                char buffer[4096];
-                for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, n);
-                ::pclose(pipe);
-            }
-            return shown.find("F1 HELP") != std::string::npos;
-        },
-        10000, 50));
+    TerminalEditor editor(dir.path, "PTR.LEV");
+    ASSERT_TRUE(editor.Started());
+    ASSERT_TRUE(editor.WaitForText("F1 HELP")) << editor.Pane();
     // The picture's 40 x 25 cells lie in the middle of the 80 x 30 pane.
     for (const Step& step : SessionSteps()) {
         std::string bytes;
@@ -132,11 +170,35 @@ TEST(EditorInATerminal, SgrMouseReportsEditAsTheScriptsPointerDoes) {
             std::snprintf(two, sizeof two, "%02x ", byte);
             hex += two;
         }
-        ASSERT_EQ(run("send-keys -H " + hex), 0);
+        ASSERT_EQ(editor.Run("send-keys -H " + hex), 0);
         ::usleep(30000);
     }
     ExpectSavedLikeHeadless(dir.path, "PTR.LEV");
-    run("kill-server");
+}
+
+// The README's picture of the editor in a terminal.
+std::string ReadmeEditorPicture() {
+    const std::string readme = ReadFile(fs::path(VORMLIN_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find("### The level editor");
+    const std::size_t start = readme.find("```text\n", section);
+    const std::size_t end = readme.find("```\n", start + 8);
+    if (section == std::string::npos || start == std::string::npos || end == std::string::npos) return {};
+    return readme.substr(start + 8, end - start - 8);
+}
+
+TEST(EditorInATerminal, TheReadmesPictureIsWhatTheTerminalShows) {
+    if (!testsupport::InstalledInPath("tmux")) GTEST_SKIP() << "needs tmux";
+    testsupport::TemporaryDirectory dir("vormlin-editor-readme-");
+    fs::copy_file(fs::path(VORMLIN_SOURCE_DIR) / "data" / "ARENA05.LEV", dir.path / "ARENA05.LEV");
+    TerminalEditor editor(dir.path, "ARENA05.LEV");
+    ASSERT_TRUE(editor.Started());
+    ASSERT_TRUE(editor.WaitForText("F1 HELP")) << editor.Pane();
+    // As docs/screenshots/editor.script does in the level: barriers from a mark.
+    ASSERT_EQ(editor.Run("send-keys PageDown Up Up Up Right Right '~' m Right Right Right Right n"), 0);
+    const std::string want = ReadmeEditorPicture();
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(testsupport::WaitFor([&] { return editor.Picture() == want; }, 10000, 50))
+        << editor.Picture() << "---\n" << want;
 }
 
 }  // namespace

@@ -272,6 +272,7 @@ private:
     play::Game game_;
     EditOptions options_;
     std::string indexName_;
+    bool editingIndex_ = false;  // the levels are the index's, not one file's
     bool indexExists_ = false;
     std::vector<Entry> entries_;
     int selected_ = 0;
@@ -337,7 +338,7 @@ std::string Editor::OtherIndexListing(const std::string& name) {
     for (const std::string& other : files_.NamesInGameDir()) {
         const std::string upper = Upper(other);
         if (upper.size() < 3 || upper.compare(upper.size() - 3, 3, ".LI") != 0) continue;
-        if (files_.SameFile(files_.Find(other), files_.Find(indexName_))) continue;
+        if (editingIndex_ && files_.SameFile(files_.Find(other), files_.Find(indexName_))) continue;
         std::string bytes;
         if (ReadFile(other, bytes) != console::FileResult::Done) continue;
         for (const std::string& listed : ReadIndexText(bytes).names) {
@@ -858,6 +859,7 @@ int Editor::Run() {
         loneLevel = !namedAsIndex && !(result == console::FileResult::Done && LooksLikeAnIndex(bytes));
     }
     indexName_ = loneLevel || target.empty() ? switches.levelIndexFile : target;
+    editingIndex_ = !loneLevel;
 
     if (OfferWorkingCopy() && kept_) {
         Session session = std::move(*kept_);
@@ -868,7 +870,6 @@ int Editor::Run() {
         session.unreadable = result != console::FileResult::Done && result != console::FileResult::NotFound;
         session.cursor = session.level.hero;
         LevelView(session);
-        if (loneLevel) return 0;
     }
     if (loneLevel) {
         OpenLevel(target, 1);

@@ -141,8 +141,9 @@ ReadLevel ReadLevelText(std::string_view bytes) {
         numbers[static_cast<std::size_t>(i)] = number->value;
         ++numbersRead;
     }
-    if (loneLineFeed) differ("Unix line ends: saved with CR LF");
-    if (cutByComma) differ("a comma cut a field: saved in quotes");
+    // What explains the rest comes first.
+    if (cutByComma) read.differences.insert(read.differences.begin(), "a comma cut a field: saved in quotes");
+    if (loneLineFeed) read.differences.insert(read.differences.begin(), "Unix line ends: saved with CR LF");
     if (fieldsRead < MapRows + 6) differ("ends before " + FieldName(fieldsRead + 1) + ": rest is new");
     auto startCell = [&](int first, Cell& cell, const char* who) {
         if (numbersRead < first + 2) return;

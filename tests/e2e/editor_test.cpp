@@ -57,10 +57,12 @@ TEST_F(EditorSession, ThePointerPaintsStrokesTakesTilesAndAStrokeIsOneStepToUndo
     ExpectSame("pointer-before-save.cells", "pointer-before-save.cells");
 }
 
-TEST_F(EditorSession, TheSetViewMakesCopiesMovesAndRemovesLevelsOfTheIndex) {
+TEST_F(EditorSession, TheSetViewMakesCopiesMovesAndRemovesLevelsAndShowsMissingAndUnreadableFiles) {
     fs::copy_file(Data / "ARENA01.LEV", dir_ / "ARENA01.LEV");
     fs::copy_file(Data / "ARENA02.LEV", dir_ / "ARENA02.LEV");
-    testsupport::WriteFile(dir_ / "NVLEVELS.LI", "2\r\nARENA01.LEV\r\nARENA02.LEV\r\n");
+    // A listed file that is not there, and one that is no file.
+    fs::create_directory(dir_ / "DIR.LEV");
+    testsupport::WriteFile(dir_ / "NVLEVELS.LI", "4\r\nARENA01.LEV\r\nARENA02.LEV\r\nGONE.LEV\r\nDIR.LEV\r\n");
     Edit("set.script");
     ExpectSame("NVLEVELS.LI", "set.LI");
     ExpectSame("set.cells", "set.cells");
@@ -107,6 +109,22 @@ TEST_F(EditorSession, SavingOverALevelAnotherIndexListsOrAFileItCouldNotReadAsks
         EXPECT_EQ(rows[24].substr(0, rows[24].find_last_not_of(' ') + 1), c.question);
         EXPECT_EQ(ReadFile(dir_ / c.file), before);
     }
+}
+
+// A level saved with Unix line ends opens as the game reads it, with a line on what a save changes.
+TEST_F(EditorSession, AFileWithUnixLineEndsSaysWhatSavingChanges) {
+    std::string unix = ReadFile(Data / "ARENA01.LEV");
+    for (std::size_t at; (at = unix.find('\r')) != std::string::npos;) unix.erase(at, 1);
+    testsupport::WriteFile(dir_ / "UNIX.LEV", unix);
+    testsupport::WriteFile(dir_ / "look.script", "wait 0.1\ncells unix.cells\n");
+    Edit((dir_ / "look.script").string(), {"UNIX.LEV"});
+    const std::vector<std::string> rows = testsupport::Lines(ReadFile(dir_ / "unix.cells"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[24].substr(0, rows[24].find_last_not_of(' ') + 1), "Unix line ends: saved with CR LF");
+    // The game reads the file up to its first comma as the first row, the start column runs on
+    // into the enemy's row as the second: so does the editor.
+    EXPECT_EQ(rows[0], std::string(40, '#'));
+    EXPECT_EQ(rows[1][0], '4') << rows[1];
 }
 
 // A kill at any moment of a session: the working copy holds every change

@@ -53,9 +53,14 @@ Step StepMaker::Finish() {
 
 void History::Keep(Step step) {
     if (step.Empty()) return;
+    for (const Step& gone : undone_) cellEdits_ -= gone.cells.size();
     undone_.clear();
+    cellEdits_ += step.cells.size();
     done_.push_back(std::move(step));
-    if (done_.size() > MostSteps) done_.pop_front();
+    while (done_.size() > 1 && (done_.size() > MostSteps || cellEdits_ > MostCellEdits)) {
+        cellEdits_ -= done_.front().cells.size();
+        done_.pop_front();
+    }
 }
 
 bool History::Undo(EditLevel& level) {

@@ -2,7 +2,8 @@
 // The editor's undo and redo: every change to a level is one step, kept as
 // what it changed (the cells painted, each with what it held before and
 // after, and the fields besides the map when they changed), never as a copy
-// of the level. At least MostSteps steps go back; the oldest go first. Pure
+// of the level. MostSteps steps go back (fewer only when they change more than
+// MostCellEdits cells together); the oldest go first. Pure
 // data: knows the level and nothing of the screen or the files.
 
 #include <cstddef>
@@ -16,6 +17,9 @@
 namespace editor {
 
 constexpr std::size_t MostSteps = 100000;
+// And at most this many cells changed in all the steps kept (12 MiB of them):
+// the oldest steps go first beyond either.
+constexpr std::size_t MostCellEdits = std::size_t{1} << 20;
 
 struct CellEdit {
     Cell cell;
@@ -73,6 +77,7 @@ public:
 private:
     std::deque<Step> done_;
     std::vector<Step> undone_;
+    std::size_t cellEdits_ = 0;  // in done_ and undone_
 };
 
 }  // namespace editor

@@ -64,6 +64,21 @@ TEST(History, ANewStepForgetsWhatWasUndoneAndEmptyStepsAreNotKept) {
     EXPECT_EQ(history.UndoSteps(), 1u);
 }
 
+TEST(History, StepsOfManyCellsAreKeptOnlyUpToTheirBound) {
+    EditLevel level = editor::WalledTemplate();
+    editor::History history;
+    // Each step fills the whole map: 880 cells.
+    const std::size_t steps = editor::MostCellEdits / 880 + 10;
+    for (std::size_t i = 0; i < steps; ++i) {
+        editor::StepMaker maker(level);
+        for (int row = 1; row <= 22; ++row)
+            for (int column = 1; column <= 40; ++column) maker.Paint({row, column}, i % 2 ? '#' : '*');
+        history.Keep(maker.Finish());
+    }
+    EXPECT_EQ(history.UndoSteps(), editor::MostCellEdits / 880);
+    EXPECT_LT(history.MemoryBytes(), 2 * editor::MostCellEdits * sizeof(editor::CellEdit));
+}
+
 TEST(History, TheOldestStepsGoBeyondMostSteps) {
     EditLevel level = editor::WalledTemplate();
     editor::History history;

@@ -113,18 +113,22 @@ ReadLevel ReadLevelText(std::string_view bytes) {
         ++fieldsRead;
         loneLineFeed = loneLineFeed || text->info.loneLineFeed;
         if (text->info.endedBy == play::FieldEnd::Comma && !text->info.quoted) cutByComma = true;
-        const std::string kept = Writable(text->text);
-        if (kept != text->text) {
-            differ(FieldName(field) + ": unwritable characters become " + std::string(1, UnwritableStandIn));
-        }
+        // A row as the map holds it: its first 40 cells, floor after its end.
+        std::string cells = text->text;
         if (field <= MapRows) {
-            std::string row = kept.substr(0, MapColumns);
-            if (kept.size() > static_cast<std::size_t>(MapColumns))
+            if (cells.size() > static_cast<std::size_t>(MapColumns)) {
                 differ(FieldName(field) + " is longer than 40: cut");
-            row.resize(MapColumns, ' ');
-            level.rows[static_cast<std::size_t>(field - 1)] = std::move(row);
+                cells.resize(MapColumns);
+            }
+            cells.resize(MapColumns, ' ');
+        }
+        std::string kept = Writable(cells);
+        if (kept != cells)
+            differ(FieldName(field) + ": characters become " + std::string(1, UnwritableStandIn));
+        if (field <= MapRows) {
+            level.rows[static_cast<std::size_t>(field - 1)] = std::move(kept);
         } else {
-            level.title = kept;
+            level.title = std::move(kept);
         }
     }
     std::array<float, 5> numbers{};
@@ -132,7 +136,7 @@ ReadLevel ReadLevelText(std::string_view bytes) {
     for (int i = 0; i < 5 && !stopped; ++i) {
         auto number = reader.ReadNumberField();
         if (!number || number->form == play::NumberForm::OutOfRange) {
-            if (number) differ(FieldName(MapRows + 2 + i) + " too large: read no further");
+            if (number) differ(FieldName(MapRows + 2 + i) + " is too large");
             stopped = true;
             break;
         }
@@ -151,8 +155,11 @@ ReadLevel ReadLevelText(std::string_view bytes) {
         const float column = numbers[static_cast<std::size_t>(first + 1)];
         const Cell made{RoundedInto(row, 1, MapRows), RoundedInto(column, 1, MapColumns)};
         if (static_cast<float>(made.row) != row || static_cast<float>(made.column) != column) {
-            differ(std::string(who) + " start " + CellText(row, column) + " saved as " +
-                   CellText(static_cast<float>(made.row), static_cast<float>(made.column)));
+            const std::string madeText =
+                CellText(static_cast<float>(made.row), static_cast<float>(made.column));
+            std::string line = std::string(who) + " start " + CellText(row, column) + " saved as " + madeText;
+            if (line.size() > MostDifferenceChars) line = std::string(who) + " start saved as " + madeText;
+            differ(std::move(line));
         }
         cell = made;
     };
@@ -166,7 +173,9 @@ ReadLevel ReadLevelText(std::string_view bytes) {
                                                      static_cast<double>(MostStars)))
                                                : (asked > 0 ? MostStars : 0);
         if (static_cast<float>(stars) != asked) {
-            differ("stars " + Shown(asked) + " saved as " + std::to_string(stars));
+            std::string line = "stars " + Shown(asked) + " saved as " + std::to_string(stars);
+            if (line.size() > MostDifferenceChars) line = "stars saved as " + std::to_string(stars);
+            differ(std::move(line));
         }
         if (stars != level.StarsOnMap()) level.starsAsked = stars;
     }

@@ -58,10 +58,13 @@ struct EditLevel {
 // enemy bottom right with their glyphs, no title.
 EditLevel WalledTemplate();
 
+// The longest line on what a save changes: the editor's message row.
+constexpr std::size_t MostDifferenceChars = 39;
+
 struct ReadLevel {
     EditLevel level;
-    // What the editor will save differently from the file, one line each
-    // (none: saving writes the file's bytes again).
+    // What the editor will save differently from the file, one line each of
+    // at most MostDifferenceChars (none: saving writes the file's bytes again).
     std::vector<std::string> differences;
 };
 

@@ -59,18 +59,15 @@ void ExpectSavedLikeHeadless(const fs::path& dir, const std::string& name) {
         << ReadFile(dir / name);
 }
 
-TEST(EditorInAWindow, XdotoolsMouseEditsAsTheScriptsPointerDoes) {
-    if (!testsupport::InstalledInPath("Xvfb") || !testsupport::InstalledInPath("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    testsupport::VirtualDisplay display;
-    ASSERT_EQ(display.Ready(), "");
-    testsupport::TemporaryDirectory dir("vormlin-editor-window-");
-    testsupport::BackgroundProcess game(display.GameIn(dir.path, {"--scale", "2", "--edit", "PTR.LEV"}));
+// The session played with xdotool's mouse in a window opened with `args`,
+// in `dir`; true when it ended.
+void PlayInAWindow(const testsupport::VirtualDisplay& display, const fs::path& dir,
+                   const std::vector<std::string>& args) {
+    testsupport::BackgroundProcess game(display.GameIn(dir, args));
     std::string why;
     const std::string window = display.FocusedGameWindow(why);
     ASSERT_FALSE(window.empty()) << why;
     // The window is 640 x 480, all picture: a cell is 16 x 19.2 points.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadFile(dir.path / "EDITOR.WRK").empty(); }, 2000, 50));
     ::usleep(300000);
     for (const Step& step : SessionSteps()) {
         if (step.pointer.empty()) {
@@ -90,7 +87,41 @@ TEST(EditorInAWindow, XdotoolsMouseEditsAsTheScriptsPointerDoes) {
         }
         ::usleep(30000);
     }
+    // Escape, the session's last key, ends the program.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !game.Running(); }, 20000, 50));
+}
+
+TEST(EditorInAWindow, XdotoolsMouseEditsAsTheScriptsPointerDoes) {
+    if (!testsupport::InstalledInPath("Xvfb") || !testsupport::InstalledInPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    testsupport::VirtualDisplay display;
+    ASSERT_EQ(display.Ready(), "");
+    testsupport::TemporaryDirectory dir("vormlin-editor-window-");
+    PlayInAWindow(display, dir.path, {"--scale", "2", "--edit", "PTR.LEV"});
     ExpectSavedLikeHeadless(dir.path, "PTR.LEV");
+}
+
+// A recorded window session holds the pointer at the game's moments: played
+// headless, the recording saves the same level.
+TEST(EditorInAWindow, ARecordingKeepsThePointerAndReplaysHeadless) {
+    if (!testsupport::InstalledInPath("Xvfb") || !testsupport::InstalledInPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    testsupport::VirtualDisplay display;
+    ASSERT_EQ(display.Ready(), "");
+    testsupport::TemporaryDirectory dir("vormlin-editor-record-");
+    PlayInAWindow(display, dir.path, {"--scale", "2", "--record", "edit.script", "--edit", "PTR.LEV"});
+    ExpectSavedLikeHeadless(dir.path, "PTR.LEV");
+    const std::string recorded = ReadFile(dir.path / "edit.script");
+    EXPECT_NE(recorded.find("pointer drag 12 20"), std::string::npos) << recorded;
+
+    testsupport::TemporaryDirectory replay("vormlin-editor-replay-");
+    testsupport::ProcessOptions run;
+    run.program = VORMLIN_BINARY;
+    run.args = {"--headless", "--script", (dir.path / "edit.script").string(), "--edit", "PTR.LEV"};
+    run.workingDir = replay.path.string();
+    const testsupport::ProcessResult result = testsupport::RunProcess(run);
+    ASSERT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(ReadFile(replay.path / "PTR.LEV"), ReadFile(Sessions / "pointer.LEV"));
 }
 
 // The editor in a tmux of its own, 80 x 30: `edit` is what follows --edit.

@@ -246,7 +246,11 @@ void Input::Point(console::Console& console, console::PointerAction action, int 
         return;
     }
     pointerCell_ = action == console::PointerAction::Release ? std::nullopt : cell;
-    console.Point(*cell);
+    if (receiver_ != nullptr) {
+        receiver_->Pointer(*cell);
+    } else {
+        console.Point(*cell);
+    }
 }
 
 void Input::Type(console::Console& console, std::string key) {

@@ -35,6 +35,8 @@ public:
     virtual ~KeyReceiver() = default;
     // A key typed: a key text, or empty for a press without a character.
     virtual void Key(std::string key) = 0;
+    // The pointer over a cell (console::Point); a replay drops it too.
+    virtual void Pointer(const console::PointerEvent& event) = 0;
     // PrintScreen: true when the receiver takes the screenshot itself.
     virtual bool TakeScreenshot() = 0;
 };

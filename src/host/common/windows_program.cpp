@@ -51,6 +51,8 @@ std::string WindowsExecutablePath() {
 }
 
 void ConnectToStartingConsole() {
+    // Every file is opened as bytes, as on POSIX: no line end is rewritten.
+    _fmode = _O_BINARY;
     const bool givenIn = Given(STD_INPUT_HANDLE);
     const bool givenOut = Given(STD_OUTPUT_HANDLE);
     const bool givenErr = Given(STD_ERROR_HANDLE);

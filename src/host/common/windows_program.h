@@ -16,9 +16,10 @@ std::vector<std::string> WindowsProgramArguments();
 // The running program's own path, in UTF-8.
 std::string WindowsExecutablePath();
 
-// Standard input, output and error: the ones the program was given, else
-// those of the console it was started from, if any; in binary mode, and a
-// console shows UTF-8 while the program runs.
+// Every file opened in binary mode from here on; standard input, output and
+// error: the ones the program was given, else those of the console it was
+// started from, if any, also in binary mode; and a console shows UTF-8 while
+// the program runs. The first thing the program does.
 void ConnectToStartingConsole();
 
 }  // namespace host::common

@@ -242,7 +242,6 @@ void ReadAndReportSettings(HostSetup& setup) {
     for (const std::string& warning : setup.settings.warnings) common::Report(warning);
 }
 
-
 Result PrepareWindow(HostSetup& setup) {
     ReadAndReportSettings(setup);
     if (setup.replayPath.empty()) return Result::Done();
@@ -355,7 +354,6 @@ Result PrepareTerminal(HostSetup& setup) {
     ReadAndReportSettings(setup);
     return Result::Done();
 }
-
 
 // Without a display, a program started in a terminal plays there.
 bool TerminalByDefault() { return !WindowsCanOpen() && host::terminal::TerminalDevice::BothAreTerminals(); }

@@ -42,7 +42,8 @@ std::string WhyNoDirectory(const fs::path& dir) {
             if (!fs::exists(target)) {
                 std::error_code readError;
                 const fs::path leadsTo = fs::read_symlink(way, readError);
-                return '\'' + PathText(way) + "' is a link to '" + PathText(leadsTo) + "', which does not exist";
+                return '\'' + PathText(way) + "' is a link to '" + PathText(leadsTo) +
+                       "', which does not exist";
             }
             if (!fs::is_directory(target))
                 return '\'' + PathText(way) + "' is a link to something that is no directory";

@@ -71,8 +71,9 @@ private:
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Opens a plain file for reading: a directory, a device ("CON", "NUL") or a
-// pipe is refused, so no read can wait or go on for ever.
+// Chosen (quirks: no waiting reads): opens a plain file for reading; a
+// directory, a device ("CON", "NUL") or a pipe is refused, so no read can
+// wait or go on for ever.
 FileResult OpenPlainFile(const std::string& path, Handle& file) {
     const std::wstring wide = PathOf(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -132,14 +133,16 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
-// The file a save of `path` replaces: `path` itself, or, when a link or a
-// junction stands there, the file it leads to if that file has the link's
-// own name (in any letter case). Else `why` says why the save must not go ahead.
+// Chosen (quirks: links to score files only): the file a save of `path`
+// replaces is `path` itself, or, when a link or a junction stands there, the
+// file it leads to if that file has the link's own name (in any letter case).
+// Else `why` says why the save must not go ahead.
 std::string SavedFileOf(const std::string& path, std::string& why) {
     why.clear();
     const std::wstring wide = PathOf(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return path;
     Handle target(::CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr));
     if (!target.Valid()) {
@@ -170,7 +173,8 @@ std::string SavedFileOf(const std::string& path, std::string& why) {
 // The process id in a temporary file's name "<base>.tmp-<pid>-<count>", or 0.
 DWORD TemporaryFileOwner(const std::string& name, const std::string& base) {
     const std::string start = base + ".tmp-";
-    if (name.size() <= start.size() || LowerAscii(name.substr(0, start.size())) != LowerAscii(start)) return 0;
+    if (name.size() <= start.size() || LowerAscii(name.substr(0, start.size())) != LowerAscii(start))
+        return 0;
     std::size_t i = start.size();
     unsigned long long pid = 0;
     const std::size_t pidStart = i;
@@ -191,8 +195,8 @@ bool ProcessRuns(DWORD pid) {
     return runs;
 }
 
-// Removes the temporary files that saves of processes no longer running left
-// beside `base` in `directoryPrefix`.
+// Chosen (quirks: leftovers removed): removes the temporary files that saves
+// of processes no longer running left beside `base` in `directoryPrefix`.
 void RemoveStaleTemporaries(const std::string& directoryPrefix, const std::string& base) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(PathOf(directoryPrefix + base + ".tmp-*").c_str(), &found);
@@ -227,7 +231,8 @@ FileResult WindowsGameFiles::Failed(FileResult result, std::string why) {
     return result;
 }
 
-// Windows itself finds a name in any letter case and with either slash.
+// Deliberate (quirks: names in any case): Windows itself finds a name in any
+// letter case and with either slash.
 std::string WindowsGameFiles::Find(const std::string& name) { return name; }
 
 FileResult WindowsGameFiles::Open(const std::string& path, std::unique_ptr<console::FileInput>& file) {
@@ -279,7 +284,8 @@ FileResult WindowsGameFiles::Lock(const std::string& path, std::unique_ptr<conso
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
     for (;;) {
         OVERLAPPED at{};
-        if (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+        if (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            break;
         const DWORD error = ::GetLastError();
         const bool held = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
         if (!held || std::chrono::steady_clock::now() >= deadline) {
@@ -327,7 +333,8 @@ FileResult WindowsGameFiles::Replace(const std::string& path, std::string_view b
                           "cannot create a file in '" + directory + "': " + ErrorText(::GetLastError()));
         }
     }
-    if (!temporary.Valid()) return Failed(FileResult::CannotWrite, "no free temporary name in '" + directory + "'");
+    if (!temporary.Valid())
+        return Failed(FileResult::CannotWrite, "no free temporary name in '" + directory + "'");
     bool renamed = false;
     struct RemoveUnlessRenamed {
         const std::string& path;
@@ -351,7 +358,8 @@ FileResult WindowsGameFiles::Replace(const std::string& path, std::string_view b
     // is what syncing the directory does on POSIX.
     if (!::MoveFileExW(PathOf(temporaryPath).c_str(), wideReal.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Failed(FileResult::CannotWrite, "cannot replace '" + real + "': " + ErrorText(::GetLastError()));
+        return Failed(FileResult::CannotWrite,
+                      "cannot replace '" + real + "': " + ErrorText(::GetLastError()));
     renamed = true;
     Proceed(ReplaceStep::SyncDirectory);
     return FileResult::Done;

@@ -22,15 +22,14 @@ namespace {
 #define VORMLIN_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
 
-VORMLIN_MODULE_ENTRY console::Host* vormlin_open_window_host(
-    const host::sdl::SdlOptions& options, console::GameFiles& files) {
+VORMLIN_MODULE_ENTRY console::Host* vormlin_open_window_host(const host::sdl::SdlOptions& options,
+                                                             console::GameFiles& files) {
     auto host = std::make_unique<host::sdl::SdlHost>(options, files);
     if (!host->Ready()) return nullptr;
     return host.release();
 }
 
-VORMLIN_MODULE_ENTRY host::common::Speaker* vormlin_open_speaker(
-    const host::common::ToneClock& clock) {
+VORMLIN_MODULE_ENTRY host::common::Speaker* vormlin_open_speaker(const host::common::ToneClock& clock) {
     auto speaker = std::make_unique<host::sdl::SdlSpeaker>(clock);
     if (!speaker->HasDevice()) return nullptr;
     return speaker.release();

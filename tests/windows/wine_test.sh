@@ -140,12 +140,14 @@ chmod a-w "$screens/TOPSCORE.ASC"
 compare read-only-table "$screens" --headless --script gameover-best.script /NOLOGO
 rm -f "$screens/TOPSCORE.ASC"
 
-# A level folder whose name has letters beyond ASCII, named on the command line.
+# A level folder, a key script and a recording whose names have letters
+# beyond ASCII, named on the command line.
 unicode=$work/unicode-folder
 mkdir -p "$unicode/Höhlen-Ærø-Łódź"
 cp -r "$source_dir/data/." "$unicode/Höhlen-Ærø-Łódź"
-cp "$source_dir/tests/e2e/levels/CAMPAIGN.script" "$unicode"
-compare unicode-folder "$unicode" --headless --script CAMPAIGN.script --game-dir "Höhlen-Ærø-Łódź" /NOLOGO
+cp "$source_dir/tests/e2e/levels/CAMPAIGN.script" "$unicode/Prüfung-Ωμέγα.script"
+compare unicode-folder "$unicode" --headless --script "Prüfung-Ωμέγα.script" --wav "Klänge.wav" \
+  --game-dir "Höhlen-Ærø-Łódź" /NOLOGO
 
 # The level checker: its reports and the solutions it writes.
 checks=$work/check-folder

@@ -60,7 +60,7 @@ int UsageError(const std::string& message) {
 }
 
 // --- The operating system's side: the arguments, the program's own path, the
-// player's places, the game's files, and whether windows can open ---
+// player's places, the game's files (and on POSIX whether a display is named) ---
 #ifdef _WIN32
 using SystemGameFiles = common::WindowsGameFiles;
 
@@ -112,7 +112,7 @@ bool Set(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-bool WindowsCanOpen() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 #endif
 
 // Makes sure the recording can be written before anything starts, so a bad
@@ -356,7 +356,7 @@ Result PrepareTerminal(HostSetup& setup) {
 }
 
 // Without a display, a program started in a terminal plays there.
-bool TerminalByDefault() { return !WindowsCanOpen() && host::terminal::TerminalDevice::BothAreTerminals(); }
+bool TerminalByDefault() { return !DisplayNamed() && host::terminal::TerminalDevice::BothAreTerminals(); }
 
 MadeHost MakeTerminal(HostSetup& setup) {
     if (!setup.options.terminal) {

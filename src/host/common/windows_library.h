@@ -7,8 +7,6 @@
 
 namespace host::common {
 
-inline constexpr int RtldLazy = 1;
-
 // LoadLibraryW of the UTF-8 `path`; nullptr when it cannot be loaded.
 void* OpenLibrary(const char* path);
 void* OpenLibrary(const wchar_t* path);

@@ -69,6 +69,14 @@ void ConnectToStartingConsole() {
         ::SetConsoleOutputCP(CP_UTF8);
         std::atexit(RestoreCodePage);
     }
+    // The text screen written to a console comes in its colours, as ANSI
+    // sequences, which a console shows in its virtual-terminal mode.
+    for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = ::GetStdHandle(which);
+        DWORD mode = 0;
+        if (::GetConsoleMode(handle, &mode))
+            ::SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
 }
 
 }  // namespace host::common

@@ -18,8 +18,9 @@ std::string WindowsExecutablePath();
 
 // Every file opened in binary mode from here on; standard input, output and
 // error: the ones the program was given, else those of the console it was
-// started from, if any, also in binary mode; and a console shows UTF-8 while
-// the program runs. The first thing the program does.
+// started from, if any, also in binary mode; and a console shows UTF-8 and
+// ANSI colours (its virtual-terminal mode) while the program runs. The first
+// thing the program does.
 void ConnectToStartingConsole();
 
 }  // namespace host::common

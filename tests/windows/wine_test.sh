@@ -140,6 +140,19 @@ chmod a-w "$screens/TOPSCORE.ASC"
 compare read-only-table "$screens" --headless --script gameover-best.script /NOLOGO
 rm -f "$screens/TOPSCORE.ASC"
 
+# A link named TOPSCORE.ASC to a file of another name is never followed
+# there: that file keeps its contents. (Wine shows a Linux link as a plain
+# file, so the table takes the link's place; Windows's own links and
+# junctions are refused as on Linux.)
+linked=$work/runs/link
+mkdir -p "$linked/elsewhere"
+cp -r "$screens/." "$linked"
+echo "not a score table" >"$linked/elsewhere/NOTES.TXT"
+ln -s elsewhere/NOTES.TXT "$linked/TOPSCORE.ASC"
+(cd "$linked" && wine "$exe" --headless --script gameover-best.script /NOLOGO >/dev/null 2>&1) || true
+[[ $(cat "$linked/elsewhere/NOTES.TXT") == "not a score table" ]] ||
+  fail "link: a save wrote through the link named TOPSCORE.ASC to another file"
+
 # A level folder, a key script and a recording whose names have letters
 # beyond ASCII, named on the command line.
 unicode=$work/unicode-folder

@@ -3,11 +3,13 @@
 # run is made twice, by the Linux program and by the Windows one unpacked from
 # its zip, on two copies of one folder, and the two must print the same, end
 # with the same status and leave the same files (PNG captures compared by
-# their pixels, every other file byte for byte). Covered: the headless
-# campaign with its sound, the screens of the title, the pages, the endings
+# their pixels, every other file byte for byte). Covered: the Windows game
+# files on their own (game_files_check.cpp), the headless campaign with its
+# sound, the screens of the title, the pages, the endings
 # and the score table, the level checker and its solutions, a level folder
 # with letters beyond ASCII, a read-only score table, two games saving at
-# once, the player's own folder under %APPDATA%, and a window replay on a
+# once, a link in the score table's place, the player's own folder under
+# %APPDATA%, --terminal, and a window replay on a
 # virtual X server of the test's own. Prints how long the build and wine's
 # first start took.
 # Usage: wine_test.sh SOURCE_DIR BUILD_DIR PNG_PIXELS
@@ -109,6 +111,11 @@ compare() {
   done
   same_files "$name" "$at/linux" "$at/windows"
 }
+
+# The Windows game files on their own: replaces stopped at every step, the
+# lock, plain files only.
+mkdir -p "$work/game-files"
+(cd "$work/game-files" && wine "$windows_dir/game_files_check.exe") || fail "the Windows game files (above)"
 
 # The program's own answers and a usage error.
 empty=$work/empty

@@ -336,13 +336,16 @@ FileResult WindowsGameFiles::Replace(const std::string& path, std::string_view b
     if (!temporary.Valid())
         return Failed(FileResult::CannotWrite, "no free temporary name in '" + directory + "'");
     bool renamed = false;
+    // Closed, and removed unless the replace went through, on every way out.
     struct RemoveUnlessRenamed {
+        Handle& file;
         const std::string& path;
         const bool& renamed;
         ~RemoveUnlessRenamed() {
+            file.Close();
             if (!renamed) ::DeleteFileW(PathOf(path).c_str());
         }
-    } cleanup{temporaryPath, renamed};
+    } cleanup{temporary, temporaryPath, renamed};
 
     const auto writeFailed = [&](DWORD error) {
         return Failed(FileResult::CannotWrite, "cannot write '" + temporaryPath + "': " + ErrorText(error));

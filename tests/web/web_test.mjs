@@ -353,21 +353,23 @@ const NamePlan = [
   { keys: ['SPACE'], capture: 'title-again', wait: 3 },
 ];
 
-function planScript(plan, last) {
+// With `cells`, each capture's cells text too (NAME.cells).
+function planScript(plan, last, { cells = false } = {}) {
   let script = '';
   for (const stretch of plan) {
     for (const key of stretch.keys) script += `key ${key}\n`;
     script += `wait ${stretch.wait}\n`;
     if (stretch.capture) script += `shot ${stretch.capture}.png\n`;
+    if (stretch.capture && cells) script += `cells ${stretch.capture}.cells\n`;
   }
   return script + last;
 }
 
-// Presses each stretch's keys with real key events and waits for the page to
-// show the headless run's picture.
-async function playPlan(page, plan, native, name) {
+// Presses each stretch's keys with real key events (or gives them with
+// `input`) and waits for the page to show the headless run's picture.
+async function playPlan(page, plan, native, name, input = (key) => page.press(key)) {
   for (const stretch of plan) {
-    for (const key of stretch.keys) await page.press(key);
+    for (const key of stretch.keys) await input(key);
     if (!stretch.capture) {
       await new Promise((done) => setTimeout(done, stretch.wait * 1000));
       continue;
@@ -533,7 +535,184 @@ async function levels() {
   });
 }
 
-const groups = { scripted, keys, scores, levels };
+// ------------------------------------------------------------ touch screens
+
+async function useTouchScreen(page, widthPx, heightPx) {
+  await page.send('Emulation.setDeviceMetricsOverride', { width: widthPx, height: heightPx, deviceScaleFactor: 3,
+    mobile: true });
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+}
+
+// Where the picture stands in the window: the canvas, and the picture on it.
+async function pictureRect(page) {
+  return page.evaluate(`(() => {
+    const canvas = document.getElementById('canvas').getBoundingClientRect();
+    const box = vormlin.pictureBox() || { x: 0, y: 0, width: canvas.width, height: canvas.height };
+    return { x: canvas.left + box.x, y: canvas.top + box.y, width: box.width, height: box.height };
+  })()`);
+}
+
+async function touchAt(page, points) {
+  const [first, ...rest] = points;
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+  for (const point of rest) await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [point] });
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function tapElement(page, selector) {
+  const rect = await page.evaluate(`document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect().toJSON()`);
+  await touchAt(page, [{ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 }]);
+}
+
+// The cell of a title menu item (S, I, C, ESC) in a cells capture.
+function menuItemCell(cells, key) {
+  const rows = cells.toString('utf8').split('\n');
+  const row = rows.findIndex((text) => text.trimStart().startsWith(`${key} > `));
+  return { row, column: rows[row].length - rows[row].trimStart().length + key.length + 3, rows: 25,
+    columns: [...rows[0]].length };
+}
+
+const SwipeDirections = { w: [0, -1], a: [-1, 0], s: [0, 1], d: [1, 0] };
+
+// A player's touches for the keys of a plan: w, a, s, d swipes on the
+// picture; SPACE a tap on it; a title menu item tapped where it stands; Esc,
+// Enter and R on the page's keys; while the phone's keyboard is up, its keys.
+function touchInput(page, menuCells) {
+  return async (key) => {
+    const typing = await page.evaluate("document.activeElement && document.activeElement.classList.contains('typing')");
+    if (typing) {
+      if (key === 'ENTER' || key === 'BACKSPACE') await page.press(key);
+      else await page.send('Input.insertText', { text: key });
+      return;
+    }
+    const picture = await pictureRect(page);
+    const middle = { x: picture.x + picture.width / 2, y: picture.y + picture.height / 2 };
+    if (SwipeDirections[key]) {
+      const [across, down] = SwipeDirections[key];
+      const reach = picture.width / 5;
+      await touchAt(page, [middle, { x: middle.x + (across * reach) / 2, y: middle.y + (down * reach) / 2 },
+        { x: middle.x + across * reach, y: middle.y + down * reach }]);
+    } else if (key === 'SPACE') {
+      await touchAt(page, [middle]);
+    } else if (['S', 'I', 'C'].includes(key)) {
+      const cell = menuItemCell(menuCells, key);
+      await touchAt(page, [{ x: picture.x + ((cell.column + 0.5) * picture.width) / cell.columns,
+        y: picture.y + ((cell.row + 0.5) * picture.height) / cell.rows }]);
+    } else {
+      const button = { ESC: '.pad .esc', ENTER: '.pad .enter', r: '.pad .retry' }[key];
+      if (!button) throw new Error(`no touch for ${key}`);
+      await tapElement(page, button);
+    }
+  };
+}
+
+// The whole picture in the window, every key of the pad in it too, none over
+// the picture or another, each big enough for a finger.
+async function checkLayout(page, what) {
+  const seen = await page.evaluate(`(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height }; };
+    return { widthPx: document.documentElement.clientWidth, heightPx: document.documentElement.clientHeight,
+      canvas: rect(document.getElementById('canvas')),
+      keys: [...document.querySelectorAll('.pad button')].filter((e) => !e.hidden)
+        .map((e) => ({ name: e.getAttribute('aria-label'), ...rect(e) })) };
+  })()`);
+  const picture = await pictureRect(page);
+  const inside = (r) => r.x >= 0 && r.y >= 0 && r.x + r.width <= seen.widthPx + 0.5 && r.y + r.height <= seen.heightPx + 0.5;
+  const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  check(inside(picture) && picture.width >= 300, `${what}: the whole picture in the window (${JSON.stringify(picture)})`);
+  check(seen.keys.length >= 8, `${what}: the pad shows its keys (${seen.keys.length})`);
+  for (const key of seen.keys) {
+    check(inside(key), `${what}: ${key.name} in the window (${JSON.stringify(key)})`);
+    check(!overlap(key, seen.canvas), `${what}: ${key.name} not over the picture`);
+    check(key.width >= 32 && key.height >= 32, `${what}: ${key.name} big enough (${key.width}x${key.height})`);
+    for (const other of seen.keys) {
+      if (other !== key && overlap(key, other)) check(false, `${what}: ${key.name} over ${other.name}`);
+    }
+  }
+}
+
+async function keepLevels(page, files, set) {
+  const given = {};
+  for (const [name, bytes] of Object.entries(files)) given[name] = b64(bytes);
+  const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+  await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(given)}, ${JSON.stringify(set)})`);
+  await loaded;
+}
+
+async function tapToStart(page, url) {
+  await page.goto(url);
+  check(await page.evaluate("document.documentElement.classList.contains('touch')"), 'a touch screen gets the pad');
+  await tapElement(page, '#gate');
+  await page.until('vormlin.state().running');
+}
+
+// The information pages and the credits, by touch.
+const PagesPlan = [
+  { keys: [], capture: 'menu', wait: 12 },
+  { keys: ['I'], capture: 'info0', wait: 1 },
+  { keys: ['d'], capture: 'info1', wait: 1 },
+  { keys: ['a'], capture: 'info0-again', wait: 1 },
+  { keys: ['SPACE'], capture: 'back', wait: 1 },
+  { keys: ['C'], capture: 'credits', wait: 1 },
+  { keys: ['SPACE'], capture: 'back-again', wait: 1 },
+];
+// A name typed on the phone's keyboard, a wrong letter taken back.
+const TouchNamePlan = [
+  { keys: ['A', 'd', 'x', 'BACKSPACE', 'a'], capture: 'name-typed', wait: 0.5 },
+  { keys: ['ENTER'], capture: null, wait: 5 },
+  { keys: ['SPACE'], capture: 'title-again', wait: 3 },
+];
+const LayoutSizes = [[360, 640], [640, 360], [390, 844], [844, 390], [768, 1024], [1024, 768]];
+
+async function touch() {
+  const hallFiles = readDir(windowPlayDir);
+  const native = nativeRun('touch', { script: planScript(Plan, '', { cells: true }), files: hallFiles,
+    words: ['/NOLOGO'] });
+  const trapFiles = oneLevel('TRAP.LEV');
+  const namePlan = [...NamePlan.slice(0, 3), ...TouchNamePlan];
+  const nameNative = nativeRun('touch-name', { script: planScript(namePlan, '', { cells: true }), files: trapFiles,
+    words: ['/NOLOGO'] });
+  const pagesNative = nativeRun('touch-pages', { script: planScript(PagesPlan, ''), files: hallFiles,
+    words: ['/NOLOGO'] });
+  const menuCells = native.captures['menu.cells'];
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    await keepLevels(page, hallFiles, 'window_play');
+    for (const [widthPx, heightPx] of [[390, 844], [844, 390]]) {
+      const name = `touch ${widthPx}x${heightPx}`;
+      await useTouchScreen(page, widthPx, heightPx);
+      await tapToStart(page, `${url}?levels=window_play&args=/NOLOGO`);
+      if (!(await playPlan(page, Plan, native, name, touchInput(page, menuCells)))) return;
+      await checkLayout(page, name);
+    }
+    for (const [widthPx, heightPx] of LayoutSizes) {
+      await useTouchScreen(page, widthPx, heightPx);
+      await page.until(`document.documentElement.clientWidth === ${widthPx}`);
+      await page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+      await checkLayout(page, `the title at ${widthPx}x${heightPx}`);
+    }
+
+    await useTouchScreen(page, 390, 844);
+    await tapToStart(page, `${url}?levels=window_play&args=/NOLOGO`);
+    await playPlan(page, PagesPlan, pagesNative, 'touch pages', touchInput(page, menuCells));
+
+    await keepLevels(page, trapFiles, 'trap');
+    await tapToStart(page, `${url}?levels=trap&args=/NOLOGO`);
+    if (!(await playPlan(page, NamePlan.slice(0, 3), nameNative, 'touch name', touchInput(page, menuCells)))) return;
+    // A tap on the name panel brings up the phone's keyboard.
+    await page.until("vormlin.reader.mirror().includes('Enter your name:')");
+    await tapElement(page, '#canvas');
+    await page.until("document.activeElement.classList.contains('typing')", 5000)
+      .catch(() => check(false, 'touch name: a tap on the name panel brings up the keyboard'));
+    if (await playPlan(page, TouchNamePlan, nameNative, 'touch name', touchInput(page, menuCells))) {
+      await page.evaluate('vormlin.saving()');
+      const table = await page.evaluate("vormlin.gameFile('TOPSCORE.ASC')");
+      check(table && unb64(table).equals(nameNative.game['TOPSCORE.ASC']), 'touch name: the score table is the headless run\'s');
+    }
+  });
+}
+
+const groups = { scripted, keys, scores, levels, touch };
 if (!groups[group]) {
   console.log(`usage: node web_test.mjs --site DIR --program VORMLIN --source DIR ${Object.keys(groups).join('|')}`);
   process.exit(2);

@@ -72,8 +72,10 @@
     });
     rows = now;
     if (changed.length === 0) return;
-    const shown = changed.slice(0, MOST_ROWS_SAID);
-    if (changed.length > shown.length) shown.push(`and ${changed.length - shown.length} more rows`);
+    // A new screen: its rows of words (titles, menus, status lines), not its drawing.
+    const worded = changed.length > MOST_ROWS_SAID ? changed.filter((row) => /[A-Za-z]{2}/.test(row)) : changed;
+    const shown = worded.slice(0, MOST_ROWS_SAID);
+    if (worded.length > shown.length) shown.push(`and ${worded.length - shown.length} more rows`);
     say(shown.join('\n'));
   }
   let pending = false;

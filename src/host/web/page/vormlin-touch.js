@@ -65,7 +65,10 @@
   keys.append(
     button('SPACE', 'Space', 'space', typing('SPACE')),
     button('Esc', 'Escape', 'esc', typing('ESC')),
-    button('Enter', 'Enter', 'enter', typing('ENTER')),
+    button('Enter', 'Enter', 'enter', () => {
+      vormlin.typeKey('ENTER');
+      if (shown && shown.name === 'name') nameGiven();
+    }),
     button('R', 'Retry the level (r)', 'retry', typing('r')));
   // The phone's keyboard for the name entry: what it types goes to the game.
   const field = document.createElement('input');
@@ -88,11 +91,12 @@
   field.addEventListener('keydown', (event) => {
     // The page's keyboard handler would type these a second time.
     event.stopPropagation();
-    const named = { Enter: 'ENTER', Backspace: 'BACKSPACE', Escape: 'ESC' }[event.key];
-    if (named) {
+    const special = { Enter: 'ENTER', Backspace: 'BACKSPACE', Escape: 'ESC' }[event.key];
+    if (special) {
       event.preventDefault();
-      vormlin.typeKey(named);
+      vormlin.typeKey(special);
     }
+    if (special === 'ENTER') nameGiven();
   });
   field.addEventListener('beforeinput', (event) => {
     // Text being composed cannot be held back: it is typed when it is done.
@@ -102,6 +106,7 @@
       vormlin.typeKey('BACKSPACE');
     } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
       vormlin.typeKey('ENTER');
+      nameGiven();
     } else if (event.data) {
       for (const character of event.data) vormlin.typeKey(character === ' ' ? 'SPACE' : character);
     }
@@ -116,6 +121,13 @@
 
   // ------------------------------------------------------------ the screen shown
   let shown = null;
+  // The name entry's panel stays after Enter: the name is given until it goes.
+  let nameDone = false;
+  function nameGiven() {
+    nameDone = true;
+    field.blur();
+    look();
+  }
   let cellRows = [];
   let lookPending = false;
   function look() {
@@ -123,6 +135,8 @@
     cellRows = rows(vormlin.cells());
     const text = cellRows.join('\n');
     shown = SCREENS.find((one) => text.includes(one.shows)) || null;
+    if (!shown || shown.name !== 'name') nameDone = false;
+    if (nameDone) shown = null;
     for (const [key, made] of Object.entries(contextKeys)) made.hidden = !shown || !shown.keys.includes(key);
     if ((!shown || shown.name !== 'name') && document.activeElement === field) field.blur();
   }

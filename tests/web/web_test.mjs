@@ -712,7 +712,178 @@ async function touch() {
   });
 }
 
-const groups = { scripted, keys, scores, levels, touch };
+// ------------------------------------------------------------ gamepads and settings
+
+// A synthetic standard gamepad at `index` of navigator.getGamepads, its
+// buttons and axes set by the test; `held` buttons are down as it is plugged in.
+function plugPad(page, index, held = []) {
+  return page.evaluate(`(() => {
+    window.testPads = window.testPads || [null, null, null, null];
+    const buttons = Array.from({ length: 17 }, (_, i) => ({ pressed: ${JSON.stringify(held)}.includes(i), touched: false,
+      value: ${JSON.stringify(held)}.includes(i) ? 1 : 0 }));
+    testPads[${index}] = { index: ${index}, id: 'Test pad ${index}', connected: true, mapping: 'standard', timestamp: 0,
+      buttons, axes: [0, 0, 0, 0] };
+    navigator.getGamepads = () => testPads;
+    window.dispatchEvent(new Event('gamepadconnected'));
+  })()`);
+}
+const unplugPad = (page, index) => page.evaluate(`testPads[${index}] = null;
+  window.dispatchEvent(new Event('gamepaddisconnected'))`);
+// Two frames: the page has looked at the pads since.
+const padFrames = (page) => page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+async function padButton(page, index, button, down) {
+  await page.evaluate(`testPads[${index}].buttons[${button}] = { pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0} }`);
+  await padFrames(page);
+}
+async function padStick(page, index, axis, value) {
+  await page.evaluate(`testPads[${index}].axes[${axis}] = ${value}`);
+  await padFrames(page);
+}
+
+// The gamepad's keys: the D-pad for a and d, the stick for w and s (with a
+// push short of half way, and one that never came back to the centre, typing
+// nothing more), B for ESC; the title's S from the keyboard.
+function padInput(page, pad) {
+  return async (key) => {
+    const dpad = { a: 14, d: 15 }[key];
+    const stick = { w: -1, s: 1 }[key];
+    if (dpad !== undefined) {
+      await padButton(page, pad.index, dpad, true);
+      await padButton(page, pad.index, dpad, false);
+    } else if (stick !== undefined) {
+      for (const value of [0.4 * stick, stick, 0.3 * stick, 0.9 * stick, 0.1 * stick, 0]) {
+        await padStick(page, pad.index, 1, value);
+      }
+    } else if (key === 'ESC') {
+      await padButton(page, pad.index, 1, true);
+      await padButton(page, pad.index, 1, false);
+    } else {
+      await page.press(key);
+    }
+  };
+}
+
+async function pads() {
+  const hallFiles = readDir(windowPlayDir);
+  const native = nativeRun('pads', { script: planScript(Plan, ''), files: hallFiles, words: ['/NOLOGO'] });
+  const arrowsPlan = [...Plan.slice(0, 2), { keys: ['RIGHT', 'RIGHT', 'RIGHT', 'k', 'DOWN', 'DOWN'], capture: 'moves', wait: 2 }];
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    await keepLevels(page, hallFiles, 'window_play');
+    const setUrl = `${url}?levels=window_play&args=/NOLOGO`;
+    await startGame(page, setUrl);
+    // Plugged in after the page started; unplugged, and another one plugged
+    // in with a button down, which types nothing until it is let go of.
+    const pad = { index: 0 };
+    await plugPad(page, 0);
+    await padFrames(page);
+    if (!(await playPlan(page, Plan.slice(0, 3), native, 'gamepad', padInput(page, pad)))) return;
+    await unplugPad(page, 0);
+    await padFrames(page);
+    check((await page.evaluate('vormlin.gamepads().length')) === 0, 'gamepad: an unplugged pad is let go of');
+    await plugPad(page, 2, [0, 15]);
+    await padFrames(page);
+    await padButton(page, 2, 0, false);
+    await padButton(page, 2, 15, false);
+    pad.index = 2;
+    check(JSON.stringify(await page.evaluate('vormlin.gamepads()')) === '[2]', 'gamepad: a pad plugged in is read');
+    if (!(await playPlan(page, Plan.slice(3), native, 'gamepad', padInput(page, pad)))) return;
+
+    // The settings: the window's defaults at first, then changed in the
+    // panel and kept over a reload.
+    await page.goto(url);
+    const panel = `(() => { const $ = (id) => document.getElementById(id);
+      return { volume: $('volume').value, sound: $('sound').checked, square: $('square').checked,
+        integer: $('integer').checked, arrows: $('arrows').checked, keys: $('keys').value }; })()`;
+    const defaults = { volume: '100', sound: true, square: false, integer: false, arrows: false, keys: '' };
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify(defaults), 'settings: the window\'s defaults at first');
+    await page.evaluate(`(() => { const $ = (id) => document.getElementById(id);
+      $('volume').value = '40'; $('volume').dispatchEvent(new Event('input'));
+      for (const id of ['sound', 'square', 'integer', 'arrows']) $(id).click();
+      $('keys').value = 'k = s\\nnot a binding'; $('keys').dispatchEvent(new Event('input')); })()`);
+    check(/line 2/.test(await page.evaluate("document.getElementById('keys-problem').textContent")),
+      'settings: a line that binds nothing is named');
+    const changed = { volume: '40', sound: false, square: true, integer: true, arrows: true, keys: 'k = s\nnot a binding' };
+    await startGame(page, setUrl);
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify(changed), 'settings: kept over a reload');
+    check((await page.evaluate('vormlinSettings.gain()')) === 0, 'settings: no sound with the sound off');
+    // The arrows walk, and k steps down.
+    await playPlan(page, arrowsPlan, native, 'settings');
+    const box = await page.evaluate('vormlin.pictureBox()');
+    check(box && box.width % 320 === 0 && box.height % 200 === 0 && box.width / box.height === 1.6,
+      `settings: square pixels by whole factors (${JSON.stringify(box)})`);
+    // A damaged record keeps what is sound in it.
+    await page.evaluate(`localStorage.setItem('vormlin-settings', '{"volume":"loud","sound":1,"square":true,"keys":7}')`);
+    await page.reload();
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify({ ...defaults, square: true }),
+      'settings: a damaged record falls back to the defaults');
+    await page.evaluate("document.getElementById('settings-reset').click()");
+    await page.reload();
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify(defaults), 'settings: back to the defaults');
+  });
+}
+
+// ------------------------------------------------------------ the screen reader
+
+// The words a row of cells is said with (the page's reader leaves out the blocks of drawings).
+const spokenRow = (row) => row.replace(/[\u2580-\u259f]/g, ' ').replace(/ +/g, ' ').trim();
+
+async function reader() {
+  const hallFiles = readDir(windowPlayDir);
+  const plan = [...Plan.slice(0, 2), { keys: ['d'], capture: 'moved', wait: 1 }];
+  const native = nativeRun('reader', { script: planScript(plan, '', { cells: true }), files: hallFiles,
+    words: ['/NOLOGO'] });
+  const cells = (name) => native.captures[`${name}.cells`].toString('utf8');
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    await keepLevels(page, hallFiles, 'window_play');
+    await startGame(page, `${url}?levels=window_play&args=/NOLOGO`);
+    const mirrorShows = async (name) => {
+      const shown = await page.until(`vormlin.reader.mirror() === ${JSON.stringify(cells(name))}`, 30000)
+        .catch(() => false);
+      return check(shown, `reader: the text of ${name} is the headless cells:\n${await page.evaluate('vormlin.reader.mirror()')}\n---\n${cells(name)}`);
+    };
+    if (!(await mirrorShows('menu'))) return;
+    check(await page.evaluate("document.getElementById('spoken').getAttribute('aria-live') === 'polite'"),
+      'reader: the live region is polite');
+    let said = await page.evaluate('vormlin.reader.said().length');
+    await page.press('S');
+    if (!(await mirrorShows('level1'))) return;
+    await page.until(`vormlin.reader.said().length > ${said}`);
+    const started = (await page.evaluate('vormlin.reader.said()')).slice(said).join('\n');
+    check(started.includes('Level 1: Key Corridor') && !started.includes('#####'),
+      `reader: a new level says its words, not its drawing: "${started}"`);
+    // A move says the rows it changed, and only those.
+    await new Promise((done) => setTimeout(done, 500));
+    said = await page.evaluate('vormlin.reader.said().length');
+    await page.press('d');
+    if (!(await mirrorShows('moved'))) return;
+    await page.until(`vormlin.reader.said().length > ${said}`);
+    const before = cells('level1').split('\n');
+    const expected = cells('moved').split('\n').filter((row, i) => row !== before[i]).map(spokenRow).join('\n');
+    const spoken = (await page.evaluate('vormlin.reader.said()')).slice(said).join('\n');
+    check(spoken === expected, `reader: a move says what changed: "${spoken}" instead of "${expected}"`);
+    // Alt+H says what is around the hero, and the game never sees it.
+    const rows = cells('moved').split('\n');
+    const row = rows.findIndex((text) => text.includes('@'));
+    const column = [...rows[row]].indexOf('@');
+    const shot = await page.evaluate('vormlin.screenshot()');
+    await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'h', code: 'KeyH', windowsVirtualKeyCode: 72, modifiers: 1 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'h', code: 'KeyH', windowsVirtualKeyCode: 72, modifiers: 1 });
+    const around = (await page.evaluate('vormlin.reader.said()')).pop();
+    check(around.startsWith(`Around the hero, row ${row + 1}, column ${column + 1}: up: `) && around.includes('wall'),
+      `reader: Alt+H says what is around the hero: "${around}"`);
+    await new Promise((done) => setTimeout(done, 300));
+    check((await page.evaluate('vormlin.screenshot()')) === shot, 'reader: Alt+H does not reach the game');
+    // Every control of the page has a name a screen reader says.
+    const unnamed = await page.evaluate(`[...document.querySelectorAll('button, input, textarea, select')]
+      .filter((e) => !(e.getAttribute('aria-label') || e.textContent.trim() || e.closest('label')))
+      .map((e) => e.outerHTML)`);
+    check(unnamed.length === 0, `reader: every control is named (${unnamed.join(' ')})`);
+  });
+}
+
+const groups = { scripted, keys, scores, levels, touch, pads, reader };
 if (!groups[group]) {
   console.log(`usage: node web_test.mjs --site DIR --program VORMLIN --source DIR ${Object.keys(groups).join('|')}`);
   process.exit(2);

@@ -16,7 +16,17 @@
 //             table is the headless run's;
 //   scores    the saved table survives a reload and is read again;
 //   levels    a folder of the player's own levels plays, and one without an
-//             index is refused with a message.
+//             index is refused with a message;
+//   touch     on an upright and a sideways phone (touch emulation), a level
+//             played by swipes and taps, the pages and the credits, and a name
+//             typed on the phone's keyboard, screen by screen as a headless
+//             run; the page's keys never over the picture at six sizes;
+//   pads      a synthetic gamepad plugged in, out and in again plays a level;
+//             the settings panel kept over a reload (the arrows walk, a key
+//             of one's own, whole-number scaling), a damaged record refused;
+//   reader    the text a screen reader follows is the headless run's cells,
+//             a move says the rows it changed and no others, Alt+H what stands
+//             around the hero, and every control has a name.
 // Ends with status 0 when every check held.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';

@@ -224,8 +224,10 @@
     let pictureWidth;
     let cell;
     if (landscape) {
-      // A column of keys on each side, the picture as tall as fits between.
-      const side = Math.round(Math.min(200, Math.max(120, widthPx * 0.17)));
+      // A column of keys on each side, the picture as tall as fits between:
+      // the room the tallest picture leaves, but never under 120 px a side.
+      const tallest = ((heightPx - 2 * GAP_PX) * 4) / 3;
+      const side = Math.round(Math.min(200, Math.max(120, (widthPx - tallest - 4 * GAP_PX) / 2)));
       cell = Math.floor(Math.min((side - 2 * 4) / 3, (heightPx - 2 * 4) / 4.4, 64));
       pictureWidth = Math.min(((heightPx - 2 * GAP_PX) * 4) / 3, widthPx - 2 * side - 4 * GAP_PX);
     } else {

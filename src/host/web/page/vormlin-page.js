@@ -3,7 +3,11 @@
 // (src/host/web/web_host.cpp): rests that end at the next event, the picture on
 // the canvas, sharp at every size, Web Audio for the speaker, the score table
 // kept in IndexedDB, and the player's own levels. `window.vormlin` also runs
-// the headless key script on the virtual clock, for tests and demos.
+// the headless key script on the virtual clock, for tests and demos, and
+// serves the page's other scripts: the settings (vormlin-settings.js, read
+// here), touch screens, gamepads and the screen reader (vormlin-touch.js,
+// vormlin-gamepad.js, vormlin-reader.js, which follow the 'vormlin-present'
+// event of each picture).
 'use strict';
 
 (() => {

@@ -172,6 +172,8 @@
   }
 
   function tap(x, y) {
+    // What a tap means is read off the screen as it is now.
+    look();
     if (shown && shown.name === 'name') {
       field.focus();
       return;

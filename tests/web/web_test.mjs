@@ -645,7 +645,10 @@ async function keepLevels(page, files, set) {
   const given = {};
   for (const [name, bytes] of Object.entries(files)) given[name] = b64(bytes);
   const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
-  await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(given)}, ${JSON.stringify(set)})`);
+  // The page goes to the kept set at once, maybe before it has answered.
+  await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(given)}, ${JSON.stringify(set)})`).catch((error) => {
+    if (!/navigated or closed/.test(error.message)) throw error;
+  });
   await loaded;
 }
 

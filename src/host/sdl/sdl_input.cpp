@@ -234,6 +234,7 @@ void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event)
 }
 
 void Input::Point(console::Console& console, console::PointerAction action, int xPt, int yPt) {
+    if (!pointer_) return;
     std::optional<console::PointerEvent> cell = video_.CellAt(xPt, yPt);
     if (!cell) return;
     cell->action = action;

@@ -52,6 +52,8 @@ public:
 
     // From now on the game's keys go to `receiver` (nullptr: to the console).
     void SendKeysTo(KeyReceiver* receiver) { receiver_ = receiver; }
+    // Whether the main mouse button is the game's pointer (the editor's); off, the mouse does nothing.
+    void TakePointer(bool on) { pointer_ = on; }
 
     // Handles every event waiting. May end the program (console::ProgramEnd).
     void Pump(console::Console& console);
@@ -77,6 +79,7 @@ private:
     Gamepads gamepads_;
     // While the main button is down: the cell it was last over.
     std::optional<console::PointerEvent> pointerCell_;
+    bool pointer_ = false;
     // A bound key's own text (the keypad's digits, a letter) is not typed as well.
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;

@@ -1,9 +1,11 @@
-// Vormlin's page, the pointer: the main mouse button and touches on the
-// screen become the game's pointer, as cells of its 40 x 25 grid (see
-// src/console/host.h): a press where the button or finger goes down, a drag
-// each time it moves onto another cell, a release where it comes up. The
-// level editor paints with it; the game itself has no use for it. Also the
-// page's link to the editor, on the level set in play.
+// Vormlin's page, the pointer of the level editor (?args=--edit): the main
+// mouse button and a finger on the picture become the pointer, as cells of
+// the 40 x 25 grid (see src/console/host.h): a press where the button or
+// finger goes down, a drag each time it moves onto another cell, a release
+// where it comes up. While the editor runs, a finger on the picture is the
+// pointer only, not the game's swipes and taps (vormlin-touch.js); the game
+// itself gets no pointer. Also the page's link to the editor, on the level
+// set in play. Uses `window.vormlin` (vormlin-page.js): point, pictureBox, state.
 'use strict';
 
 (() => {
@@ -13,12 +15,14 @@
   const DRAG = 1;
   const RELEASE = 2;
   const canvas = document.getElementById('canvas');
+  const params = new URLSearchParams(location.search);
+  const editing = (params.get('args') || '').split(' ').includes('--edit');
   let down = null;  // the cell last reported while the button or finger is down
 
   // The cell under a point of the page, or null off the picture's canvas.
   function cellAt(clientX, clientY) {
     const page = window.vormlin;
-    const picture = page && page.pictureRect();
+    const picture = page && page.pictureBox();
     if (!picture || picture.width <= 0 || picture.height <= 0) return null;
     const box = canvas.getBoundingClientRect();
     const x = clientX - box.left - picture.x;
@@ -40,7 +44,7 @@
     return true;
   }
 
-  if (canvas) {
+  if (canvas && editing) {
     canvas.addEventListener('mousedown', (event) => {
       if (event.button === 0 && report(PRESS, event.clientX, event.clientY)) event.preventDefault();
     });
@@ -50,10 +54,14 @@
     window.addEventListener('mouseup', (event) => {
       if (event.button === 0 && down) report(RELEASE, event.clientX, event.clientY);
     });
-    // One finger is the pointer; the page does not scroll under it while the game runs.
+    // One finger is the pointer; the page does not scroll under it, and the
+    // game's swipes and taps do not see it.
     const touch = (action) => (event) => {
       const finger = event.changedTouches[0];
-      if (finger && report(action, finger.clientX, finger.clientY)) event.preventDefault();
+      if (finger && report(action, finger.clientX, finger.clientY)) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
     };
     canvas.addEventListener('touchstart', touch(PRESS), { passive: false });
     canvas.addEventListener('touchmove', touch(DRAG), { passive: false });
@@ -65,8 +73,6 @@
   // browser's own copy of it, and every save stays in this browser.
   const edit = document.getElementById('edit');
   if (edit) {
-    const params = new URLSearchParams(location.search);
-    const editing = (params.get('args') || '').split(' ').includes('--edit');
     const link = new URLSearchParams();
     if (params.get('levels')) link.set('levels', params.get('levels'));
     if (!editing) link.set('args', '--edit');

@@ -18,8 +18,9 @@
 //   Drag each time it moves onto another cell while down, a Release where it
 //   comes up, with rows 1-25 and columns 1-40 counted as the screen's cells
 //   (a position outside the picture is taken to the nearest cell). Only the
-//   main button counts. The game reads them with Console::PollPointer; a
-//   Press also counts as a press for the waits.
+//   main button counts. The level editor reads them with Console::PollPointer
+//   (the hosts report the pointer only to it, so that a click never counts in
+//   the game); a Press also counts as a press for the waits.
 // - WaitUntil is called when the game must wait (a tone still sounding, a
 //   counting pause). The host keeps delivering input and showing the screen
 //   meanwhile; the headless host jumps its virtual clock to the moment.

@@ -172,8 +172,8 @@ public:
             GameReader reader(files_);
             reader.ReadLevel(path, 1);
             if (!plan) StartPlayingThrough();
-            ScriptLevel level =
-                CheckLevelContent(content, 0, reader.Game().state.Level(), FileNameOf(path), report);
+            ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(),
+                                                  FileNameOf(path), report);
             carried_.reset();
             level.fileName = FileNameOf(path);
             if (!plan) {
@@ -350,17 +350,15 @@ private:
 
     // Plays the route found with the enemy in the level, mending it where the
     // enemy gets in the way, and says how the script will fare.
-    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level,
-                     FileReport& report) {
+    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level, FileReport& report) {
         if (!carried_) return;
         std::string routeKeys;
         for (const RouteLeg& leg : level.legs) routeKeys += leg.keys;
         const std::string levelWords = "level " + std::to_string(level.number);
         if (!playKnown_) {
             report.Conclude({}, Severity::Note,
-                            title +
-                                "the enemy may interfere with this route: how the levels before end in the "
-                                "game is not known, so neither is how the enemy moves here");
+                            title + "the enemy may interfere with this route: how the levels before end in the "
+                                    "game is not known, so neither is how the enemy moves here");
             return;
         }
         const LevelStart start{values, level.number};
@@ -384,12 +382,9 @@ private:
                                    Counted(static_cast<long long>(outcome.keys.size()), "move");
                 if (outcome.routeKept < routeKeys.size()) {
                     text += " (the route as far as press " + std::to_string(outcome.routeKept) +
-                            (outcome.ranFromEnemy
-                                 ? ", then the hero runs from the hunting enemy and takes the route again)"
-                                 : ", then the hero leads the hunting enemy into a trap)");
-                } else if (added > 0)
-                    text +=
-                        " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
+                            (outcome.ranFromEnemy ? ", then the hero runs from the hunting enemy and takes the route again)"
+                                                  : ", then the hero leads the hunting enemy into a trap)");
+                } else if (added > 0) text += " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
                 report.Conclude({}, Severity::Note, text);
                 level.addedBefore = outcome.addedBefore;
                 level.routeKept = outcome.routeKept;
@@ -405,7 +400,7 @@ private:
                                 title + "the enemy may interfere with this route: " + outcome.reason +
                                     "; played as it is, the route costs the hero " +
                                     (outcome.livesLost == 1 ? std::string("a life")
-                                                            : std::to_string(outcome.livesLost) + " lives") +
+                                                             : std::to_string(outcome.livesLost) + " lives") +
                                     " in the game");
                 *carried_ = outcome.after;
                 break;
@@ -533,8 +528,8 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     return RunCheck(gameFiles, files, options, out, err);
 }
 
-int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
-             const CheckOptions& options, std::ostream& out, std::ostream& err) {
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files, const CheckOptions& options,
+             std::ostream& out, std::ostream& err) {
     const std::string& solutionPath = options.solutionPath;
     if (files.empty()) {
         err << "vormlin --check: no file given: name a level index or level files\n";
@@ -556,8 +551,7 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
             err << "vormlin --check: no level to write a solution for\n";
             return CheckUnusable;
         }
-        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) !=
-            console::FileResult::Done) {
+        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
             err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
             return CheckUnusable;
         }

@@ -208,8 +208,7 @@ void TerminalDevice::Suspend() {
     // Continued.
     Install(SIGTSTP, ForwardSignal, SA_RESTART);
     // A terminal that cannot be taken again is played in as it is.
-    if (wasTaken) [[maybe_unused]]
-        const common::Result taken = Take();
+    if (wasTaken) [[maybe_unused]] const common::Result taken = Take();
 }
 
 }  // namespace host::terminal

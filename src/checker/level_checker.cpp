@@ -17,6 +17,7 @@
 #include "checker/solution_script.h"
 #include "console/console.h"
 #include "console/game_files.h"
+#include "console/shown_text.h"
 
 namespace checker {
 
@@ -150,7 +151,7 @@ public:
         std::string why;
         const ReadResult read = ReadWholeFile(files_, path, content, why);
         if (read == ReadResult::Missing) {
-            err_ << "vormlin --check: cannot read " << path << ": " << why << "\n";
+            err_ << "vormlin --check: cannot read " << console::EscapedText(path) << ": " << why << "\n";
             return false;
         }
         FileReport report(path);
@@ -544,7 +545,7 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     checker.WriteSummary();
     if (!solutionPath.empty()) {
         if (const std::string read = checker.ReadFileAt(solutionPath); !read.empty()) {
-            err << "vormlin --check: the solution script would overwrite " << read << "\n";
+            err << "vormlin --check: the solution script would overwrite " << console::EscapedText(read) << "\n";
             return CheckUnusable;
         }
         if (!plan) {
@@ -552,10 +553,12 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
             return CheckUnusable;
         }
         if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
-            err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
+            err << "vormlin --check: cannot write the solution script " << console::EscapedText(solutionPath)
+                << "\n";
             return CheckUnusable;
         }
-        out << "solution script for " << plan->checkedPath << " written to " << solutionPath << "\n";
+        out << "solution script for " << console::EscapedText(plan->checkedPath) << " written to "
+            << console::EscapedText(solutionPath) << "\n";
     }
     if (unusable) return CheckUnusable;
     return checker.Errors() > 0 ? CheckFoundErrors : CheckClean;

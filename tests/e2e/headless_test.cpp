@@ -444,6 +444,25 @@ TEST_F(Headless, ThePlayersOutputsNeverReplaceTheGamesOwnFiles) {
     EXPECT_EQ(ReadFile(dir_ / "out.wav").substr(0, 4), "RIFF");
 }
 
+TEST_F(Headless, NamesFromOutsideShowTheirControlBytesEscaped) {
+    // Given a level index naming a level whose name would retitle the
+    // terminal, and a script whose capture is named so
+    const std::string name = "\x1b]0;PWNED\x07.LEV";
+    WriteFile(dir_ / "NVLEVELS.LI", "1\r\n" + name + "\r\n");
+    WriteFile(dir_ / name, "");
+    // When the checker reads them and a run refuses the capture
+    const auto check = Run({"--check", "NVLEVELS.LI"});
+    const auto run = RunScript("wait 1\ncells /" + name + "\n");
+    // Then the messages name them with the control bytes escaped
+    for (const std::string& output : {check.out, check.err, run.err}) {
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
+    }
+    EXPECT_NE(check.out.find("\\x1b]0;PWNED\\x07.LEV:"), std::string::npos) << check.out;
+    EXPECT_NE(run.err.find("the capture '/\\x1b]0;PWNED\\x07.LEV' is not written"), std::string::npos)
+        << run.err;
+}
+
 TEST_F(Headless, RecordingOntoAFullDiskFailsTheRun) {
     // Given a run whose sound goes to /dev/full, where every write fails
     CopyLevels(dir_);

@@ -100,6 +100,28 @@ TEST(SharedScores, ASaveThatCannotBeMadeIsSaidOnceAndTheFileStays) {
         << result.err;
 }
 
+TEST(SharedScores, ASaveFailureNamingALinkShowsItsControlBytesEscaped) {
+    // Given a score file that is a link to a file whose name would retitle
+    // the terminal the message is shown in
+    reliability::ScratchDirectory dir("escaped-link");
+    reliability::WriteBytes(dir.Path() / "NVLEVELS.LI", "1\r\nTRAPS.LEV\r\n");
+    reliability::WriteBytes(dir.Path() / "TRAPS.LEV", reliability::TrapLevel());
+    reliability::WriteBytes(dir.Path() / "\x1b]0;PWNED\x07", "");
+    fs::create_symlink("\x1b]0;PWNED\x07", dir.Path() / ScoreFile);
+    const fs::path script = dir.Path() / "two-games.script";
+    reliability::WriteBytes(script, TwoGamesOver);
+    // When a game's save fails on it
+    const auto result = testsupport::RunProcess(Game(dir, script));
+    // Then the message names the link's target with its control bytes escaped
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(Count(result.err,
+                    "is a link to '" + dir.Path().string() + "/\\x1b]0;PWNED\\x07', a file of another name"),
+              1u)
+        << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\x07'), std::string::npos) << result.err;
+}
+
 TEST(SharedScores, FilesWhoseReadsFailNeverStopTheGame) {
     // Given a first level and a score file that open but whose every read fails
     reliability::ScratchDirectory dir("unreadable");

@@ -114,8 +114,7 @@ TEST(SharedScores, ASaveFailureNamingALinkShowsItsControlBytesEscaped) {
     const auto result = testsupport::RunProcess(Game(dir, script));
     // Then the message names the link's target with its control bytes escaped
     EXPECT_EQ(result.exitStatus, 0) << result.Describe();
-    EXPECT_EQ(Count(result.err,
-                    "is a link to '" + dir.Path().string() + "/\\x1b]0;PWNED\\x07', a file of another name"),
+    EXPECT_EQ(Count(result.err, "'TOPSCORE.ASC' is a link to '\\x1b]0;PWNED\\x07', a file of another name"),
               1u)
         << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;

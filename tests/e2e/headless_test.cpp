@@ -1,7 +1,9 @@
 // The real program, run headless with key scripts: its command line, its ends,
 // and the captures a script writes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +164,28 @@ TEST_F(Headless, MissingScriptIsAnError) {
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err.rfind("vormlin: nothing.script: error: cannot read the script", 0), 0u)
         << result.err;
+}
+
+TEST_F(Headless, AScriptThatIsNoPlainFileIsRefusedWithoutWaiting) {
+    // Given a FIFO with a writer that never writes, a device and a directory
+    CopyLevels(dir_);
+    ASSERT_EQ(::mkfifo((dir_ / "keys.fifo").c_str(), 0600), 0);
+    const int writer = ::open((dir_ / "keys.fifo").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    fs::create_directories(dir_ / "folder");
+    for (const char* script : {"keys.fifo", "/dev/zero", "/dev/tty", "folder"}) {
+        for (const char* option : {"--script", "--replay"}) {
+            // When it is given as the key script or the replay
+            std::vector<std::string> args{option, script};
+            if (std::string(option) == "--script") args.insert(args.begin(), "--headless");
+            const auto result = Run(args);
+            // Then the run ends at once with a usage error naming it
+            EXPECT_EQ(result.exitStatus, 2) << option << " " << script << ": " << result.Describe();
+            EXPECT_EQ(result.err, std::string("vormlin: ") + script +
+                                      ": error: cannot read the script: it is not a plain file\n");
+        }
+    }
+    ::close(writer);
 }
 
 TEST_F(Headless, TitleCapturesArePictureSizedAndTheSameOnEveryRun) {

@@ -120,10 +120,11 @@ struct HostSetup {
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
     console::GameFiles& files;
-    host::common::ScriptResult script;           // read by the headless host's or the replay's preparation
-    std::string recordPath;                      // from where the program was started
-    std::string replayPath;                      // from where the program was started
-    const common::OwnFiles* ownFiles = nullptr;  // where the game plays: never written by the run
+    host::common::ScriptResult script;  // read by the headless host's or the replay's preparation
+    std::string recordPath;             // from where the program was started
+    std::string replayPath;             // from where the program was started
+    // The game's own files where it plays: no capture of the run replaces them.
+    const common::OwnFiles* ownFiles = nullptr;
 };
 
 struct MadeHost {

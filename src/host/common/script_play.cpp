@@ -68,7 +68,9 @@ std::string OwnFileReplaced(const CapturePlace& place, const std::string& path) 
 
 // Writes `text` to `path`: over a file there, or only as a new file.
 bool WriteText(const std::string& path, const std::string& text, bool onlyNew, int& error) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (onlyNew ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    // Never waiting: a FIFO without a reader fails instead.
+    const int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (onlyNew ? O_EXCL | O_NOFOLLOW : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         error = errno;

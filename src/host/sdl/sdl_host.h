@@ -140,9 +140,8 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<ScriptedRun> scripted_;  // a recorded or replayed run; empty: a game on the real clock
-    std::unique_ptr<WakeupErrorsPass>
-        wakeupErrors_;     // on an X server, from before SDL starts until after it ends
-    bool closed_ = false;  // the program was ended from the window, not by the game
+    std::unique_ptr<WakeupErrorsPass> wakeupErrors_;  // on an X server, from before SDL starts until after it ends
+    bool closed_ = false;                    // the program was ended from the window, not by the game
 
     // Resting while the game waits.
     common::RestPacer pacer_;

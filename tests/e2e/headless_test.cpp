@@ -146,6 +146,31 @@ TEST_F(Headless, CheckWithoutAReadableFileIsUnusable) {
     EXPECT_NE(result.err, "");
 }
 
+TEST_F(Headless, CheckReadsFilesThatNeverEndOnlyToTheBound) {
+    // Given an index naming the page map of the process (bytes without end)
+    // many times, and a sparse level file of 64 GiB
+    std::string index = "41\r\nHUGE.LEV\r\n";
+    for (int i = 0; i < 40; ++i) index += "/proc/self/pagemap\r\n";
+    WriteFile(dir_ / "NVLEVELS.LI", index);
+    WriteFile(dir_ / "HUGE.LEV", "");
+    std::error_code error;
+    fs::resize_file(dir_ / "HUGE.LEV", std::uintmax_t{64} << 30, error);
+    if (error) GTEST_SKIP() << "no sparse file of 64 GiB here: " << error.message();
+    // When the checker checks the index within a few seconds
+    const auto result = Run({"--check", "NVLEVELS.LI", "--check-seconds", "5"});
+    // Then each of them is a file too large to be a level, and the check ends
+    ASSERT_FALSE(result.timedOut) << result.Describe();
+    EXPECT_EQ(result.exitStatus, 1) << result.Describe();
+    EXPECT_NE(result.out.find("HUGE.LEV:1:1: error: the file is larger than 1 MiB: it is not checked"),
+              std::string::npos)
+        << result.out;
+    std::size_t maps = 0;
+    for (std::size_t at = result.out.find("/proc/self/pagemap:1:1: error: the file is larger than 1 MiB");
+         at != std::string::npos; at = result.out.find("/proc/self/pagemap:1:1: error", at + 1))
+        ++maps;
+    EXPECT_EQ(maps, 40u) << result.out;
+}
+
 TEST_F(Headless, BadScriptLineStopsTheRunBeforeTheGameStarts) {
     // Given the levels and a script whose third line is not a command
     CopyLevels(dir_);

@@ -5,12 +5,7 @@
 
 #include <climits>
 #include <filesystem>
-#include <memory>
 #include <system_error>
-
-#include "frontend/logo.h"
-#include "play/level_files.h"
-#include "scores/score_table.h"
 
 namespace host::common {
 
@@ -74,22 +69,6 @@ void OwnFiles::Add(console::GameFiles& files, const std::string& name) {
     Note(name, name);
     const std::string found = files.Find(name);
     if (found != name) Note(name, found);
-}
-
-void OwnFiles::AddGameDirectory(console::GameFiles& files, const std::string& indexName) {
-    Add(files, scores::ScoreFileName);
-    Add(files, frontend::LogoFileName);
-    Add(files, indexName);
-    std::unique_ptr<console::FileInput> index;
-    if (console::OpenGameFile(files, indexName, index) != 0) return;
-    // Every name the index holds after its count, whatever the count says.
-    play::FieldReader reader(*index);
-    if (!reader.ReadTextField()) return;
-    for (int names = 0; names < play::MaxLevelCount && !reader.AtEnd(); ++names) {
-        const auto name = reader.ReadText();
-        if (!name) return;
-        Add(files, *name);
-    }
 }
 
 std::string OwnFiles::Replaced(const std::string& path) const {

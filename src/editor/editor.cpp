@@ -29,8 +29,9 @@ namespace {
 using console::PointerAction;
 using console::PointerEvent;
 
-// The largest level or index file the editor reads; a larger one is no level.
-constexpr std::size_t MostFileBytes = 1 << 20;
+// The largest level or index file the editor reads, as the game reads no
+// more of one; a larger one cannot be read, and is not overwritten without asking.
+constexpr std::size_t MostFileBytes = static_cast<std::size_t>(console::MaxGameFileBytes);
 constexpr int ListFirstRow = 3;
 constexpr int ListRows = 18;
 

@@ -27,13 +27,6 @@ constexpr std::size_t MaxFileBytes = 16 * 1024 * 1024;
 // An index's first field is a count: a short number. A map row is about 40
 // characters of tiles.
 constexpr std::size_t LongestCountField = 20;
-// The route search of one level ends after this long however large the
-// level, and never later than the whole check's time: a check never hangs.
-constexpr double LevelSearchSeconds = 20;
-// Playing a level with the enemy in is bounded by the places it tries; this
-// is only the last guard, generous enough that a busy machine gets the same
-// script as an idle one.
-constexpr double LevelPlaySeconds = 60;
 // Longer than any check is ever meant to take (about three years), and short
 // enough for the clock to count.
 constexpr double MostCheckSeconds = 1e8;
@@ -371,8 +364,7 @@ private:
             return;
         }
         RepairLimits limits;
-        limits.maxSeconds = std::min(left, LevelPlaySeconds);
-        limits.latestEnd = deadline_;
+        limits.giveUpAt = deadline_;
         const RepairOutcome outcome = PlayRouteWithEnemy(start, *carried_, routeKeys, limits);
         switch (outcome.verdict) {
             case RepairVerdict::Wins: {
@@ -454,8 +446,8 @@ private:
             return level;
         }
         SearchLimits limits;
-        limits.maxSeconds = std::min(left, LevelSearchSeconds);
-        if (left < LevelSearchSeconds) limits.timeBound = "when " + TimeUp();
+        limits.giveUpAt = deadline_;
+        limits.giveUpText = "when " + TimeUp();
         const SearchOutcome outcome = SearchRoute(*map.field, limits);
         switch (outcome.verdict) {
             case Verdict::Solvable:

@@ -29,20 +29,15 @@ constexpr int StillToGoWeight = 2;
 
 constexpr char Directions[] = {'w', 'a', 's', 'd'};
 
-// When one way of mending must give up: after its seconds, and never after
-// the play's latest end.
-Clock::time_point DeadlineOf(const RepairLimits& limits) {
-    const auto left =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
-    const auto now = Clock::now();
-    return limits.latestEnd - now < left ? limits.latestEnd : now + left;
+// Whether the outer guard has been passed.
+bool GivenUp(Clock::time_point giveUpAt) {
+    return giveUpAt != Clock::time_point::max() && Clock::now() > giveUpAt;
 }
 
-// The route search's limits, its time cut to what is left until `deadline`.
-SearchLimits SearchLimitsUntil(Clock::time_point deadline) {
+// The route search's limits under the same outer guard.
+SearchLimits SearchLimitsUntil(Clock::time_point giveUpAt) {
     SearchLimits limits;
-    const std::chrono::duration<double> left = deadline - Clock::now();
-    limits.maxSeconds = std::clamp(left.count(), 0.0, limits.maxSeconds);
+    limits.giveUpAt = giveUpAt;
     return limits;
 }
 
@@ -275,7 +270,7 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
     add(std::move(root));
     // Every press is tried on one play, each time taken up at its place.
     std::optional<LevelPlay> work;
-    while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
+    while (!queue.empty() && places.size() < maxPlaces && !GivenUp(deadline)) {
         const int at = queue.top().place;
         queue.pop();
         const PlayPoint& point = *places[static_cast<std::size_t>(at)].point;
@@ -349,7 +344,7 @@ public:
 
     // The winning presses, or nothing.
     std::optional<int> Run() {
-        const auto deadline = DeadlineOf(limits_);
+        const auto deadline = limits_.giveUpAt;
         if (!RouteCells()) return std::nullopt;
         origin_ = std::make_unique<LevelPlay>(level_, carried_);
         work_ = std::make_unique<LevelPlay>(*origin_);
@@ -357,7 +352,7 @@ public:
         root.point = std::make_unique<PlayPoint>(origin_->Keep());
         Add(std::move(root));
         while (!queue_.empty()) {
-            if (places_.size() >= limits_.maxPlaces || Clock::now() > deadline) {
+            if (places_.size() >= limits_.maxPlaces || GivenUp(deadline)) {
                 stoppedByBound_ = true;
                 return std::nullopt;
             }
@@ -522,7 +517,7 @@ private:
 std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carried& carried,
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
-    const auto deadline = DeadlineOf(limits);
+    const auto deadline = limits.giveUpAt;
     std::vector<PlayPoint> points;
     const LevelPlay origin(level, carried);
     {
@@ -539,7 +534,7 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
         const PlayPoint& point = points[kept];
         if (point.progress.keysHeld > 0) continue;
         const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
-        if (budget == 0 || Clock::now() > deadline) break;
+        if (budget == 0 || GivenUp(deadline)) break;
         const auto lure = LureIntoTrap(level, origin, point, budget, deadline, tried);
         if (!lure) continue;
         const std::string keys = routeKeys.substr(0, kept) + *lure;
@@ -605,11 +600,11 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
     constexpr int MostRounds = 16;
-    const auto deadline = DeadlineOf(limits);
+    const auto deadline = limits.giveUpAt;
     std::size_t tried = 0;
     std::string made;  // presses made so far, from the level's start
     std::string route = routeKeys;
-    for (int round = 0; round < MostRounds && Clock::now() < deadline; ++round) {
+    for (int round = 0; round < MostRounds && !GivenUp(deadline); ++round) {
         LevelPlay play(level, carried);
         const float livesAtStart = play.State().lives;
         bool spoiled = false;
@@ -664,7 +659,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
             const PlayPoint& point = points[kept];
             if (point.progress.keysHeld > 0 || !Hunted(point)) continue;
             const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
-            if (budget == 0 || Clock::now() > deadline) break;
+            if (budget == 0 || GivenUp(deadline)) break;
             const auto run = Evade(level, play, point, budget / 4 + 1, deadline, tried);
             if (!run) continue;
             const std::string next = RouteKeysFrom(run->second, level, deadline);
@@ -717,9 +712,10 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
     } else if (const auto evaded = EvadeAndReplan(level, carried, routeKeys, limits, outcome)) {
         return *evaded;
     } else if (repair.StoppedByBound()) {
-        outcome.reason = "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
-                         " places or " + std::to_string(static_cast<long long>(limits.maxSeconds + 0.5)) +
-                         " seconds";
+        outcome.reason = GivenUp(limits.giveUpAt)
+                             ? "no way past the enemy was found before the check's time ran out"
+                             : "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
+                                   " places";
     } else {
         outcome.reason = "no way past the enemy was found: waits and steps aside do not shake it off";
     }

@@ -11,7 +11,9 @@
 // a trap and then takes the enemy-free route from where it stands; and where
 // there is no trap to lead it into, the hero runs from it until it is out of
 // hunting range and takes the route again from there. The search is bounded
-// in places tried and in time. Every route it gives is
+// in places tried, never by the clock, so that it mends a route the same way
+// on any machine under any load; only the whole check's outer guard
+// (`giveUpAt`) reads the clock. Every route it gives is
 // played once more from the level's start, and it is only called winning when
 // that play wins the level with every life kept.
 
@@ -26,10 +28,10 @@ namespace checker {
 
 struct RepairLimits {
     std::size_t maxPlaces = 30000;  // places in the play tried, in each of the two ways of mending
-    double maxSeconds = 20;         // for each of the two ways of mending
     int longestDetour = 12;         // steps aside before coming back
-    // However much of `maxSeconds` is left, the play ends by then.
-    std::chrono::steady_clock::time_point latestEnd = std::chrono::steady_clock::time_point::max();
+    // The outer guard: past this moment the mending gives up. Never reached
+    // in a check that keeps to its time.
+    std::chrono::steady_clock::time_point giveUpAt = std::chrono::steady_clock::time_point::max();
 };
 
 enum class RepairVerdict {

@@ -296,9 +296,9 @@ public:
                 result.stopped = true;
                 return result;
             }
-            // One expansion can cost milliseconds on a large open level: the
-            // clock is read before each, so the search ends close to its bound.
-            if (Clock::now() > deadline_) {
+            // The outer guard, read every few expansions.
+            if (deadline_ != Clock::time_point::max() && ++sinceClock_ % ClockEvery == 0 &&
+                Clock::now() > deadline_) {
                 result.stopped = true;
                 result.outOfTime = true;
                 return result;
@@ -376,6 +376,8 @@ private:
     static constexpr std::size_t RoomAtOnceFrom = 4096;
     // The most stars left for which the estimate joins them in a tree.
     static constexpr std::size_t MaxTreeStars = 96;
+    // Expansions between two readings of the outer guard's clock.
+    static constexpr std::uint32_t ClockEvery = 64;
 
     int StarsHeld(const Mask& mask) const {
         return Has(mask, items_.enoughBit) ? field_.starsNeeded : CountIn(mask, items_.stars);
@@ -763,6 +765,7 @@ private:
     Order order_;
     std::size_t maxStates_;
     Clock::time_point deadline_;
+    std::uint32_t sinceClock_ = 0;
     bool allStarsNeeded_ = false;
     Mask start_;                               // the items at the start
     std::vector<int> toExit_;                  // steps to an exit, every door open
@@ -874,8 +877,6 @@ int DoorsToExit(const PlayField& field, const Items& items) {
     return best;
 }
 
-std::string SecondsText(double seconds) { return Counted(static_cast<long long>(seconds + 0.5), "second"); }
-
 std::string KeysText(int keys) {
     if (keys == 0) return "no key";
     if (keys == 1) return "only one key";
@@ -948,18 +949,10 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             " that can be collected";
         return outcome;
     }
-    const auto now = Clock::now();
-    const auto deadline =
-        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
-    // The search for the fewest moves leaves the last tenth of the time to the
-    // quick one, which finds some route on most levels that stop the first.
-    const auto exactDeadline = now + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(limits.maxSeconds * 0.9));
-
     RunResult run;
     {
         // Gone before the quick search starts, which may need as much room.
-        RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, exactDeadline);
+        RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, limits.giveUpAt);
         run = exact.Run();
         outcome.states = exact.States();
         if (run.goalNode >= 0) outcome.legs = exact.Legs(run.goalNode);
@@ -971,10 +964,9 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
         outcome.reason = Diagnose(field, items, run);
         return outcome;
     } else {
-        const std::string bound = !run.outOfTime ? "at " + std::to_string(limits.maxStates) + " situations"
-                                  : limits.timeBound.empty() ? "after " + SecondsText(limits.maxSeconds)
-                                                             : limits.timeBound;
-        RouteSearch quick(field, items, Order::StarsFirst, limits.maxStates, deadline);
+        const std::string bound =
+            run.outOfTime ? limits.giveUpText : "at " + std::to_string(limits.maxStates) + " situations";
+        RouteSearch quick(field, items, Order::StarsFirst, limits.maxStates, limits.giveUpAt);
         const RunResult quickRun = quick.Run();
         outcome.states += quick.States();
         if (quickRun.goalNode >= 0) {
@@ -987,7 +979,8 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             return outcome;
         } else {
             outcome.verdict = Verdict::Unknown;
-            outcome.reason = "the search stopped " + bound + " without finding a route";
+            outcome.reason = "the search stopped " + (quickRun.outOfTime ? limits.giveUpText : bound) +
+                             " without finding a route";
             return outcome;
         }
     }

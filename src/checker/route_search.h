@@ -10,11 +10,14 @@
 // collected, keys picked up, doors opened, barriers broken): from each such
 // situation it walks the free floor to every next item, in the order of the
 // key presses spent, so the first time it reaches the exit it has the fewest.
-// It is bounded in situations and time and says so when a bound stops it. A
+// It is bounded in situations, never by the clock, so that it gives the same
+// answer on any machine under any load, and says so when the bound stops it.
+// Only an outer guard of the whole check (`giveUpAt`) reads the clock. A
 // situation costs under 64 bytes however many items the map holds: its record
 // keeps the hero's cell and the way into it, not the items used.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -71,10 +74,12 @@ enum class Verdict {
 };
 
 struct SearchLimits {
-    std::size_t maxStates = 400000;  // situations kept at once, in each of the two searches
-    double maxSeconds = 20;          // for both searches together
-    // How the time bound is named when it stops a search; empty: "after 20 seconds".
-    std::string timeBound;
+    std::size_t maxStates = 400000;  // situations kept, in each of the two searches
+    // The outer guard: past this moment the search gives up whatever it has
+    // found. Never reached in a check that keeps to its time.
+    std::chrono::steady_clock::time_point giveUpAt = std::chrono::steady_clock::time_point::max();
+    // How the guard is named when it stops a search ("when the check's time ran out ...").
+    std::string giveUpText = "when its time ran out";
 };
 
 struct SearchOutcome {

@@ -248,15 +248,16 @@ TEST(RouteSearch, SaysUnknownWhenTheBoundStopsBothSearches) {
     EXPECT_EQ(outcome.reason, "the search stopped at 5 situations without finding a route");
 }
 
-TEST(RouteSearch, StopsAtItsTimeBound) {
-    // Given a room full of stars, and no time at all
+TEST(RouteSearch, StopsAtItsOuterGuard) {
+    // Given a room full of stars, and an outer guard already passed
     const Sketch sketch = StarryRoom();
     checker::SearchLimits limits;
-    limits.maxSeconds = 0;
+    limits.giveUpAt = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    limits.giveUpText = "when the guard was passed";
     // When the route is searched
     const auto outcome = SearchRoute(sketch.field, limits);
-    // Then the time bound is named
-    EXPECT_NE(outcome.reason.find("after 0 seconds"), std::string::npos) << outcome.reason;
+    // Then the guard is named
+    EXPECT_NE(outcome.reason.find("when the guard was passed"), std::string::npos) << outcome.reason;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "checker/route_repair.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -222,16 +223,25 @@ PlayField FieldOf(const PlayPoint& point, const LevelStart& level) {
     return field;
 }
 
-int TrapDistance(const PlayPoint& point) {
+int TrapDistance(const PlayPoint& point, const std::vector<Cell>& traps) {
     const Cell enemy{static_cast<int>(point.progress.enemyRow), static_cast<int>(point.progress.enemyColumn)};
     int best = 1000;
-    for (int row = 1; row <= play::MapRows; ++row) {
-        for (int column = 1; column <= play::MapColumns; ++column) {
-            if (!KillsTheEnemy(PointShows(point, {row, column}))) continue;
-            best = std::min(best, std::abs(row - enemy.row) + std::abs(column - enemy.column));
-        }
+    for (const Cell& trap : traps) {
+        if (!KillsTheEnemy(PointShows(point, trap))) continue;
+        best = std::min(best, std::abs(trap.row - enemy.row) + std::abs(trap.column - enemy.column));
     }
     return best;
+}
+
+// The cells of the map that show what kills the enemy: no press makes a new one.
+std::vector<Cell> TrapsOf(const PlayPoint& point) {
+    std::vector<Cell> traps;
+    for (int row = 1; row <= play::MapRows; ++row) {
+        for (int column = 1; column <= play::MapColumns; ++column) {
+            if (KillsTheEnemy(PointShows(point, {row, column}))) traps.push_back({row, column});
+        }
+    }
+    return traps;
 }
 
 // What a place reached by a search of safe presses is to the search.
@@ -322,7 +332,9 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
     std::string routeKeys;
     const auto lure = SearchSafePresses(
         level, origin, start, maxPlaces, deadline, placesTried, LongestLure,
-        [](const PlayPoint& point, int presses) { return TrapDistance(point) * 3 + presses; },
+        [traps = TrapsOf(start)](const PlayPoint& point, int presses) {
+            return TrapDistance(point, traps) * 3 + presses;
+        },
         [&](const PlayPoint& point) {
             if (point.progress.enemyAlive != 0) return PlaceIs::OnTheWay;
             const SearchOutcome route = SearchRoute(FieldOf(point, level), SearchLimitsUntil(deadline));
@@ -422,16 +434,19 @@ private:
             Kind kind;
             char key;
         };
-        std::vector<Try> tries;
+        // A press along the route or back, a wait and four steps aside at most.
+        std::array<Try, 8> tries{};
+        std::size_t tryCount = 0;
+        auto add = [&](Try next) { tries[tryCount++] = next; };
         if (from.detour.empty() && from.index < static_cast<int>(route_.size())) {
-            tries.push_back({Kind::Follow, route_[static_cast<std::size_t>(from.index)]});
+            add({Kind::Follow, route_[static_cast<std::size_t>(from.index)]});
         }
-        if (!from.detour.empty()) tries.push_back({Kind::Back, from.detour.back()});
+        if (!from.detour.empty()) add({Kind::Back, from.detour.back()});
         for (const char key : Directions) {
             const Step step = StepOf(key);
             const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
             if (StandsStill(shown, point, level_)) {
-                tries.push_back({Kind::Wait, key});
+                add({Kind::Wait, key});
                 break;
             }
         }
@@ -440,14 +455,13 @@ private:
                 if (!from.detour.empty() && key == from.detour.back()) continue;
                 const Step step = StepOf(key);
                 const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
-                if (GroundOf(static_cast<unsigned char>(shown)) == Ground::Floor)
-                    tries.push_back({Kind::Aside, key});
+                if (GroundOf(static_cast<unsigned char>(shown)) == Ground::Floor) add({Kind::Aside, key});
             }
         }
-        if (tries.empty()) return std::nullopt;
+        if (tryCount == 0) return std::nullopt;
         // Every press is tried on one play, each time taken up at the place.
         LevelPlay& play = *work_;
-        for (std::size_t t = 0; t < tries.size(); ++t) {
+        for (std::size_t t = 0; t < tryCount; ++t) {
             const Try& next = tries[t];
             const Place& parent = places_[static_cast<std::size_t>(at)];
             play.TakeUp(*parent.point);
@@ -712,10 +726,10 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
     } else if (const auto evaded = EvadeAndReplan(level, carried, routeKeys, limits, outcome)) {
         return *evaded;
     } else if (repair.StoppedByBound()) {
-        outcome.reason = GivenUp(limits.giveUpAt)
-                             ? "no way past the enemy was found before the check's time ran out"
-                             : "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
-                                   " places";
+        outcome.reason =
+            GivenUp(limits.giveUpAt)
+                ? "no way past the enemy was found before the check's time ran out"
+                : "no way past the enemy was found within " + std::to_string(limits.maxPlaces) + " places";
     } else {
         outcome.reason = "no way past the enemy was found: waits and steps aside do not shake it off";
     }

@@ -579,9 +579,15 @@ private:
         edge[static_cast<std::size_t>(fromRow)] = std::uint64_t{1} << (from % Columns);
         open[static_cast<std::size_t>(fromRow)] &= ~edge[static_cast<std::size_t>(fromRow)];
         steps_[static_cast<std::size_t>(from)] = 0;
+        // The walk ends once every cell asked about that can be entered is reached.
+        int unreached = 0;
+        for (int row = 0; row < Rows; ++row) {
+            unreached += std::popcount(open[static_cast<std::size_t>(row + 1)] &
+                                       distanceAt_[static_cast<std::size_t>(row)]);
+        }
         int low = fromRow;  // the entries the edge lies in
         int high = fromRow;
-        for (std::int16_t step = 1; low <= high; ++step) {
+        for (std::int16_t step = 1; low <= high && unreached > 0; ++step) {
             const int first = std::max(low - 1, 1);
             const int last = std::min(high + 1, Rows);
             int newLow = Rows + 1;
@@ -599,6 +605,7 @@ private:
                 newHigh = row;
                 for (std::uint64_t bits = reached & distanceAt_[r - 1]; bits != 0; bits &= bits - 1) {
                     steps_[static_cast<std::size_t>((row - 1) * Columns + std::countr_zero(bits))] = step;
+                    --unreached;
                 }
             }
             low = newLow;

@@ -884,53 +884,137 @@ int DoorsToExit(const PlayField& field, const Items& items) {
     return best;
 }
 
+// The cells the hero can ever stand on, at most, and the keys on them: traps
+// are walls, barriers break, and a door opens on every way that passes no
+// more doors than there are keys on the cells so reached (each door uses a
+// key up, so a way through more doors than keys picked up is never walked).
+std::vector<bool> ReachAtMost(const PlayField& field, int& keys) {
+    std::vector<int> doors(FieldCells, -1);  // the fewest doors on a way to each cell, itself counted
+    const int start = (field.heroRow - 1) * Columns + (field.heroColumn - 1);
+    std::deque<int> open{start};
+    doors[static_cast<std::size_t>(start)] = 0;
+    while (!open.empty()) {
+        const int cell = open.front();
+        open.pop_front();
+        for (int d = 0; d < 4; ++d) {
+            const int next = Neighbour(cell, d);
+            if (next < 0) continue;
+            const Ground g = field.ground[static_cast<std::size_t>(next)];
+            if (g != Ground::Floor && g != Ground::Star && g != Ground::Key && g != Ground::Barrier &&
+                g != Ground::Door) {
+                continue;
+            }
+            const int cost = doors[static_cast<std::size_t>(cell)] + (g == Ground::Door ? 1 : 0);
+            int& known = doors[static_cast<std::size_t>(next)];
+            if (known >= 0 && known <= cost) continue;
+            known = cost;
+            if (g == Ground::Door) {
+                open.push_back(next);
+            } else {
+                open.push_front(next);
+            }
+        }
+    }
+    // The keys on the cells reached through at most as many doors, until no more come in reach.
+    keys = 0;
+    for (;;) {
+        int found = 0;
+        for (int cell = 0; cell < FieldCells; ++cell) {
+            const int through = doors[static_cast<std::size_t>(cell)];
+            if (through >= 0 && through <= keys &&
+                field.ground[static_cast<std::size_t>(cell)] == Ground::Key)
+                ++found;
+        }
+        if (found == keys) break;
+        keys = found;
+    }
+    std::vector<bool> reached(FieldCells, false);
+    for (int cell = 0; cell < FieldCells; ++cell) {
+        const int through = doors[static_cast<std::size_t>(cell)];
+        reached[static_cast<std::size_t>(cell)] = through >= 0 && through <= keys;
+    }
+    return reached;
+}
+
+// "row 3, column 7": a cell of the map as a level maker finds it.
+std::string CellText(int cell) {
+    return "row " + std::to_string(cell / Columns + 1) + ", column " + std::to_string(cell % Columns + 1);
+}
+
+// The first star, in reading order, that lies where `in` says and not where `out` says.
+std::string StarAmong(const PlayField& field, const std::vector<bool>& in, const std::vector<bool>* out,
+                      int count) {
+    for (int cell = 0; cell < FieldCells; ++cell) {
+        if (field.ground[static_cast<std::size_t>(cell)] != Ground::Star ||
+            !in[static_cast<std::size_t>(cell)])
+            continue;
+        if (out != nullptr && (*out)[static_cast<std::size_t>(cell)]) continue;
+        return (count == 1 ? ", at " : ", the first at ") + CellText(cell);
+    }
+    return {};
+}
+
 std::string KeysText(int keys) {
     if (keys == 0) return "no key";
     if (keys == 1) return "only one key";
     return "only " + std::to_string(keys) + " keys";
 }
 
-// Why no route exists, once every situation has been tried.
-std::string Diagnose(const PlayField& field, const Items& items, const RunResult& run) {
+// Why no route exists, once every situation has been tried or once the
+// cells in reach at most (`ReachAtMost`) show that none can: the cells to
+// mend are named.
+std::string Diagnose(const PlayField& field, const Items& items, const RunResult& run,
+                     const std::vector<bool>& atMost) {
+    const std::vector<bool> withDoors = ReachFreely(field, true, false);
+    const std::vector<bool> withTraps = ReachFreely(field, true, true);
+    std::vector<bool> everywhere(FieldCells, true);
     if (run.maxStars < field.starsNeeded) {
         const int needed = field.starsNeeded;
         std::string text = run.maxStars == 0
                                ? "none of the " + std::to_string(needed) + " required stars can be reached"
                                : "only " + std::to_string(run.maxStars) + " of the " +
                                      std::to_string(needed) + " required stars can be reached";
-        const int withDoors = StarsIn(field, ReachFreely(field, true, false));
-        const int withTraps = StarsIn(field, ReachFreely(field, true, true));
+        const int doorStars = StarsIn(field, withDoors);
+        const int trapStars = StarsIn(field, withTraps);
         std::vector<std::string> causes;
         auto more = [](int count, const char* one, const char* many) {
             return std::to_string(count) + " more " + (count == 1 ? one : many);
         };
-        if (withDoors > run.maxStars) {
-            causes.push_back(more(withDoors - run.maxStars, "lies", "lie") +
-                             " behind doors that the keys within reach do not open");
+        if (doorStars > run.maxStars) {
+            const int count = doorStars - run.maxStars;
+            causes.push_back(more(count, "lies", "lie") +
+                             " behind doors that the keys within reach do not open" +
+                             StarAmong(field, withDoors, &atMost, count));
         }
-        if (withTraps > withDoors)
-            causes.push_back(more(withTraps - withDoors, "is", "are") + " cut off by traps");
-        if (items.starCount > withTraps) {
-            causes.push_back(more(items.starCount - withTraps, "is", "are") + " walled off");
+        if (trapStars > doorStars) {
+            const int count = trapStars - doorStars;
+            causes.push_back(more(count, "is", "are") + " cut off by traps" +
+                             StarAmong(field, withTraps, &withDoors, count));
         }
-        for (std::size_t i = 0; i < causes.size(); ++i) text += (i == 0 ? ": " : ", ") + causes[i];
+        if (items.starCount > trapStars) {
+            const int count = items.starCount - trapStars;
+            causes.push_back(more(count, "is", "are") + " walled off" +
+                             StarAmong(field, everywhere, &withTraps, count));
+        }
+        for (std::size_t i = 0; i < causes.size(); ++i) text += (i == 0 ? ": " : "; ") + causes[i];
         return text;
     }
     if (!run.exitTouched) {
-        if (ExitNextTo(ReachFreely(field, true, false), items)) {
+        const std::string at = " (the exit at " + CellText(items.exits.front()) + ")";
+        if (ExitNextTo(withDoors, items)) {
             const int doors = DoorsToExit(field, items);
             const std::string behind = doors == 1 ? "a door" : std::to_string(doors) + " doors";
             if (run.maxKeys < doors) {
                 return "the exit cannot be reached: it lies behind " + behind + ", and " +
-                       KeysText(run.maxKeys) + " can be reached";
+                       KeysText(run.maxKeys) + " can be reached" + at;
             }
             return "the exit cannot be reached: it lies behind " + behind + ", and the " +
-                   Counted(run.maxKeys, "key") + " within reach are used up on the way";
+                   Counted(run.maxKeys, "key") + " within reach are used up on the way" + at;
         }
-        if (ExitNextTo(ReachFreely(field, true, true), items)) {
-            return "the exit cannot be reached: traps cut it off from the hero's start";
+        if (ExitNextTo(withTraps, items)) {
+            return "the exit cannot be reached: traps cut it off from the hero's start" + at;
         }
-        return "the exit cannot be reached: it is walled off from the hero's start";
+        return "the exit cannot be reached: it is walled off from the hero's start" + at;
     }
     return "the required stars and the exit cannot both be reached: the keys within reach do not open the "
            "way "
@@ -956,6 +1040,21 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             " that can be collected";
         return outcome;
     }
+    // Before any search: the cells the hero can stand on at most. Where they
+    // hold too few stars or no side of an exit, no search is needed.
+    int keysAtMost = 0;
+    const std::vector<bool> atMost = ReachAtMost(field, keysAtMost);
+    if (limits.reachFirst) {
+        RunResult bound;
+        bound.maxStars = StarsIn(field, atMost);
+        bound.maxKeys = keysAtMost;
+        bound.exitTouched = ExitNextTo(atMost, items);
+        if (bound.maxStars < field.starsNeeded || !bound.exitTouched) {
+            outcome.verdict = Verdict::NotSolvable;
+            outcome.reason = Diagnose(field, items, bound, atMost);
+            return outcome;
+        }
+    }
     RunResult run;
     {
         // Gone before the quick search starts, which may need as much room.
@@ -968,7 +1067,7 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
         outcome.verdict = Verdict::Solvable;
     } else if (!run.stopped) {
         outcome.verdict = Verdict::NotSolvable;
-        outcome.reason = Diagnose(field, items, run);
+        outcome.reason = Diagnose(field, items, run, atMost);
         return outcome;
     } else {
         const std::string bound =
@@ -982,7 +1081,7 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             outcome.reason = "the search for the fewest moves stopped " + bound;
         } else if (!quickRun.stopped) {
             outcome.verdict = Verdict::NotSolvable;
-            outcome.reason = Diagnose(field, items, quickRun);
+            outcome.reason = Diagnose(field, items, quickRun, atMost);
             return outcome;
         } else {
             outcome.verdict = Verdict::Unknown;

@@ -15,6 +15,13 @@
 // Only an outer guard of the whole check (`giveUpAt`) reads the clock. A
 // situation costs under 64 bytes however many items the map holds: its record
 // keeps the hero's cell and the way into it, not the items used.
+//
+// Before any search, a flood from the hero's start finds the cells the hero
+// can ever stand on at most (traps as walls, barriers broken, doors opened
+// while no way passes more doors than there are keys in reach). A required
+// star or an exit outside them is a verdict at once, naming the cell; the
+// flood reaches every cell a real route reaches, so it never calls a level
+// lost that can be won.
 
 #include <array>
 #include <chrono>
@@ -80,6 +87,10 @@ struct SearchLimits {
     std::chrono::steady_clock::time_point giveUpAt = std::chrono::steady_clock::time_point::max();
     // How the guard is named when it stops a search ("when the check's time ran out ...").
     std::string giveUpText = "when its time ran out";
+    // Whether the cells the hero can ever reach are looked at before any
+    // search: a required star or the exit out of reach is a verdict at once.
+    // Off only to hold that proof against the full search.
+    bool reachFirst = true;
 };
 
 struct SearchOutcome {

@@ -158,4 +158,21 @@ TEST(CheckTime, ABusyMachineChecksTheSameAsAnIdleOne) {
     EXPECT_TRUE(idleScript == script()) << "the scripts differ";
 }
 
+TEST(CheckTime, AStarWalledOffIsAVerdictBeforeAnySearchHoweverManyStarsTheRoomHolds) {
+    for (const int stars : {2, 17, 100, 400, 700}) {
+        SCOPED_TRACE(std::to_string(stars) + " stars");
+        // Given an open room of stars, every one required, one of them walled off
+        TempDir dir;
+        const std::string path = dir.Write("WALLED.LEV", checkertest::WalledOffLevel(stars).Bytes());
+        // When it is checked
+        const auto run = checkertest::Check({path}, WithSeconds(checker::DefaultCheckSeconds));
+        // Then it is not solvable, and the star to mend is named
+        EXPECT_TRUE(
+            run.Has(path, "1:1: error: the level \"Walled Off\": not solvable: only " +
+                              std::to_string(stars - 1) + " of the " + std::to_string(stars) +
+                              " required stars can be reached: 1 more is walled off, at row 2, column 39"))
+            << run.out;
+    }
+}
+
 }  // namespace

@@ -56,6 +56,12 @@
 //   peak memory of a check of an open room of 120 stars (the search for the
 //   fewest moves stops at the bound) less that of the check of the first
 //   level, in all and a situation. Budgets 32 MiB and 64 bytes.
+//   The instructions of `--check --solution` of the bundled index under
+//   callgrind, at most half the 7.7 billion it took before the checker's
+//   test plays left out the status lines, the pixels and the rehashing that
+//   nobody reads. And `--check` of an open room of 20, 100, 400 and 700
+//   stars with one walled off, each answered by the cells in reach before
+//   any search: budget 50 ms each, beside the check of the first level.
 //
 // Ends with status 0 when every budget is kept, 1 otherwise.
 
@@ -888,6 +894,42 @@ void MeasureChecker(const fs::path& work) {
     Report("  reference: --check of the first level", first, "%.3f s", "", std::nullopt,
            "all " + RatioText(alone, first, "it"));
 
+    // The instructions of the check with a solution, beside the figure it had
+    // before its test plays left out what nobody reads (measured the same way).
+    constexpr double InstructionsBefore = 7703308178;
+    if (reliability::InstalledInPath("valgrind")) {
+        const Run run = RunMeasured({"/usr/bin/valgrind", "--tool=callgrind",
+                                     "--callgrind-out-file=" + (work / "callgrind.out").string(),
+                                     VORMLIN_BINARY, "--check", index, "--solution", solution},
+                                    work / "callgrind.txt");
+        const std::size_t at = run.out.find("Collected : ");
+        const std::optional<double> instructions =
+            run.ok && at != std::string::npos ? std::optional<double>(std::stod(run.out.substr(at + 12)))
+                                              : std::nullopt;
+        Report("--check --solution, instructions (callgrind)", instructions, "%.3g", "<= half before",
+               AtMost(instructions, InstructionsBefore / 2),
+               RatioText(instructions, InstructionsBefore, "before"));
+        Report("  reference: the same before", InstructionsBefore, "%.3g", "", std::nullopt);
+    } else {
+        Report("--check --solution, instructions (callgrind)", std::nullopt, "%.0f", "valgrind missing",
+               std::nullopt);
+    }
+
+    // An open room of N stars, one of them walled off: the cells in reach
+    // show it lost before any search.
+    for (const int stars : {20, 100, 400, 700}) {
+        const fs::path walled = dir / ("WALLED" + std::to_string(stars) + ".LEV");
+        reliability::WriteBytes(walled, checkertest::WalledOffLevel(stars).Bytes());
+        const auto run = quickest({VORMLIN_BINARY, "--check", walled.string()});
+        std::optional<double> ms;
+        if (run && run->out.find("is walled off, at row 2, column 39") != std::string::npos)
+            ms = run->wallSeconds * 1000;
+        Report("--check, " + std::to_string(stars) + " stars, one walled off", ms, "%.1f ms", "<= 50 ms",
+               AtMost(ms, 50),
+               "first level " +
+                   RatioText(ms, first ? std::optional<double>(*first * 1000) : std::nullopt, "it"));
+    }
+
     constexpr double Situations = 400000;
     reliability::WriteBytes(dir / "STARRY.LEV", checkertest::StarryLevel().Bytes());
     const auto starry = quickest({VORMLIN_BINARY, "--check", (dir / "STARRY.LEV").string()});
@@ -895,7 +937,8 @@ void MeasureChecker(const fs::path& work) {
     std::optional<double> perSituation;
     std::optional<double> base;
     if (starry && starry->out.find("stopped at 400000 situations") != std::string::npos) {
-        base = PeakMemoryMiB({VORMLIN_BINARY, "--check", (dir / "ARENA01.LEV").string()}, work / "checker.txt");
+        base =
+            PeakMemoryMiB({VORMLIN_BINARY, "--check", (dir / "ARENA01.LEV").string()}, work / "checker.txt");
         const std::optional<double> peak =
             PeakMemoryMiB({VORMLIN_BINARY, "--check", (dir / "STARRY.LEV").string()}, work / "checker.txt");
         if (base && peak) {

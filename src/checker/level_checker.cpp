@@ -41,6 +41,13 @@ struct Totals {
     int unchecked = 0;  // levels the check's time ran out before
 };
 
+// The one finding of a file whose lines end in LF alone: nothing else in it
+// is read as meant, so nothing else is said.
+const char* const UnixLineEndsText =
+    "the lines of this file end in LF alone (Unix line ends), and the game ends a line only at CR LF: "
+    "every field runs on across the lines, so nothing in the file is read as meant and nothing else is "
+    "checked; save it with CR LF line ends (vormlin --check --fix-line-ends FILE does it)";
+
 // One level's line in the table of par: the fewest moves found, and whether
 // they are the fewest there are.
 struct ParLine {
@@ -148,6 +155,11 @@ public:
         }
         FileReport report(path);
         ++totals_.files;
+        if (read == ReadResult::Read && HasUnixLineEnds(content)) {
+            report.Error({}, UnixLineEndsText);
+            Finish(report);
+            return true;
+        }
         if (read == ReadResult::TooLarge) {
             report.Error(
                 {}, "the file is larger than 16 MiB: it is no level file or index, and it is not checked");
@@ -165,8 +177,8 @@ public:
             GameReader reader(files_);
             reader.ReadLevel(path, 1);
             if (!plan) StartPlayingThrough();
-            ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(),
-                                                  FileNameOf(path), report);
+            ScriptLevel level =
+                CheckLevelContent(content, 0, reader.Game().state.Level(), FileNameOf(path), report);
             carried_.reset();
             level.fileName = FileNameOf(path);
             if (!plan) {
@@ -314,7 +326,12 @@ private:
                 reader.ReadLevel(level.path, level.number);
                 FileReport levelReport(level.path);
                 ++totals_.files;
-                if (read != ReadResult::Read) {
+                if (read == ReadResult::Read && HasUnixLineEnds(levelContent)) {
+                    levelReport.Error({}, UnixLineEndsText);
+                    Finish(levelReport);
+                    scripted.why = "its lines end in LF alone";
+                    AddPar(scripted, -1, -1, "line ends");
+                } else if (read != ReadResult::Read) {
                     levelReport.Error({}, read == ReadResult::TooLarge
                                               ? "the file is larger than 16 MiB: it is not checked"
                                               : "the file cannot be read: " + why);
@@ -342,15 +359,17 @@ private:
 
     // Plays the route found with the enemy in the level, mending it where the
     // enemy gets in the way, and says how the script will fare.
-    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level, FileReport& report) {
+    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level,
+                     FileReport& report) {
         if (!carried_) return;
         std::string routeKeys;
         for (const RouteLeg& leg : level.legs) routeKeys += leg.keys;
         const std::string levelWords = "level " + std::to_string(level.number);
         if (!playKnown_) {
             report.Conclude({}, Severity::Note,
-                            title + "the enemy may interfere with this route: how the levels before end in the "
-                                    "game is not known, so neither is how the enemy moves here");
+                            title +
+                                "the enemy may interfere with this route: how the levels before end in the "
+                                "game is not known, so neither is how the enemy moves here");
             return;
         }
         const LevelStart start{values, level.number};
@@ -373,9 +392,12 @@ private:
                                    Counted(static_cast<long long>(outcome.keys.size()), "move");
                 if (outcome.routeKept < routeKeys.size()) {
                     text += " (the route as far as press " + std::to_string(outcome.routeKept) +
-                            (outcome.ranFromEnemy ? ", then the hero runs from the hunting enemy and takes the route again)"
-                                                  : ", then the hero leads the hunting enemy into a trap)");
-                } else if (added > 0) text += " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
+                            (outcome.ranFromEnemy
+                                 ? ", then the hero runs from the hunting enemy and takes the route again)"
+                                 : ", then the hero leads the hunting enemy into a trap)");
+                } else if (added > 0)
+                    text +=
+                        " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
                 report.Conclude({}, Severity::Note, text);
                 level.addedBefore = outcome.addedBefore;
                 level.routeKept = outcome.routeKept;
@@ -391,7 +413,7 @@ private:
                                 title + "the enemy may interfere with this route: " + outcome.reason +
                                     "; played as it is, the route costs the hero " +
                                     (outcome.livesLost == 1 ? std::string("a life")
-                                                             : std::to_string(outcome.livesLost) + " lives") +
+                                                            : std::to_string(outcome.livesLost) + " lives") +
                                     " in the game");
                 *carried_ = outcome.after;
                 break;
@@ -519,13 +541,64 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     return RunCheck(gameFiles, files, options, out, err);
 }
 
-int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files, const CheckOptions& options,
-             std::ostream& out, std::ostream& err) {
+bool HasUnixLineEnds(const std::string& content) {
+    return content.find('\n') != std::string::npos && content.find("\r\n") == std::string::npos;
+}
+
+std::string WithCrLf(const std::string& content, std::size_t& changed) {
+    std::string mended;
+    mended.reserve(content.size() + content.size() / 16);
+    changed = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r')) {
+            mended += '\r';
+            ++changed;
+        }
+        mended += content[i];
+    }
+    return mended;
+}
+
+namespace {
+
+// Saves each file whose lines end in LF alone with CR LF line ends, each
+// replaced whole; a file that needs no change is not touched. False when
+// one cannot be saved.
+bool FixLineEnds(console::GameFiles& gameFiles, const std::vector<std::string>& files, std::ostream& out,
+                 std::ostream& err) {
+    bool saved = true;
+    for (const std::string& path : files) {
+        std::string content;
+        std::string why;
+        // A file that cannot be read is the check's to report.
+        if (ReadWholeFile(gameFiles, path, content, why) != ReadResult::Read) continue;
+        std::size_t changed = 0;
+        const std::string mended = WithCrLf(content, changed);
+        if (changed == 0) {
+            out << path << ": its lines end in CR LF already: not changed\n";
+            continue;
+        }
+        if (gameFiles.Replace(path, mended) != console::FileResult::Done) {
+            err << "vormlin --check: cannot save " << path << " with CR LF line ends: it is as it was\n";
+            saved = false;
+            continue;
+        }
+        out << path << ": saved with CR LF line ends (" << Counted(static_cast<long long>(changed), "line")
+            << " that ended in LF alone)\n";
+    }
+    return saved;
+}
+
+}  // namespace
+
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
+             const CheckOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& solutionPath = options.solutionPath;
     if (files.empty()) {
         err << "vormlin --check: no file given: name a level index or level files\n";
         return CheckUnusable;
     }
+    const bool fixed = !options.fixLineEnds || FixLineEnds(gameFiles, files, out, err);
     Checker checker(gameFiles, out, err, options);
     bool unusable = false;
     std::optional<ScriptPlan> plan;
@@ -542,13 +615,14 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
             err << "vormlin --check: no level to write a solution for\n";
             return CheckUnusable;
         }
-        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
+        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) !=
+            console::FileResult::Done) {
             err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
             return CheckUnusable;
         }
         out << "solution script for " << plan->checkedPath << " written to " << solutionPath << "\n";
     }
-    if (unusable) return CheckUnusable;
+    if (unusable || !fixed) return CheckUnusable;
     return checker.Errors() > 0 ? CheckFoundErrors : CheckClean;
 }
 

@@ -51,16 +51,16 @@ struct RepairOutcome {
     std::size_t routeKept = 0;
     std::string ending;
     bool ranFromEnemy = false;  // the ending runs from a hunting enemy and takes the route again from there
-    int livesLost = 0;  // playing `keys`
+    int livesLost = 0;          // playing `keys`
     bool outOfLives = false;
-    Carried after;         // what the next level starts with, when the level is completed
+    Carried after;           // what the next level starts with, when the level is completed
     std::size_t places = 0;  // places the search tried
-    std::string reason;    // why no winning keys were found
+    std::string reason;      // why no winning keys were found
 };
 
 // Plays `routeKeys` on the level as the game would after the levels before,
 // and mends it where the enemy gets in the way.
-RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried, const std::string& routeKeys,
-                                 const RepairLimits& limits = {});
+RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried,
+                                 const std::string& routeKeys, const RepairLimits& limits = {});
 
 }  // namespace checker

@@ -26,6 +26,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,47 @@ struct SearchOutcome {
     int moves = 0;           // key presses of the route
     std::string reason;      // why not solvable, or which bound stopped the search
     std::size_t states = 0;  // situations the searches kept
+    // The map cell the reason names first (a star or an exit out of reach),
+    // row by row from row 1 as in `PlayField::ground`; -1 when it names none.
+    int causeCell = -1;
+    int CauseRow() const { return causeCell < 0 ? 0 : causeCell / play::MapColumns + 1; }
+    int CauseColumn() const { return causeCell < 0 ? 0 : causeCell % play::MapColumns + 1; }
 };
 
 SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits = {});
+
+// The same search taken a slice of work at a time, for a caller with one
+// thread that must stay free between slices (the level editor, the page). It
+// gives the same final outcome as `SearchRoute` with the same limits, and
+// can be dropped (destroyed) between any two slices. It first looks for some
+// route for a little while (the quick search, a few thousand situations),
+// so that a route is known early, then searches for the fewest moves, and
+// takes the quick search up again only where that one stops at its bound.
+// Both searches are kept meanwhile: up to twice the memory of `SearchRoute`.
+class SteppedRouteSearch {
+public:
+    explicit SteppedRouteSearch(const PlayField& field, const SearchLimits& limits = {});
+    ~SteppedRouteSearch();
+    SteppedRouteSearch(const SteppedRouteSearch&) = delete;
+    SteppedRouteSearch& operator=(const SteppedRouteSearch&) = delete;
+
+    // Searches on through at most `situations` situations; true once the
+    // outcome is final. A level that needs no search is final at once.
+    bool Advance(std::size_t situations);
+    bool Done() const;
+    // Situations searched so far, in both searches together.
+    std::size_t Spent() const;
+    // The fewest key presses of a route known so far, -1 while none is;
+    // once `Done`, those of the outcome.
+    int MovesKnown() const;
+    // The route known so far (see `MovesKnown`), leg by leg.
+    const std::vector<RouteLeg>& RouteKnown() const;
+    // Once `Done`: the outcome, as `SearchRoute` gives it.
+    const SearchOutcome& Outcome() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace checker

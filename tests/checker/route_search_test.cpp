@@ -296,7 +296,7 @@ TEST(RouteSearch, CallsALevelLostBeforeAnySearchWhenWhatItNeedsIsOutOfReach) {
     }
 }
 
-TEST(RouteSearch, TheReachBeforeTheSearchNeverCallsAWinnableLevelLost) {
+TEST(RouteSearch, TheReachBeforeTheSearchNeverCallsAWinnableLevelLostNorDoesTheSteppedSearchDiffer) {
     // Given thousands of small random levels of walls, traps, stars, keys,
     // doors, barriers and exits
     std::uint32_t seed = 777;
@@ -327,6 +327,13 @@ TEST(RouteSearch, TheReachBeforeTheSearchNeverCallsAWinnableLevelLost) {
         alone.reachFirst = false;
         const auto full = SearchRoute(sketch.field, alone);
         if (full.verdict == Verdict::Solvable) ++winnable;
+        // (and the search taken a slice at a time says just what the search says)
+        checker::SteppedRouteSearch stepped(sketch.field, limits);
+        while (!stepped.Advance(7)) {
+        }
+        EXPECT_EQ(stepped.Outcome().verdict, quick.verdict);
+        EXPECT_EQ(stepped.Outcome().moves, quick.moves);
+        EXPECT_EQ(stepped.Outcome().reason, quick.reason);
         if (quick.verdict != Verdict::NotSolvable || quick.states != 0) {
             // (the search ran: it says what the full search says)
             EXPECT_EQ(quick.verdict, full.verdict);

@@ -221,7 +221,7 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
 void LevelPlay::PrintShown(std::size_t at, std::uint8_t code) {
     const int row = RowOf(at);
     const int column = ColumnOf(at);
-    console_.SetCursor(static_cast<float>(row), static_cast<float>(column));
+    console_.SetCursorCell(row, column);
     const char text = static_cast<char>(code);
     console_.PrintText(std::string_view(&text, 1));
     shown_[at] = static_cast<std::uint8_t>(console_.CellChar(row, column));
@@ -342,11 +342,9 @@ PlayPoint LevelPlay::Keep() const {
 }
 
 PlayPoint LevelPlay::Keep(const PlayPoint& before) const {
-    PlayPoint point;
     // Right after a press from `before` its cells have just been read.
     if (lastPressed_ && before.progress == lastPressedFrom_) {
-        point.cells = before.cells;
-        point.mapHash = before.mapHash;
+        PlayPoint point = before;
         for (std::size_t i = 0; i < lastPressed_->count; ++i) {
             const std::size_t at = lastPressed_->at[i];
             point.Change(at, shown_[at]);
@@ -358,8 +356,7 @@ PlayPoint LevelPlay::Keep(const PlayPoint& before) const {
     }
     const auto pressed = PressedCellsOf(before.progress, game_.state);
     if (!pressed) return Keep();
-    point.cells = before.cells;
-    point.mapHash = before.mapHash;
+    PlayPoint point = before;
     for (std::size_t i = 0; i < pressed->count; ++i) {
         const std::size_t at = pressed->at[i];
         point.Change(at, static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at))));

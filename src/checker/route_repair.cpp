@@ -165,9 +165,10 @@ struct Trial {
     Carried after;
 };
 
-Trial PlayKeys(const LevelStart& level, const Carried& carried, const std::string& keys) {
+// Plays `keys` from `start`, a play of the level that no key has been pressed in.
+Trial PlayKeys(const LevelPlay& start, const std::string& keys) {
     Trial trial;
-    LevelPlay play(level, carried);
+    LevelPlay play(start);
     const float lives = play.State().lives;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const auto end = play.Press(keys[i]);
@@ -350,15 +351,14 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
 
 class Repair {
 public:
-    Repair(const LevelStart& level, const Carried& carried, const std::string& route,
-           const RepairLimits& limits)
-        : level_(level), carried_(carried), route_(route), limits_(limits) {}
+    Repair(const LevelStart& level, const LevelPlay& start, const std::string& route, const RepairLimits& limits)
+        : level_(level), start_(start), route_(route), limits_(limits) {}
 
     // The winning presses, or nothing.
     std::optional<int> Run() {
         const auto deadline = limits_.giveUpAt;
         if (!RouteCells()) return std::nullopt;
-        origin_ = std::make_unique<LevelPlay>(level_, carried_);
+        origin_ = std::make_unique<LevelPlay>(start_);
         work_ = std::make_unique<LevelPlay>(*origin_);
         Place root;
         root.point = std::make_unique<PlayPoint>(origin_->Keep());
@@ -396,7 +396,7 @@ public:
 private:
     // Where the route takes the hero with the enemy left out.
     bool RouteCells() {
-        LevelPlay play(level_, carried_);
+        LevelPlay play(start_);
         play.LeaveOutEnemy();
         cells_.push_back(HeroCell(play.State()));
         for (std::size_t i = 0; i < route_.size(); ++i) {
@@ -513,7 +513,7 @@ private:
     }
 
     const LevelStart& level_;
-    const Carried& carried_;
+    const LevelPlay& start_;  // the level as it starts, no key pressed
     const std::string& route_;
     const RepairLimits& limits_;
     std::vector<Cell> cells_;
@@ -528,12 +528,12 @@ private:
 
 // Follows the route until the enemy would catch the hero, and from places a
 // little before that (nearest first) tries to lead the enemy into a trap.
-std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carried& carried,
+std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const LevelPlay& start,
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
     const auto deadline = limits.giveUpAt;
     std::vector<PlayPoint> points;
-    const LevelPlay origin(level, carried);
+    const LevelPlay& origin = start;
     {
         LevelPlay play(origin);
         for (const char key : routeKeys) {
@@ -552,7 +552,7 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
         const auto lure = LureIntoTrap(level, origin, point, budget, deadline, tried);
         if (!lure) continue;
         const std::string keys = routeKeys.substr(0, kept) + *lure;
-        const Trial trial = PlayKeys(level, carried, keys);
+        const Trial trial = PlayKeys(start, keys);
         if (!trial.completed || trial.livesLost != 0) continue;
         RepairOutcome lured = outcome;
         lured.verdict = RepairVerdict::Wins;
@@ -610,7 +610,7 @@ std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level, Clock
 // enemy would catch the hero on it, runs from the enemy first (from where the
 // hunt begins, or a little before the catch) and plans the route again from
 // where the run ends. A few rounds of this, each judged by the real play.
-std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carried& carried,
+std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const LevelPlay& start,
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
     constexpr int MostRounds = 16;
@@ -619,7 +619,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
     std::string made;  // presses made so far, from the level's start
     std::string route = routeKeys;
     for (int round = 0; round < MostRounds && !GivenUp(deadline); ++round) {
-        LevelPlay play(level, carried);
+        LevelPlay play(start);
         const float livesAtStart = play.State().lives;
         bool spoiled = false;
         for (const char key : made) {
@@ -647,7 +647,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
         }
         if (!caught) {
             const std::string keys = made + route;
-            const Trial trial = PlayKeys(level, carried, keys);
+            const Trial trial = PlayKeys(start, keys);
             if (!trial.completed || trial.livesLost != 0) break;
             RepairOutcome evaded = outcome;
             evaded.verdict = RepairVerdict::Wins;
@@ -697,13 +697,15 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
     outcome.keys = routeKeys;
     outcome.routeKept = routeKeys.size();
     outcome.addedBefore.assign(routeKeys.size() + 1, std::string());
-    const Trial plain = PlayKeys(level, carried, routeKeys);
+    // Every play below starts as a copy of this one: a level's start costs far more.
+    const LevelPlay start(level, carried);
+    const Trial plain = PlayKeys(start, routeKeys);
     if (plain.completed && plain.livesLost == 0) {
         outcome.verdict = RepairVerdict::Wins;
         outcome.after = plain.after;
         return outcome;
     }
-    Repair repair(level, carried, routeKeys, limits);
+    Repair repair(level, start, routeKeys, limits);
     const auto goal = repair.Run();
     outcome.places = repair.Places();
     if (goal) {
@@ -711,7 +713,7 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
         std::vector<std::string> addedBefore;
         repair.Presses(*goal, keys, addedBefore);
         // The judge is a play from the level's start, never the search's own places.
-        const Trial mended = PlayKeys(level, carried, keys);
+        const Trial mended = PlayKeys(start, keys);
         if (mended.completed && mended.livesLost == 0) {
             outcome.verdict = RepairVerdict::Wins;
             outcome.keys = keys;
@@ -721,9 +723,9 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
             return outcome;
         }
         outcome.reason = "the way found past the enemy did not hold when played from the level's start";
-    } else if (const auto lured = LureAfterRoute(level, carried, routeKeys, limits, outcome)) {
+    } else if (const auto lured = LureAfterRoute(level, start, routeKeys, limits, outcome)) {
         return *lured;
-    } else if (const auto evaded = EvadeAndReplan(level, carried, routeKeys, limits, outcome)) {
+    } else if (const auto evaded = EvadeAndReplan(level, start, routeKeys, limits, outcome)) {
         return *evaded;
     } else if (repair.StoppedByBound()) {
         outcome.reason =

@@ -20,12 +20,18 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return hash * 0x100000001b3ULL;
 }
 
-std::uint64_t MixFloat(std::uint64_t hash, float value) {
+// A game number in sixteenths, as a fingerprint takes it.
+std::uint32_t Sixteenths(float value) {
     // Mostly whole numbers, taken at once.
     const float sixteenths = value * 16.0f;
     int whole = 0;
     const std::int64_t rounded = console::IsWhole(sixteenths, whole) ? whole : std::lround(sixteenths);
-    return Mix(hash, static_cast<std::uint64_t>(rounded));
+    return static_cast<std::uint32_t>(rounded);
+}
+
+// Two game numbers stirred into a fingerprint at once.
+std::uint64_t MixFloats(std::uint64_t hash, float first, float second) {
+    return Mix(hash, std::uint64_t{Sixteenths(first)} << 32 | Sixteenths(second));
 }
 
 std::size_t CellIndex(int row, int column) {
@@ -54,38 +60,35 @@ int ReadCell(const console::Console& console, int row, int column) { return cons
 // the hero's start cell; nothing when one of the places lies next to the
 // edge of the map or the status lines, or beyond.
 std::optional<PressedCells> PressedCellsOf(const play::LevelProgress& was, const play::GameState& state) {
-    const std::array<std::pair<float, float>, 9> around = {{{was.heroRow, was.heroColumn},
-                                                            {was.heroPrevRow, was.heroPrevColumn},
-                                                            {was.enemyRow, was.enemyColumn},
-                                                            {was.enemyPrevRow, was.enemyPrevColumn},
-                                                            {state.heroRow, state.heroColumn},
-                                                            {state.heroPrevRow, state.heroPrevColumn},
-                                                            {state.enemyRow, state.enemyColumn},
-                                                            {state.enemyPrevRow, state.enemyPrevColumn},
-                                                            {state.heroStartRow, state.heroStartColumn}}};
-    for (const auto& [row, column] : around) {
-        if (!(row >= 2 && row <= play::MapRows - 2 && column >= 2 && column <= console::PictureColumns - 1)) {
-            return std::nullopt;
-        }
-    }
     // The places mostly overlap: the cells are marked a row at a time, each once.
     std::array<std::uint64_t, console::ScreenRows + 1> marked{};
     int firstRow = console::ScreenRows;
     int lastRow = 1;
-    for (const auto& [row, column] : around) {
+    auto mark = [&](float row, float column) {
+        if (!(row >= 2 && row <= play::MapRows - 2 && column >= 2 && column <= console::PictureColumns - 1)) {
+            return false;
+        }
         const int r = static_cast<int>(row);
-        const int c = static_cast<int>(column);
-        const std::uint64_t bit = std::uint64_t{1} << c;
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<int>(column);
         marked[static_cast<std::size_t>(r - 1)] |= bit;
-        marked[static_cast<std::size_t>(r)] |= bit | bit << 1 | bit >> 1;
+        marked[static_cast<std::size_t>(r)] |= (bit * 7) >> 1;  // the cell and its left and right
         marked[static_cast<std::size_t>(r + 1)] |= bit;
         firstRow = std::min(firstRow, r - 1);
         lastRow = std::max(lastRow, r + 1);
+        return true;
+    };
+    if (!(mark(was.heroRow, was.heroColumn) && mark(was.heroPrevRow, was.heroPrevColumn) &&
+          mark(was.enemyRow, was.enemyColumn) && mark(was.enemyPrevRow, was.enemyPrevColumn) &&
+          mark(state.heroRow, state.heroColumn) && mark(state.heroPrevRow, state.heroPrevColumn) &&
+          mark(state.enemyRow, state.enemyColumn) && mark(state.enemyPrevRow, state.enemyPrevColumn) &&
+          mark(state.heroStartRow, state.heroStartColumn))) {
+        return std::nullopt;
     }
     PressedCells cells;
     for (int r = firstRow; r <= lastRow; ++r) {
+        const int rowStart = (r - 1) * console::PictureColumns - 1;  // column c is cell rowStart + c
         for (std::uint64_t bits = marked[static_cast<std::size_t>(r)]; bits != 0; bits &= bits - 1) {
-            cells.at[cells.count++] = static_cast<std::uint16_t>(CellIndex(r, std::countr_zero(bits)));
+            cells.at[cells.count++] = static_cast<std::uint16_t>(rowStart + std::countr_zero(bits));
         }
     }
     return cells;
@@ -156,11 +159,13 @@ std::uint64_t PlayPoint::Fingerprint() const {
     hash = Mix(hash, randomState);
     const play::LevelProgress& p = progress;
     // The score follows from the rest of the place, so it is left out.
-    for (const float value :
-         {p.heroRow, p.heroColumn, p.heroPrevRow, p.heroPrevColumn, p.enemyRow, p.enemyColumn, p.enemyPrevRow,
-          p.enemyPrevColumn, p.enemyDirection, p.enemyAlive, p.lives, p.starsCollected, p.keysHeld}) {
-        hash = MixFloat(hash, value);
-    }
+    hash = MixFloats(hash, p.heroRow, p.heroColumn);
+    hash = MixFloats(hash, p.heroPrevRow, p.heroPrevColumn);
+    hash = MixFloats(hash, p.enemyRow, p.enemyColumn);
+    hash = MixFloats(hash, p.enemyPrevRow, p.enemyPrevColumn);
+    hash = MixFloats(hash, p.enemyDirection, p.enemyAlive);
+    hash = MixFloats(hash, p.lives, p.starsCollected);
+    hash = MixFloats(hash, p.keysHeld, 0);
     return hash;
 }
 
@@ -221,9 +226,7 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
 void LevelPlay::PrintShown(std::size_t at, std::uint8_t code) {
     const int row = RowOf(at);
     const int column = ColumnOf(at);
-    console_.SetCursorCell(row, column);
-    const char text = static_cast<char>(code);
-    console_.PrintText(std::string_view(&text, 1));
+    console_.PrintCharAt(row, column, code);
     shown_[at] = static_cast<std::uint8_t>(console_.CellChar(row, column));
 }
 
@@ -342,24 +345,21 @@ PlayPoint LevelPlay::Keep() const {
 }
 
 PlayPoint LevelPlay::Keep(const PlayPoint& before) const {
-    // Right after a press from `before` its cells have just been read.
+    PlayPoint point = before;
     if (lastPressed_ && before.progress == lastPressedFrom_) {
-        PlayPoint point = before;
+        // Right after a press from `before` its cells have just been read.
         for (std::size_t i = 0; i < lastPressed_->count; ++i) {
             const std::size_t at = lastPressed_->at[i];
             point.Change(at, shown_[at]);
         }
-        point.serial = NewSerial();
-        point.randomState = console_.RandomState();
-        point.progress = game_.state.Progress();
-        return point;
-    }
-    const auto pressed = PressedCellsOf(before.progress, game_.state);
-    if (!pressed) return Keep();
-    PlayPoint point = before;
-    for (std::size_t i = 0; i < pressed->count; ++i) {
-        const std::size_t at = pressed->at[i];
-        point.Change(at, static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at))));
+    } else if (const auto pressed = PressedCellsOf(before.progress, game_.state)) {
+        for (std::size_t i = 0; i < pressed->count; ++i) {
+            const std::size_t at = pressed->at[i];
+            point.Change(at, static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at))));
+        }
+    } else {
+        ReadCells(point.cells);
+        point.mapHash = MapHashOf(point.cells);
     }
     point.serial = NewSerial();
     point.randomState = console_.RandomState();

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <queue>
-#include <unordered_set>
 #include <utility>
 
 #include "checker/map_check.h"
@@ -245,6 +244,56 @@ std::vector<Cell> TrapsOf(const PlayPoint& point) {
     return traps;
 }
 
+// A place kept where the search keeps it, made there by `keep` at once: a
+// place holds a whole grid, and make_unique would copy it once more.
+template <class Keep>
+std::unique_ptr<PlayPoint> KeptOnHeap(Keep keep) {
+    return std::unique_ptr<PlayPoint>(new PlayPoint(keep()));
+}
+
+// The fingerprints of the places seen, in one open table.
+class SeenSet {
+public:
+    // True when `key` was not seen before.
+    bool Insert(std::uint64_t key) {
+        if (key == 0) {  // the mark of a free slot, kept apart
+            const bool fresh = !zeroSeen_;
+            zeroSeen_ = true;
+            return fresh;
+        }
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = Slot(key, mask);; at = (at + 1) & mask) {
+            if (slots_[at] == key) return false;
+            if (slots_[at] == 0) {
+                slots_[at] = key;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static std::size_t Slot(std::uint64_t key, std::size_t mask) {
+        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 17) & mask;
+    }
+    void Grow() {
+        std::vector<std::uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t key : old) {
+            if (key == 0) continue;
+            std::size_t at = Slot(key, mask);
+            while (slots_[at] != 0) at = (at + 1) & mask;
+            slots_[at] = key;
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+    bool zeroSeen_ = false;
+};
+
 // What a place reached by a search of safe presses is to the search.
 enum class PlaceIs { Goal, DeadEnd, OnTheWay };
 
@@ -264,11 +313,11 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
         std::unique_ptr<PlayPoint> point;
     };
     std::vector<Place> places;
-    std::unordered_set<std::uint64_t> seen;
+    SeenSet seen;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue;
     std::uint64_t sequence = 0;
     auto add = [&](Place place) {
-        if (!seen.insert(place.point->Fingerprint()).second) return;
+        if (!seen.Insert(place.point->Fingerprint())) return;
         Queued queued;
         queued.order = orderOf(*place.point, place.presses);
         queued.sequence = sequence++;
@@ -303,7 +352,7 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
             place.parent = at;
             place.key = key;
             place.presses = places[static_cast<std::size_t>(at)].presses + 1;
-            place.point = std::make_unique<PlayPoint>(play.Keep(point));
+            place.point = KeptOnHeap([&] { return play.Keep(point); });
             const PlaceIs verdict = judge(*place.point);
             if (verdict == PlaceIs::DeadEnd) continue;
             if (verdict == PlaceIs::Goal) {
@@ -351,7 +400,8 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
 
 class Repair {
 public:
-    Repair(const LevelStart& level, const LevelPlay& start, const std::string& route, const RepairLimits& limits)
+    Repair(const LevelStart& level, const LevelPlay& start, const std::string& route,
+           const RepairLimits& limits)
         : level_(level), start_(start), route_(route), limits_(limits) {}
 
     // The winning presses, or nothing.
@@ -411,7 +461,7 @@ private:
         std::uint64_t key = place.point->Fingerprint();
         key ^= static_cast<std::uint64_t>(place.index) * 0x9e3779b97f4a7c15ULL;
         key ^= std::hash<std::string>{}(place.detour) * 0xff51afd7ed558ccdULL;
-        if (!seen_.insert(key).second) return;
+        if (!seen_.Insert(key)) return;
         Queued queued;
         const int toGo =
             static_cast<int>(route_.size()) - place.index + static_cast<int>(place.detour.size());
@@ -505,8 +555,7 @@ private:
                     place.detour.pop_back();
                     break;
             }
-            place.point =
-                std::make_unique<PlayPoint>(play.Keep(*places_[static_cast<std::size_t>(at)].point));
+            place.point = KeptOnHeap([&] { return play.Keep(*places_[static_cast<std::size_t>(at)].point); });
             Add(std::move(place));
         }
         return std::nullopt;
@@ -520,7 +569,7 @@ private:
     std::unique_ptr<LevelPlay> origin_;  // the level's start
     std::unique_ptr<LevelPlay> work_;    // where the places are taken up and played on
     std::vector<Place> places_;
-    std::unordered_set<std::uint64_t> seen_;
+    SeenSet seen_;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue_;
     std::uint64_t sequence_ = 0;
     bool stoppedByBound_ = false;

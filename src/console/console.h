@@ -146,6 +146,19 @@ public:
         }
         PrintTextRest(text);
     }
+    // The same as SetCursorCell(row, column) and PrintText of the one
+    // character `code`, for a cell on the 40x25 grid, in fewer steps.
+    void PrintCharAt(int row, int column, std::uint8_t code) {
+        cursorRow_ = row;
+        cursorColumn_ = column;
+        if (mode_ == ScreenMode::PictureMode) {
+            PaintPictureCell(code, CellKey(code, textColour_));
+            ++cursorColumn_;
+            return;
+        }
+        const char text = static_cast<char>(code);
+        PrintTextRest(std::string_view(&text, 1));
+    }
     void PrintLine(std::string_view text) {
         PrintText(text);
         LineEndStep();

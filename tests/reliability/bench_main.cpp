@@ -955,14 +955,20 @@ void MeasureChecker(const fs::path& work) {
     for (const int stars : {20, 100, 400, 700}) {
         const fs::path walled = dir / ("WALLED" + std::to_string(stars) + ".LEV");
         reliability::WriteBytes(walled, checkertest::WalledOffLevel(stars).Bytes());
-        const auto run = quickest({VORMLIN_BINARY, "--check", walled.string()});
+        // The quickest of three runs; the check finds the error, so it ends with status 1.
         std::optional<double> ms;
-        if (run && run->out.find("is walled off, at row 2, column 39") != std::string::npos)
-            ms = run->wallSeconds * 1000;
-        Report("--check, " + std::to_string(stars) + " stars, one walled off", ms, "%.1f ms", "<= 50 ms",
-               AtMost(ms, 50),
-               "first level " +
-                   RatioText(ms, first ? std::optional<double>(*first * 1000) : std::nullopt, "it"));
+        for (int i = 0; i < 3; ++i) {
+            const Run run = RunMeasured({VORMLIN_BINARY, "--check", walled.string()}, work / "checker.txt");
+            if (run.status != 1 || run.out.find("is walled off, at row 2, column 39") == std::string::npos) {
+                ms.reset();
+                break;
+            }
+            ms = std::min(ms.value_or(run.wallSeconds * 1000), run.wallSeconds * 1000);
+        }
+        Report(
+            "--check, " + std::to_string(stars) + " stars, one walled off", ms, "%.1f ms", "<= 50 ms",
+            AtMost(ms, 50),
+            RatioText(ms, first ? std::optional<double>(*first * 1000) : std::nullopt, "the first level's"));
     }
 
     constexpr double Situations = 400000;

@@ -283,16 +283,27 @@ ScriptCommand ScriptCommands::operator[](std::size_t index) const {
     command.action = static_cast<ScriptAction>(packed.lineAction & ((1u << ActionBits) - 1));
     command.line = static_cast<int>(packed.lineAction >> ActionBits);
     std::size_t at = packed.dataAt;
-    if (command.action == ScriptAction::Keys) {
-        const std::size_t count = TakeCount(data_, at);
-        command.keys.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) command.keys.push_back(TakeText(data_, at));
-    } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
-        command.path = TakeText(data_, at);
-    } else if (command.action == ScriptAction::Pointer) {
-        command.pointer.action = static_cast<console::PointerAction>(data_[at]);
-        command.pointer.row = data_[at + 1];
-        command.pointer.column = data_[at + 2];
+    // Every command is named here and in push_back, so that a new one must
+    // say what it keeps beside its time and line.
+    switch (command.action) {
+        case ScriptAction::Keys: {
+            const std::size_t count = TakeCount(data_, at);
+            command.keys.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) command.keys.push_back(TakeText(data_, at));
+            break;
+        }
+        case ScriptAction::Shot:
+        case ScriptAction::Cells:
+            command.path = TakeText(data_, at);
+            break;
+        case ScriptAction::Pointer:
+            command.pointer.action = static_cast<console::PointerAction>(data_[at]);
+            command.pointer.row = data_[at + 1];
+            command.pointer.column = data_[at + 2];
+            break;
+        case ScriptAction::Quit:
+        case ScriptAction::End:
+            break;
     }
     return command;
 }
@@ -330,15 +341,23 @@ void ScriptCommands::push_back(const ScriptCommand& command) {
     packed.dataAt = static_cast<std::uint32_t>(data_.size());
     packed.lineAction =
         (static_cast<std::uint32_t>(command.line) << ActionBits) | static_cast<std::uint32_t>(command.action);
-    if (command.action == ScriptAction::Keys) {
-        PutCount(data_, command.keys.size());
-        for (const std::string& key : command.keys) PutText(data_, key);
-    } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
-        PutText(data_, command.path);
-    } else if (command.action == ScriptAction::Pointer) {
-        data_.push_back(static_cast<std::uint8_t>(command.pointer.action));
-        data_.push_back(static_cast<std::uint8_t>(command.pointer.row));
-        data_.push_back(static_cast<std::uint8_t>(command.pointer.column));
+    switch (command.action) {
+        case ScriptAction::Keys:
+            PutCount(data_, command.keys.size());
+            for (const std::string& key : command.keys) PutText(data_, key);
+            break;
+        case ScriptAction::Shot:
+        case ScriptAction::Cells:
+            PutText(data_, command.path);
+            break;
+        case ScriptAction::Pointer:
+            data_.push_back(static_cast<std::uint8_t>(command.pointer.action));
+            data_.push_back(static_cast<std::uint8_t>(command.pointer.row));
+            data_.push_back(static_cast<std::uint8_t>(command.pointer.column));
+            break;
+        case ScriptAction::Quit:
+        case ScriptAction::End:
+            break;
     }
     packed_.push_back(packed);
 }

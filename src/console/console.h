@@ -105,6 +105,8 @@ public:
     // state, on the same host until AttachHost points it at another.
     Console(const Console&) = default;
     Console& operator=(const Console&) = default;
+    Console(Console&&) = default;
+    Console& operator=(Console&&) = default;
 
     // Time, input, display and sound come from `host` after this call.
     void AttachHost(Host& host) { host_ = &host; }

@@ -43,12 +43,12 @@ void TitleEntry(play::Game& game) {
 
 }  // namespace
 
-int RunProgram(console::Console& console, const std::string& commandText) {
+int RunProgram(play::Game& game, const std::string& commandText) {
+    console::Console& console = game.console;
     console.SetScreenMode(console::ScreenMode::TextMode);
     console.ClearScreen();
     console.SeedRandom(console.ClockSeconds());
 
-    play::Game game(console);
     play::GameState& state = game.state;
     state.levelIndexFile = play::DefaultLevelIndexFile;
     state.soundOn = 1;

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "play/game.h"
 
 namespace frontend {
 
-// Runs the program on `console` with the command text typed after the
-// program's name (the game's own switches). Returns the exit status; the
-// program has then ended on its text screen.
-int RunProgram(console::Console& console, const std::string& commandText);
+// Runs the program on `game`, fresh on its host, with the command text typed
+// after the program's name (the game's own switches). Returns the exit
+// status; the program has then ended on the game's text screen.
+int RunProgram(play::Game& game, const std::string& commandText);
 
 }  // namespace frontend

@@ -38,6 +38,7 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
+#include "play/game.h"
 #ifdef _WIN32
 #include "host/common/windows_game_files.h"
 #include "host/common/windows_program.h"
@@ -534,10 +535,11 @@ int main(int argc, char** argv) {
     int status = Status(ExitStatus::Success);
     bool endedByItself = false;
     {
-        console::Console console(*made.host);
+        play::Game game(*made.host);
+        console::Console& console = game.console;
         try {
-            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
-                                  : frontend::RunProgram(console, options.commandText);
+            status = options.edit ? editor::RunEditor(game, {options.editTarget, options.commandText})
+                                  : frontend::RunProgram(game, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

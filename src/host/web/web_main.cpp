@@ -28,6 +28,7 @@
 #include "host/headless/headless_host.h"
 #include "host/web/web_files.h"
 #include "host/web/web_host.h"
+#include "play/game.h"
 
 namespace {
 
@@ -93,10 +94,11 @@ int Run(const std::vector<std::string>& args) {
 
     int status = Status(ExitStatus::Success);
     bool endedByItself = false;
-    console::Console console(*host);
+    play::Game game(*host);
+    console::Console& console = game.console;
     try {
-        status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
-                              : frontend::RunProgram(console, options.commandText);
+        status = options.edit ? editor::RunEditor(game, {options.editTarget, options.commandText})
+                              : frontend::RunProgram(game, options.commandText);
         endedByItself = true;
     } catch (const console::ProgramEnd& end) {
         status = end.status;

@@ -204,7 +204,7 @@ struct Entry {
 class Editor {
 public:
     Editor(play::Game& game, const EditOptions& options)
-        : console_(game.console), files_(console_.HostInterface().Files()), game_(game), options_(options) {}
+        : console_(game.console), files_(console_.Files()), game_(game), options_(options) {}
 
     int Run();
 

@@ -63,7 +63,7 @@ int RunProgram(play::Game& game, const std::string& commandText) {
     state.mapRows = static_cast<float>(play::MapRows);
 
     // From here on the failure trap absorbs every failed step.
-    console::GameFiles& files = console.HostInterface().Files();
+    console::GameFiles& files = console.Files();
     std::unique_ptr<console::FileInput> levelIndex;
     if (const int code = console::OpenGameFile(files, state.levelIndexFile, levelIndex); code != 0) {
         console.Trap().Fail(code);

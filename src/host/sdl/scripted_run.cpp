@@ -74,8 +74,8 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
 }
 
 void ScriptedRun::CarryOut(console::Console& console, const common::ScriptCommand& command) {
-    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place_);
-    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
+    const common::Result outcome = common::CarryOutScriptCommand(console, command, place_);
+    if (!outcome.Ok()) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
 }
 
 void ScriptedRun::Finish(bool endedByItself) {

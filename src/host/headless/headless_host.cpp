@@ -85,12 +85,12 @@ void HeadlessHost::FinishRecording() {
 }
 
 void HeadlessHost::ReportRecording() {
-    if (recordingReported_ || recorder_->Ok()) return;
+    if (recordingReported_ || recorder_->Outcome().Ok()) return;
     recordingReported_ = true;
-    common::Report("cannot write the sound recording '" + options_.wavPath + "': " + recorder_->Error());
+    common::ReportIfFailed(recorder_->Outcome());
 }
 
-bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Ok()); }
+bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Outcome().Ok()); }
 
 void HeadlessHost::CarryOutDue(console::Console& console) {
     while (nextCommand_ < script_.commands.size() && script_.commands.AtNs(nextCommand_) <= nowNs_) {

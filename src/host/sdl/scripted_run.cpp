@@ -60,9 +60,9 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
                 }
             }
         }
-        if (!recorder_->Ok() && !recorderReported_) {
+        if (!recorder_->Outcome().Ok() && !recorderReported_) {
             recorderReported_ = true;
-            common::Report("cannot write the recording: " + recorder_->Error());
+            common::ReportIfFailed(recorder_->Outcome());
         }
         return;
     }
@@ -81,9 +81,9 @@ void ScriptedRun::CarryOut(console::Console& console, const common::ScriptComman
 void ScriptedRun::Finish(bool endedByItself) {
     if (!recorder_) return;
     recorder_->Finish(nowNs_, endedByItself);
-    if (!recorder_->Ok() && !recorderReported_) {
+    if (!recorder_->Outcome().Ok() && !recorderReported_) {
         recorderReported_ = true;
-        common::Report("cannot write the recording: " + recorder_->Error());
+        common::ReportIfFailed(recorder_->Outcome());
     }
 }
 

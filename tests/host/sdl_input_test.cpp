@@ -117,11 +117,11 @@ TEST_F(SdlInput, ABoundKeyTypesItsGameKeyAndAnUnboundArrowStaysAnArrow) {
 }
 
 TEST_F(SdlInput, TheScreenshotKeysSaveTheScreenAndNeverReachTheGame) {
-    // Given a window whose screenshots go into a directory of their own, with a 4:3 copy
+    // Given a window whose screenshots go into a directory of their own (with
+    // their 4:3 copies, as always unless turned off)
     host::sdl::SdlOptions options;
     options.scale = 1;
     options.screenshotDir = (dir_ / "shots").string();
-    options.screenshotUpscaled = true;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -150,6 +150,22 @@ TEST_F(SdlInput, TheScreenshotKeysSaveTheScreenAndNeverReachTheGame) {
         EXPECT_EQ(copy.heightPx, 960);
     }
     EXPECT_FALSE(fs::exists(dir_ / "shots" / "vormlin-0004.png"));
+}
+
+TEST_F(SdlInput, WithTheCopyTurnedOffAScreenshotIsTheExactPictureAlone) {
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.screenshotDir = (dir_ / "shots").string();
+    options.screenshotUpscaled = false;
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    PushKey(SDLK_F12);
+    PushKey(SDLK_F5);
+    EXPECT_EQ(Polled(console, 1), std::vector<std::string>{std::string(console::FunctionKeys[4])});
+    EXPECT_TRUE(testsupport::ReadPng((dir_ / "shots" / "vormlin-0001.png").string()).ok);
+    EXPECT_FALSE(fs::exists(dir_ / "shots" / "vormlin-0001-4x3.png"));
 }
 
 TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {

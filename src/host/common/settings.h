@@ -61,7 +61,7 @@ struct Settings {
     Renderer renderer = Renderer::Auto;
     int volume = MaxVolume;
     std::string screenshotDir;  // empty: the directory the game plays in
-    bool screenshotUpscaled = false;
+    bool screenshotUpscaled = true;  // the 4:3 copy beside the exact picture
     std::vector<KeyBinding> keys;
     std::vector<ActionBinding> actions = DefaultActionBindings();
     std::vector<PadBinding> gamepad = DefaultPadBindings();

@@ -49,7 +49,7 @@ struct SdlOptions {
     common::Renderer renderer = common::Renderer::Auto;
     int volume = common::MaxVolume;   // of the speaker, 0-100; the recording is always at full level
     std::string screenshotDir;        // empty: the current directory
-    bool screenshotUpscaled = false;  // also a 4:3 copy of each screenshot, truecolour
+    bool screenshotUpscaled = true;   // also a 4:3 copy of each screenshot, truecolour
     // Keys and gamepad controls bound to game keys, and the window's own keys.
     std::vector<common::KeyBinding> keys;
     std::vector<common::ActionBinding> actions = common::Settings::DefaultActionBindings();

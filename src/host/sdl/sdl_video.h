@@ -24,7 +24,7 @@ struct VideoOptions {
     bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
     bool integerScaling = false;  // whole factors only, black borders around
     std::string screenshotDir;    // empty: the current directory
-    bool screenshotUpscaled = false;
+    bool screenshotUpscaled = true;
     common::Renderer renderer = common::Renderer::Auto;
 };
 

@@ -14,6 +14,7 @@
 #include "host/common/report.h"
 #include "host/common/screen_capture.h"
 #include "host/common/whole_factors.h"
+#include "host/sdl/x11_full_screen.h"
 
 namespace host::sdl {
 
@@ -168,8 +169,8 @@ common::Result Video::Open() {
         while (scale > 1 && (scale * console::PictureWidthPx > usable.w || scale * heightUnitPx > usable.h))
             --scale;
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen comes once the window is there, when it can be told who makes it.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow("Vormlin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                scale * console::PictureWidthPx, scale * heightUnitPx, flags);
     if (window_ == nullptr)
@@ -185,7 +186,7 @@ common::Result Video::Open() {
     }
     if (!CreateSourceTextures())
         return common::Result::Failed(std::string("cannot draw in the window: ") + SDL_GetError());
-    if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (options_.fullscreen) SetFullscreen(true);
     NoteDisplay();
     return common::Result::Done();
 }
@@ -280,10 +281,30 @@ void Video::NoteWindowEvent(const SDL_WindowEvent& event) {
     windowChanged_ = true;
 }
 
-void Video::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+void Video::ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
+
+bool Video::Fullscreen() const {
+    return fullscreenByHost_ || (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+}
+
+void Video::SetFullscreen(bool on) {
+    if (window_ == nullptr || on == Fullscreen()) return;
+    if (fullscreenByHost_ || !WindowManagerDoesFullScreen(window_)) {
+        SDL_Rect bounds{};
+        if (on) {
+            SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+            SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+        } else {
+            bounds = windowedPlace_;
+        }
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        fullscreenByHost_ = on;
+    } else {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
     windowChanged_ = true;
 }
 

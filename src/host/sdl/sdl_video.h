@@ -81,6 +81,11 @@ public:
     std::string RendererName() const;
 
     void ToggleFullscreen();
+    // Full screen on or off, by the window manager where it offers it, by
+    // the host itself (the window moved and resized over the display) where
+    // there is none (x11_full_screen.h).
+    void SetFullscreen(bool on);
+    bool Fullscreen() const;
 
     // The screen as a PNG at the game's own resolution with the shape of its
     // pixels recorded, under the next free name vormlin-0001.png,
@@ -129,6 +134,10 @@ private:
     std::vector<SharpTap> rowTaps_;
     std::vector<std::uint32_t> shownPixels_;
     std::vector<SDL_Rect> changedParts_;
+
+    // Full screen made by the host: on, and the window's place to go back to.
+    bool fullscreenByHost_ = false;
+    SDL_Rect windowedPlace_{};
 
     std::uint64_t presentedVersion_ = 0;
     bool windowChanged_ = true;

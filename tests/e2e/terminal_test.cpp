@@ -6,7 +6,8 @@
 // banner stays on the normal screen. A terminal made too small shows its
 // message and the game goes on where it was once it is large again. Ctrl+C,
 // SIGTERM and SIGHUP leave the terminal as it was and the score file whole.
-// The bytes one move writes to the terminal are counted. The tones sound on
+// The bytes one move writes to the terminal are counted. The key bindings of
+// the settings file apply. The tones sound on
 // the audio device (SDL's file-writing one) as the recording has them, with
 // the lengths and pitches of the headless run's; with /NOSOUND or the bell no
 // device is opened, and without the window module the game plays silently.
@@ -540,6 +541,26 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
               ReadFile(dir_ / "headless" / "TOPSCORE.ASC").size());
 }
 
+TEST_F(Terminal, TheKeyBindingsOfTheSettingsFileApplyAsInTheWindow) {
+    // Given settings that bind the cursor keys to the game's letters
+    RunHeadless("wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n"
+                "key d\nwait 0.5\ncells moved.cells\nshot moved.png\n");
+    fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
+    WriteFile(dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf",
+              "# the arrows as the letters\n[keys]\nRight = d\nUp = w\n");
+    TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO");
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("S");
+    ExpectScreen(game, "level");
+    // When the right arrow is pressed in the level
+    game.Keys("Right");
+    // Then the hero moves as with the letter bound to it
+    ExpectScreen(game, "moved");
+    game.Keys("C-c");
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
+    EXPECT_EQ(ReadFile(dir_ / "terminal" / "game.err"), "");
+}
+
 TEST_F(Terminal, EveryWayOutOfALevelGivesTheTerminalBackAndKeepsTheScores) {
     // The headless run has the same table, whose best score the status lines show.
     const std::string scores =
@@ -649,6 +670,7 @@ TEST_F(Terminal, TheTonesSoundOnTheAudioDeviceAtTheVolumeOfTheSettings) {
     // to a file (a touch slower than real time, as a sound card may be), and
     // which records as well, with the volume at a quarter in the settings
     const fs::path device = dir_ / "device.raw";
+    fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
     fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
     WriteFile(dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf", "[sound]\nvolume = 25\n");
     TerminalGame game(dir_ / "terminal", "--terminal --wav terminal.wav /NOLOGO",

@@ -77,7 +77,7 @@ void GameClock::Start() {
 }
 
 TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
-    : options_(std::move(options)), files_(files), painter_(options_.depth) {
+    : options_(std::move(options)), files_(files), painter_(options_.depth), bindings_(options_.keys) {
     startHundredths_ = common::LocalHundredthsNow();
     // The game's time begins once the speaker is open.
     clock_.Stop();
@@ -168,7 +168,7 @@ void TerminalHost::HandleSignals(console::Console&) {
 void TerminalHost::Deliver(console::Console& console, const TerminalKey& key) {
     switch (key.kind) {
         case TerminalKey::Kind::Key:
-            console.TypeKey(key.text);
+            console.TypeKey(bindings_.Typed(key.text));
             break;
         case TerminalKey::Kind::Press:
             console.NotePress();

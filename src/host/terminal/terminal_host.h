@@ -24,6 +24,8 @@
 #include "host/common/rest_pacer.h"
 #include "host/common/speaker.h"
 #include "host/common/wav_writer.h"
+#include "host/common/settings.h"
+#include "host/terminal/terminal_bindings.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_screen.h"
@@ -38,6 +40,7 @@ struct TerminalOptions {
     // terminal is taken (what it says goes to the normal screen); empty, or
     // none opened: the tones go unheard.
     std::function<std::unique_ptr<common::Speaker>(const common::ToneClock& clock)> openSpeaker;
+    std::vector<common::KeyBinding> keys;  // from the settings file (terminal_bindings.h)
 };
 
 // The game's clock: real time since it was made, less the time it stood
@@ -120,6 +123,7 @@ private:
     TerminalDevice device_;
     KeyDecoder decoder_;
     Painter painter_;
+    TerminalBindings bindings_;
     TermScreen screen_;
     std::string out_;
     std::string input_;

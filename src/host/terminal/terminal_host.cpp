@@ -30,7 +30,6 @@ constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // A tone that starts this long after the last one ended begins a new sound
 // effect, and rings the bell.
 constexpr std::int64_t BellGapNs = 60 * NsPerMs;
-constexpr int ScreenRows = 25;
 
 std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -43,14 +42,22 @@ int ColumnsOf(const console::Console& console) {
                                                               : console::TextColumns;
 }
 
-bool RoomFor(const TerminalSize& size, int columns) {
-    const TerminalSize needed = NeededSize(columns);
-    return size.columns >= needed.columns && size.rows >= needed.rows;
+// A screen of `columns` columns fits (with one row left out on the least rows).
+bool RoomFor(const TerminalSize& size, int columns) { return size.columns >= columns && size.rows >= LeastRows; }
+
+// The title bar's text: the characters of the caption, never a control byte.
+std::string TitleText(const std::string& caption) {
+    std::string text;
+    for (const char c : caption) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) text += c;
+    }
+    return text;
 }
 
 }  // namespace
 
-TerminalSize NeededSize(int columns) { return TerminalSize{columns, ScreenRows}; }
+TerminalSize NeededSize() { return TerminalSize{console::TextColumns, LeastRows}; }
 
 GameClock::GameClock() : startNs_(SteadyNs()) {}
 
@@ -105,6 +112,8 @@ bool TerminalHost::Finish() {
                                "': " + recorder_->Error());
         }
         speaker_.reset();
+        // The title the terminal had before the game's caption.
+        if (!titleShown_.empty()) device_.Write("\x1b[23;2t");
         device_.GiveBack();
     }
     return !recorder_ || recorder_->Ok();
@@ -127,6 +136,14 @@ void TerminalHost::Send(const std::string& bytes) {
     if (bytes.empty()) return;
     if (!device_.Write(bytes)) End(128 + SIGHUP);  // the terminal is gone
     bytesWritten_ += bytes.size();
+}
+
+void TerminalHost::ShowTitle(const std::string& title) {
+    if (title.empty() || title == titleShown_) return;
+    // The terminal keeps its own title to put back at the end (xterm's title stack).
+    if (titleShown_.empty()) out_ += "\x1b[22;2t";
+    out_ += "\x1b]2;" + title + "\x07";
+    titleShown_ = title;
 }
 
 void TerminalHost::Suspend() {
@@ -205,7 +222,7 @@ void TerminalHost::WaitForRoom(console::Console& console) {
     TerminalSize shown{-1, -1};
     while (!RoomFor(size_, ColumnsOf(console))) {
         if (shown.columns != size_.columns || shown.rows != size_.rows) {
-            const TerminalSize needed = NeededSize(ColumnsOf(console));
+            const TerminalSize needed = NeededSize();
             out_.clear();
             // Short lines, to fit into small terminals.
             painter_.PaintMessage({"Vormlin needs " + std::to_string(needed.columns) + " x " +
@@ -249,9 +266,15 @@ void TerminalHost::MaybePaint(console::Console& console, bool now) {
     if (!RoomFor(size_, ColumnsOf(console))) WaitForRoom(console);
     ScreenOf(console, screen_);
     out_.clear();
-    const int top = std::max(0, (size_.rows - screen_.rows) / 2);
-    const int left = std::max(0, (size_.columns - screen_.columns) / 2);
-    painter_.Paint(screen_, top, left, size_.columns, out_);
+    const TermScreen* shown = &screen_;
+    if (size_.rows < screen_.rows) {
+        FitToLeastRows(screen_, fitted_, caption_);
+        shown = &fitted_;
+        ShowTitle(TitleText(caption_));
+    }
+    const int top = std::max(0, (size_.rows - shown->rows) / 2);
+    const int left = std::max(0, (size_.columns - shown->columns) / 2);
+    painter_.Paint(*shown, top, left, size_.columns, out_);
     Send(out_);
     painted_ = true;
     paintedVersion_ = console.ScreenVersion();

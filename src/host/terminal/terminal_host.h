@@ -27,6 +27,7 @@
 #include "host/common/settings.h"
 #include "host/terminal/terminal_bindings.h"
 #include "host/terminal/terminal_device.h"
+#include "host/terminal/terminal_fit.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_screen.h"
 
@@ -65,8 +66,9 @@ private:
     std::atomic<std::int64_t> stoppedNs_{0};  // the time it stood still
 };
 
-// The least size of the terminal for a screen of `columns` columns.
-TerminalSize NeededSize(int columns);
+// The least size of the terminal for the whole game (its widest screen, the
+// text screen, on the least rows), as the message of a terminal too small says.
+TerminalSize NeededSize();
 
 class TerminalHost : public console::Host {
 public:
@@ -115,6 +117,8 @@ private:
     void Suspend();
     // The game's clock stands still from StopClock to the StartClock that
     // matches it; what sounds on the speaker ends where it stopped.
+    // Shows `title` in the terminal's title bar (through out_), unless it shows it already.
+    void ShowTitle(const std::string& title);
     void StopClock();
     void StartClock();
 
@@ -125,6 +129,9 @@ private:
     Painter painter_;
     TerminalBindings bindings_;
     TermScreen screen_;
+    TermScreen fitted_;      // the screen on a terminal of the least rows
+    std::string caption_;    // the line the fitted screen leaves out, for the title bar
+    std::string titleShown_;  // what the title bar shows; empty: untouched
     std::string out_;
     std::string input_;
     std::vector<TerminalKey> keys_;

@@ -270,6 +270,7 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.actions = settings.actions;
     windowOptions.gamepad = settings.gamepad;
     windowOptions.settingsName = setup.settings.path;
+    windowOptions.settingsPath = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
     windowOptions.recordPath = setup.recordPath;
     windowOptions.recordShownPath = setup.options.recordPath;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +168,37 @@ TEST_F(SdlInput, WithTheCopyTurnedOffAScreenshotIsTheExactPictureAlone) {
     EXPECT_EQ(Polled(console, 1), std::vector<std::string>{std::string(console::FunctionKeys[4])});
     EXPECT_TRUE(testsupport::ReadPng((dir_ / "shots" / "vormlin-0001.png").string()).ok);
     EXPECT_FALSE(fs::exists(dir_ / "shots" / "vormlin-0001-4x3.png"));
+}
+
+TEST_F(SdlInput, WhatTheWindowsOwnKeysChangeIsWrittenBackIntoTheSettingsFile) {
+    // Given a settings file of the player's, with comments and a line the game does not know
+    const fs::path path = dir_ / "config" / "vormlin.conf";
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "# mine\n[sound]\nVolume = 80  # loud\n[mystery]\nx = 1\n";
+    // And a window with a key for the volume
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.volume = 80;
+    options.settingsPath = path.string();
+    options.actions = host::common::Settings::DefaultActionBindings();
+    options.actions.push_back({host::common::HostAction::VolumeDown, "F8", 0});
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    const auto file = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // When Alt+Enter and the volume key are pressed
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    PushKey(SDLK_F8);
+    EXPECT_TRUE(Polled(console, 0).empty());
+    // Then the file holds the full screen and the new volume, and all it held
+    EXPECT_EQ(file(), "# mine\n[sound]\nVolume = 70\n[mystery]\nx = 1\n\n[window]\nfullscreen = yes\n");
+    // And going back from full screen is kept too
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(Polled(console, 0).empty());
+    EXPECT_EQ(file(), "# mine\n[sound]\nVolume = 70\n[mystery]\nx = 1\n\n[window]\nfullscreen = no\n");
 }
 
 TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {

@@ -83,7 +83,7 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     ready_ = common::ReportIfFailed(Open());
     input_ = std::make_unique<Input>(
         *video_, *audio_, clock_,
-        Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
+        Bindings(options.keys, options.actions, options.gamepad, options.settingsName), options.settingsPath);
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     input_->SendKeysTo(scripted_.get());
     if (ready_) {

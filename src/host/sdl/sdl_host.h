@@ -55,6 +55,7 @@ struct SdlOptions {
     std::vector<common::ActionBinding> actions = common::Settings::DefaultActionBindings();
     std::vector<common::PadBinding> gamepad = common::Settings::DefaultPadBindings();
     std::string settingsName;  // where the bindings were read, for warnings about them
+    std::string settingsPath;  // where what the window's keys change is kept; empty: nowhere
     std::string wavPath;       // record the speaker into this WAV file; empty: no recording
     // A recorded or a replayed run (scripted_run.h): the game on the clock of
     // a headless run, paced by the real one.

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "console/keys.h"
+#include "host/common/report.h"
+#include "host/common/settings_write.h"
 #include "host/sdl/typed_text.h"
 
 namespace host::sdl {
@@ -174,6 +176,7 @@ void Input::Do(console::Console& console, common::HostAction action) {
     switch (action) {
         case common::HostAction::Fullscreen:
             video_.ToggleFullscreen();
+            Keep("window", "fullscreen", common::SettingWord(video_.Fullscreen()));
             break;
         case common::HostAction::Screenshot:
             if (receiver_ == nullptr || !receiver_->TakeScreenshot()) video_.SaveScreenshot(console);
@@ -181,15 +184,24 @@ void Input::Do(console::Console& console, common::HostAction action) {
         case common::HostAction::VolumeUp:
             audio_.SetPaused(false);
             audio_.SetVolume(audio_.Volume() + common::VolumeStep);
+            Keep("sound", "volume", std::to_string(audio_.Volume()));
             break;
         case common::HostAction::VolumeDown:
             audio_.SetPaused(false);
             audio_.SetVolume(audio_.Volume() - common::VolumeStep);
+            Keep("sound", "volume", std::to_string(audio_.Volume()));
             break;
         case common::HostAction::SoundPause:
             audio_.SetPaused(!audio_.Paused());
             break;
     }
+}
+
+void Input::Keep(const std::string& section, const std::string& name, const std::string& value) {
+    if (settingsPath_.empty()) return;
+    const common::Result written = common::WriteSettingChanges(settingsPath_, {{section, name, value}});
+    if (!written.Ok() && !keepFailed_) common::Report(written.Message());
+    keepFailed_ = keepFailed_ || !written.Ok();
 }
 
 void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event) {

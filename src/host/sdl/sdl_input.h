@@ -40,8 +40,15 @@ public:
 
 class Input {
 public:
-    Input(Video& video, Audio& audio, const RunClock& clock, Bindings bindings)
-        : video_(video), audio_(audio), clock_(clock), bindings_(std::move(bindings)), gamepads_(bindings_) {}
+    // What the window's own keys change (full screen, the volume) is written
+    // back into the settings file at `settingsPath` (empty: nowhere).
+    Input(Video& video, Audio& audio, const RunClock& clock, Bindings bindings, std::string settingsPath = {})
+        : video_(video),
+          audio_(audio),
+          clock_(clock),
+          bindings_(std::move(bindings)),
+          gamepads_(bindings_),
+          settingsPath_(std::move(settingsPath)) {}
 
     const Bindings& KeyBindings() const { return bindings_; }
     // Lets go of every gamepad (before SDL stops).
@@ -64,6 +71,8 @@ private:
     void Do(console::Console& console, common::HostAction action);
     // One key for the game (empty: a press without a character).
     void Type(console::Console& console, std::string key);
+    // Writes a changed setting back; a failure is reported once.
+    void Keep(const std::string& section, const std::string& name, const std::string& value);
 
     Video& video_;
     Audio& audio_;
@@ -74,6 +83,8 @@ private:
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;
     KeyReceiver* receiver_ = nullptr;
+    std::string settingsPath_;
+    bool keepFailed_ = false;
 };
 
 }  // namespace host::sdl

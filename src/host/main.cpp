@@ -315,7 +315,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
                                                               std::getenv("NO_COLOR"));
     terminalOptions.bell = setup.options.terminalBell;
     terminalOptions.wavPath = setup.wavPath;
-    terminalOptions.keys = setup.settings.settings.keys;
+    terminalOptions.settings = setup.settings.settings;
+    terminalOptions.settingsPath = setup.settings.path;
     // The tones sound on the window module's speaker, unless the bell rings
     // for them or the game's /NOSOUND keeps them silent (then no device is
     // opened). Without the module or a device the game plays on silently.

@@ -10,7 +10,8 @@
 // the settings file apply. On 24 rows every screen is shown whole, one row
 // the screen leaves blank left out, or a level's title line, which the
 // terminal's title bar shows instead; below that the one message tells the
-// size the game needs. The tones sound on
+// size the game needs. The options panel writes its changes into the
+// settings file. The tones sound on
 // the audio device (SDL's file-writing one) as the recording has them, with
 // the lengths and pitches of the headless run's; with /NOSOUND or the bell no
 // device is opened, and without the window module the game plays silently.
@@ -640,6 +641,35 @@ TEST_F(Terminal, OnTwentyFourRowsEveryScreenIsShownWhole) {
         if (line.empty()) continue;
         EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
     }
+}
+
+TEST_F(Terminal, TheOptionsPanelWritesItsChangesIntoTheSettingsFile) {
+    // Given a settings file of the player's, and the game on its menu
+    const fs::path settings = dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf";
+    fs::create_directories(settings.parent_path());
+    WriteFile(settings, "# mine\n[sound]\nvolume = 50\n[mystery]\nx = 1\n");
+    TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO");
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    // When F10 opens the options panel, the volume goes one step down and
+    // the arrow keys are made to walk
+    game.Keys("F10");
+    ASSERT_TRUE(game.WaitForText("Arrow keys walk")) << game.Capture(false);
+    game.Keys("Left");
+    game.Keys("Up");  // round to the last line
+    game.Keys("Right");
+    ASSERT_TRUE(game.WaitForText("< yes")) << game.Capture(false);
+    // Then the file holds the changes, and what it held
+    EXPECT_EQ(ReadFile(settings),
+              "# mine\n[sound]\nvolume = 40\n[mystery]\nx = 1\n\n[keys]\nUp = w\nDown = s\nLeft = a\nRight = d\n");
+    // And Escape gives the menu back whole, the keys never having reached the game
+    game.Keys("Escape");
+    for (int waited = 0; waited < ScreenWaitMs && game.Capture(false).find("Options") != std::string::npos;
+         waited += 50)
+        Pause(50);
+    EXPECT_EQ(game.Capture(false).find("Options"), std::string::npos) << game.Capture(false);
+    EXPECT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("C-c");
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
 }
 
 TEST_F(Terminal, TheKeyBindingsOfTheSettingsFileApplyAsInTheWindow) {

@@ -201,6 +201,34 @@ TEST_F(SdlInput, WhatTheWindowsOwnKeysChangeIsWrittenBackIntoTheSettingsFile) {
     EXPECT_EQ(file(), "# mine\n[sound]\nVolume = 70\n[mystery]\nx = 1\n\n[window]\nfullscreen = no\n");
 }
 
+TEST_F(SdlInput, TheOptionsPanelChangesTheSettingsAndNoneOfItsKeysReachTheGame) {
+    // Given a window with a settings file
+    const fs::path path = dir_ / "vormlin.conf";
+    std::ofstream(path) << "# mine\n[window]\nscale = 1\n";
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.settingsPath = path.string();
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    // When F10 opens the panel, the volume goes one step down, the scale one
+    // up, the arrows are made to walk, and Escape closes it
+    PushKey(SDLK_F10);
+    PushKey(SDLK_LEFT);
+    for (int i = 0; i < 2; ++i) PushKey(SDLK_DOWN);
+    PushKey(SDLK_RIGHT);
+    for (int i = 0; i < 4; ++i) PushKey(SDLK_DOWN);
+    PushKey(SDLK_RETURN);
+    PushKey(SDLK_ESCAPE);
+    PushKey(SDLK_UP);
+    // Then the game gets only the key after the panel, which now walks
+    EXPECT_EQ(Polled(console, 1), std::vector<std::string>{"w"});
+    // And the file holds the changes beside what it held
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "# mine\n[window]\nscale = 2\n\n[sound]\nvolume = 90\n\n[keys]\nUp = w\nDown = s\nLeft = a\nRight = d\n");
+}
+
 TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {
     // Given a binding of a key SDL has no name for
     host::sdl::SdlOptions options;

@@ -10,12 +10,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -376,6 +378,56 @@ TEST_F(SdlRendererOnX, FullScreenCoversTheDisplayAndGoesBackWithAndWithoutAWindo
         altEnter();
         EXPECT_EQ(settled(), windowed);
     }
+}
+
+TEST_F(SdlRendererOnX, TheOptionsPanelIsDrawnOverThePictureAndGoneWhenClosed) {
+    if (RanAgain()) return;
+    // Given a window showing the pattern
+    host::sdl::SdlOptions options;
+    options.scale = 2;
+    options.sound = false;
+    host::common::PosixGameFiles files;
+    host::sdl::SdlHost sdl(options, files);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    DrawPattern(console);
+    const auto panelPixels = [&] {
+        int widthPx = 0;
+        int heightPx = 0;
+        const auto screen = ReadScreen(display_.Name(), widthPx, heightPx);
+        return std::count(screen.begin(), screen.end(), 0x0000AAu);
+    };
+    for (int i = 0; i < 20; ++i)
+        sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+    EXPECT_LT(panelPixels(), 1000);
+    // When F10 opens the options panel (read from another thread while it is open)
+    std::int64_t gameNs = sdl.NowNs();
+    long shown = 0;
+    std::int64_t stoodStillNs = -1;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shown = panelPixels();
+        stoodStillNs = sdl.NowNs() - gameNs;
+        SDL_Event escape{};
+        escape.type = SDL_KEYDOWN;
+        escape.key.keysym.sym = SDLK_ESCAPE;
+        escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&escape);
+    });
+    SDL_Event f10{};
+    f10.type = SDL_KEYDOWN;
+    f10.key.keysym.sym = SDLK_F10;
+    f10.key.keysym.scancode = SDL_SCANCODE_F10;
+    SDL_PushEvent(&f10);
+    sdl.WaitUntil(console, sdl.NowNs() + 10 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+    reader.join();
+    // Then its blue box covered most of the picture's middle, the game's clock standing still
+    EXPECT_GT(shown, 300L * 150L);
+    EXPECT_LT(stoodStillNs, 100 * host::sdl::NsPerMs);
+    // And once it is closed the picture is whole again
+    for (int i = 0; i < 10; ++i)
+        sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+    EXPECT_LT(panelPixels(), 1000);
 }
 
 }  // namespace

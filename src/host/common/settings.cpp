@@ -83,6 +83,7 @@ constexpr ActionEntry Actions[] = {
     {HostAction::VolumeUp, "volume-up", "the volume one step up"},
     {HostAction::VolumeDown, "volume-down", "the volume one step down"},
     {HostAction::SoundPause, "sound-pause", "the sound off and on again (the game's timing kept)"},
+    {HostAction::Options, "options", "the options panel, the game standing still meanwhile"},
 };
 
 std::string_view ShapeName(PixelShape shape) { return shape == PixelShape::Square ? "square" : "4:3"; }
@@ -356,7 +357,7 @@ std::vector<ActionBinding> Settings::DefaultActionBindings() {
     return {
         {HostAction::Fullscreen, "Alt+Return", 0},  {HostAction::Fullscreen, "Alt+Keypad Enter", 0},
         {HostAction::Screenshot, "PrintScreen", 0}, {HostAction::Screenshot, "F12", 0},
-        {HostAction::Screenshot, "Ctrl+F5", 0},
+        {HostAction::Screenshot, "Ctrl+F5", 0},  {HostAction::Options, "F10", 0},
     };
 }
 

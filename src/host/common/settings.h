@@ -30,7 +30,7 @@ enum class Renderer { Auto, Software, Accelerated };
 
 // The window's own actions a key can be bound to; a key bound to one never
 // reaches the game.
-enum class HostAction { Fullscreen, Screenshot, VolumeUp, VolumeDown, SoundPause };
+enum class HostAction { Fullscreen, Screenshot, VolumeUp, VolumeDown, SoundPause, Options };
 
 // A host key that types one of the game's keys: `hostKey` as written ("Up",
 // "Keypad 8", "Ctrl+F5"), `gameKey` the key text the game receives.

@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
+#include "host/common/settings.h"
+#include "host/common/settings_write.h"
 #include "host/sdl/run_clock.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_bindings.h"
@@ -40,14 +43,17 @@ public:
 
 class Input {
 public:
-    // What the window's own keys change (full screen, the volume) is written
-    // back into the settings file at `settingsPath` (empty: nowhere).
-    Input(Video& video, Audio& audio, const RunClock& clock, Bindings bindings, std::string settingsPath = {})
+    // `settings` are the ones the window started with, for the options panel;
+    // what the window's own keys and the panel change is written back into the
+    // settings file at `settingsPath` (empty: nowhere).
+    Input(Video& video, Audio& audio, RunClock& clock, Bindings bindings, common::Settings settings = {},
+          std::string settingsPath = {})
         : video_(video),
           audio_(audio),
           clock_(clock),
           bindings_(std::move(bindings)),
           gamepads_(bindings_),
+          settings_(std::move(settings)),
           settingsPath_(std::move(settingsPath)) {}
 
     const Bindings& KeyBindings() const { return bindings_; }
@@ -71,18 +77,21 @@ private:
     void Do(console::Console& console, common::HostAction action);
     // One key for the game (empty: a press without a character).
     void Type(console::Console& console, std::string key);
-    // Writes a changed setting back; a failure is reported once.
-    void Keep(const std::string& section, const std::string& name, const std::string& value);
+    // Writes changed settings back; a failure is reported once, and false.
+    bool Keep(const std::vector<common::SettingChange>& changes);
+    // The options panel over the picture until it is closed, the clock standing still.
+    void RunPanel(console::Console& console);
 
     Video& video_;
     Audio& audio_;
-    const RunClock& clock_;
+    RunClock& clock_;
     Bindings bindings_;
     Gamepads gamepads_;
     // A bound key's own text (the keypad's digits, a letter) is not typed as well.
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;
     KeyReceiver* receiver_ = nullptr;
+    common::Settings settings_;
     std::string settingsPath_;
     bool keepFailed_ = false;
 };

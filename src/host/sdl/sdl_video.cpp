@@ -281,6 +281,59 @@ void Video::NoteWindowEvent(const SDL_WindowEvent& event) {
     windowChanged_ = true;
 }
 
+void Video::ShowPanel(const console::Console& console, const std::vector<std::string>& lines) {
+    panelLines_ = lines;
+    windowChanged_ = true;
+    Draw(console);
+    presentedVersion_ = console.ScreenVersion();
+}
+
+void Video::DrawPanel() {
+    if (panelLines_.empty() || image_.widthPx <= 0) return;
+    // 8 x 8 characters on the picture's 320 x 200 (twice that on the text screen's 640 x 400).
+    const int unitPx = std::max(1, image_.widthPx / console::PictureWidthPx);
+    constexpr int GlyphPx = 8;
+    constexpr std::uint32_t Ink = 0xFFFFFFFFu;
+    constexpr std::uint32_t Paper = 0xFF0000AAu;
+    const int columns = static_cast<int>(panelLines_.front().size());
+    const int widthPx = (columns + 2) * GlyphPx * unitPx;
+    const int heightPx = (static_cast<int>(panelLines_.size()) + 2) * GlyphPx * unitPx;
+    const int leftPx = std::max(0, (image_.widthPx - widthPx) / 2);
+    const int topPx = std::max(0, (image_.heightPx - heightPx) / 2);
+    const auto& font = console::Font8x8();
+    for (int y = 0; y < heightPx && topPx + y < image_.heightPx; ++y) {
+        for (int x = 0; x < widthPx && leftPx + x < image_.widthPx; ++x) {
+            const int row = y / (GlyphPx * unitPx) - 1;
+            const int column = x / (GlyphPx * unitPx) - 1;
+            bool lit = false;
+            if (row >= 0 && row < static_cast<int>(panelLines_.size()) && column >= 0 && column < columns) {
+                const auto code = static_cast<unsigned char>(
+                    panelLines_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+                const int glyphRow = (y / unitPx) % GlyphPx;
+                const int glyphColumn = (x / unitPx) % GlyphPx;
+                lit = (font[static_cast<std::size_t>(code) * GlyphPx + static_cast<std::size_t>(glyphRow)] &
+                       (0x80 >> glyphColumn)) != 0;
+            }
+            pixels_[static_cast<std::size_t>(topPx + y) * static_cast<std::size_t>(image_.widthPx) +
+                    static_cast<std::size_t>(leftPx + x)] = lit ? Ink : Paper;
+        }
+    }
+}
+
+void Video::SetScale(int scale) {
+    options_.scale = std::max(1, scale);
+    if (Fullscreen()) return;
+    const int heightUnitPx = options_.squarePixels ? console::PictureHeightPx : OriginalHeightPx;
+    SDL_SetWindowSize(window_, options_.scale * console::PictureWidthPx, options_.scale * heightUnitPx);
+    windowChanged_ = true;
+}
+
+void Video::SetShape(bool squarePixels, bool integerScaling) {
+    options_.squarePixels = squarePixels;
+    options_.integerScaling = integerScaling;
+    windowChanged_ = true;
+}
+
 void Video::ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
 
 bool Video::Fullscreen() const {
@@ -367,6 +420,7 @@ SDL_Texture* Video::FillSource(const console::Console& console) {
     if (console.Mode() == console::ScreenMode::WideMode) return nullptr;
     common::RenderIndexed(console, image_);
     common::IndexedToArgb(image_, pixels_);
+    DrawPanel();
     SDL_Texture* texture =
         console.Mode() == console::ScreenMode::PictureMode ? pictureTexture_ : textTexture_;
     SDL_UpdateTexture(texture, nullptr, pixels_.data(),
@@ -412,6 +466,7 @@ void Video::DrawDirect(const console::Console& console) {
     }
     common::RenderIndexed(console, image_);
     common::IndexedToArgb(image_, pixels_);
+    DrawPanel();
     const int sourceWidthPx = image_.widthPx;
     const int sourceHeightPx = image_.heightPx;
     const SDL_Rect target = TargetRect(surface->w, surface->h, sourceWidthPx, sourceHeightPx,

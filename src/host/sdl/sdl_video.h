@@ -86,6 +86,12 @@ public:
     // there is none (x11_full_screen.h).
     void SetFullscreen(bool on);
     bool Fullscreen() const;
+    // The options panel's lines drawn over the picture (empty: none), shown at once.
+    void ShowPanel(const console::Console& console, const std::vector<std::string>& lines);
+    // The window's size for `scale` (when it is not in full screen), the
+    // pixels' shape and whole-factor scaling, as the options panel sets them.
+    void SetScale(int scale);
+    void SetShape(bool squarePixels, bool integerScaling);
 
     // The screen as a PNG at the game's own resolution with the shape of its
     // pixels recorded, under the next free name vormlin-0001.png,
@@ -134,6 +140,10 @@ private:
     std::vector<SharpTap> rowTaps_;
     std::vector<std::uint32_t> shownPixels_;
     std::vector<SDL_Rect> changedParts_;
+
+    // Draws the panel's lines into pixels_, the picture as image_ holds it.
+    void DrawPanel();
+    std::vector<std::string> panelLines_;
 
     // Full screen made by the host: on, and the window's place to go back to.
     bool fullscreenByHost_ = false;

@@ -29,6 +29,16 @@ constexpr std::pair<std::string_view, std::string_view> WindowNames[] = {
 
 }  // namespace
 
+std::string TerminalKeyNamed(std::string_view name) {
+    if (name.size() == 1) return name.front() > ' ' && name.front() < 127 ? std::string(1, Lower(name.front())) : "";
+    std::string_view gameName = name;
+    for (const auto& [windowName, own] : WindowNames) {
+        if (SameWord(name, windowName)) gameName = own;
+    }
+    // A name with Ctrl+ or Alt+, or one of the keypad's, is none of the game's names.
+    return common::GameKeyForName(gameName);
+}
+
 TerminalBindings::TerminalBindings(const std::vector<common::KeyBinding>& keys) {
     for (const common::KeyBinding& binding : keys) {
         std::string_view name = binding.hostKey;
@@ -52,12 +62,7 @@ TerminalBindings::TerminalBindings(const std::vector<common::KeyBinding>& keys) 
             }
         } else {
             if (shift) continue;
-            std::string_view gameName = name;
-            for (const auto& [windowName, own] : WindowNames) {
-                if (SameWord(name, windowName)) gameName = own;
-            }
-            // A name with Ctrl+ or Alt+, or one of the keypad's, is none of the game's names.
-            entry.pcKey = common::GameKeyForName(gameName);
+            entry.pcKey = TerminalKeyNamed(name);
             if (entry.pcKey.empty()) continue;
         }
         entries_.push_back(std::move(entry));

@@ -17,6 +17,10 @@
 
 namespace host::terminal {
 
+// The PC key the terminal reads for the host key `name` (no Shift+, Ctrl+ or
+// Alt+); empty when the terminal sends no such key.
+std::string TerminalKeyNamed(std::string_view name);
+
 class TerminalBindings {
 public:
     TerminalBindings() = default;

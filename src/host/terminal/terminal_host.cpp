@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <optional>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "host/common/exit_status.h"
 #include "host/common/local_time.h"
 #include "host/common/report.h"
@@ -84,7 +86,11 @@ void GameClock::Start() {
 }
 
 TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
-    : options_(std::move(options)), files_(files), painter_(options_.depth), bindings_(options_.keys) {
+    : options_(std::move(options)), files_(files), painter_(options_.depth), bindings_(options_.settings.keys) {
+    for (const common::ActionBinding& action : options_.settings.actions) {
+        if (action.action != common::HostAction::Options) continue;
+        if (std::string key = TerminalKeyNamed(action.hostKey); !key.empty()) panelKeys_.push_back(std::move(key));
+    }
     startHundredths_ = common::LocalHundredthsNow();
     // The game's time begins once the speaker is open.
     clock_.Stop();
@@ -138,6 +144,82 @@ void TerminalHost::Send(const std::string& bytes) {
     bytesWritten_ += bytes.size();
 }
 
+void TerminalHost::PaintPanel(const std::vector<std::string>& lines) {
+    const int count = static_cast<int>(lines.size());
+    const int top = std::max(0, (size_.rows - count) / 2);
+    const int left = std::max(0, (size_.columns - common::PanelColumns) / 2);
+    // Bright white on blue; reversed where the terminal shows no colours.
+    const char* colours = options_.depth == ColourDepth::None ? "\x1b[0;7m" : "\x1b[0;97;44m";
+    for (int i = 0; i < count && top + i < size_.rows; ++i) {
+        out_ += "\x1b[" + std::to_string(top + i + 1) + ';' + std::to_string(left + 1) + 'H' + colours;
+        out_.append(lines[static_cast<std::size_t>(i)], 0,
+                    static_cast<std::size_t>(std::max(0, std::min(common::PanelColumns, size_.columns - left))));
+    }
+    out_ += "\x1b[0m";
+}
+
+void TerminalHost::RunPanel(console::Console& console) {
+    StopClock();
+    common::OptionsPanel panel(options_.settings);
+    bool open = true;
+    bool repaint = true;
+    while (open) {
+        if (repaint) {
+            MaybePaint(console, true);
+            out_.clear();
+            PaintPanel(panel.Lines());
+            Send(out_);
+            // What the terminal shows under the panel is no longer the painter's.
+            painter_.Forget();
+            painted_ = false;
+            repaint = false;
+        }
+        const TerminalDevice::Wake wake = device_.Wait(-1);
+        if (wake.signal) {
+            HandleSignals(console);
+            repaint = true;
+        }
+        if (!wake.input) continue;
+        input_.clear();
+        if (!device_.ReadInput(input_)) End(128 + SIGHUP);
+        keys_.clear();
+        decoder_.Feed(input_, keys_);
+        decoder_.Flush(keys_);
+        for (const TerminalKey& key : keys_) {
+            if (key.kind == TerminalKey::Kind::End) End(0);
+            if (key.kind == TerminalKey::Kind::Suspend) Suspend();
+            if (key.kind != TerminalKey::Kind::Key) continue;
+            const std::string& text = key.text;
+            const bool closes = text == console::EscapeKey ||
+                                std::find(panelKeys_.begin(), panelKeys_.end(), text) != panelKeys_.end();
+            if (closes) {
+                open = false;
+                break;
+            }
+            std::optional<common::PanelKey> press;
+            if (text == console::UpKey || text == "w" || text == "W") press = common::PanelKey::Up;
+            if (text == console::DownKey || text == "s" || text == "S") press = common::PanelKey::Down;
+            if (text == console::LeftKey || text == "a" || text == "A") press = common::PanelKey::Less;
+            if (text == console::RightKey || text == "d" || text == "D" || text == console::EnterKey ||
+                text == console::SpaceKey)
+                press = common::PanelKey::More;
+            if (!press) continue;
+            const std::vector<common::SettingChange> changes = panel.Press(*press);
+            repaint = true;
+            if (changes.empty()) continue;
+            options_.settings = panel.Values();
+            if (speaker_) speaker_->SetVolume(options_.settings.volume);
+            bindings_ = TerminalBindings(options_.settings.keys);
+            if (!options_.settingsPath.empty()) {
+                const common::Result written = common::WriteSettingChanges(options_.settingsPath, changes);
+                panel.SetNote(written.Ok() ? "" : written.Message());
+            }
+        }
+        repaint = repaint || !open;
+    }
+    StartClock();
+}
+
 void TerminalHost::ShowTitle(const std::string& title) {
     if (title.empty() || title == titleShown_) return;
     // The terminal keeps its own title to put back at the end (xterm's title stack).
@@ -185,6 +267,10 @@ void TerminalHost::HandleSignals(console::Console&) {
 void TerminalHost::Deliver(console::Console& console, const TerminalKey& key) {
     switch (key.kind) {
         case TerminalKey::Kind::Key:
+            if (std::find(panelKeys_.begin(), panelKeys_.end(), key.text) != panelKeys_.end()) {
+                RunPanel(console);
+                break;
+            }
             console.TypeKey(bindings_.Typed(key.text));
             break;
         case TerminalKey::Kind::Press:

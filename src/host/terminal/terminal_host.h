@@ -24,6 +24,7 @@
 #include "host/common/rest_pacer.h"
 #include "host/common/speaker.h"
 #include "host/common/wav_writer.h"
+#include "host/common/options_panel.h"
 #include "host/common/settings.h"
 #include "host/terminal/terminal_bindings.h"
 #include "host/terminal/terminal_device.h"
@@ -41,7 +42,11 @@ struct TerminalOptions {
     // terminal is taken (what it says goes to the normal screen); empty, or
     // none opened: the tones go unheard.
     std::function<std::unique_ptr<common::Speaker>(const common::ToneClock& clock)> openSpeaker;
-    std::vector<common::KeyBinding> keys;  // from the settings file (terminal_bindings.h)
+    // The settings file's settings: its key bindings (terminal_bindings.h) and
+    // the options panel's key apply; what the panel changes is written back
+    // into the file at `settingsPath` (empty: nowhere).
+    common::Settings settings;
+    std::string settingsPath;
 };
 
 // The game's clock: real time since it was made, less the time it stood
@@ -117,6 +122,9 @@ private:
     void Suspend();
     // The game's clock stands still from StopClock to the StartClock that
     // matches it; what sounds on the speaker ends where it stopped.
+    // The options panel over the screen until it is closed, the clock stopped.
+    void RunPanel(console::Console& console);
+    void PaintPanel(const std::vector<std::string>& lines);
     // Shows `title` in the terminal's title bar (through out_), unless it shows it already.
     void ShowTitle(const std::string& title);
     void StopClock();
@@ -128,6 +136,7 @@ private:
     KeyDecoder decoder_;
     Painter painter_;
     TerminalBindings bindings_;
+    std::vector<std::string> panelKeys_;  // the keys that open the options panel
     TermScreen screen_;
     TermScreen fitted_;      // the screen on a terminal of the least rows
     std::string caption_;    // the line the fitted screen leaves out, for the title bar

@@ -108,8 +108,10 @@ std::string SolutionScriptText(const ScriptPlan& plan, const std::string& script
             << checked.filename().string() << " (CR LF line ends).\n";
     }
     out << "# The routes were played with the enemy in, from the game's start at 12:00:00 (no --clock),\n"
-        << "# and mended where it gets in the way; vormlin --check says of each level whether the script wins it.\n"
-        << "# The command plays a copy of the levels in a new directory, where the run writes its TOPSCORE.ASC.\n"
+        << "# and mended where it gets in the way; vormlin --check says of each level whether the script "
+           "wins it.\n"
+        << "# The command plays a copy of the levels in a new directory, where the run writes its "
+           "TOPSCORE.ASC.\n"
         << "# Waits: " << Seconds(TitleWaitSeconds) << " s for the title, " << Seconds(FirstLevelWaitSeconds)
         << " s from S to the first move, " << Seconds(NextLevelWaitSeconds)
         << " s from a level's last move to the next level's first\n"

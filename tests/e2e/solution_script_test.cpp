@@ -102,7 +102,9 @@ TEST(SolutionScript, ItsFirstLinePlaysACopyOfTheLevelsAndLeavesTheirDirectoryAsI
     const fs::path elsewhere = NewDir();
     ASSERT_FALSE(elsewhere.empty());
     const std::string path = fs::path(VORMLIN_BINARY).parent_path().string() + ":/usr/bin:/bin";
-    const auto play = RunVormlin(elsewhere, {"-c", "PATH=" + path + " TMPDIR=" + elsewhere.string() + "; " + command.substr(2)}, "/bin/sh");
+    const auto play = RunVormlin(
+        elsewhere, {"-c", "PATH=" + path + " TMPDIR=" + elsewhere.string() + "; " + command.substr(2)},
+        "/bin/sh");
 
     // Then the game wins the level, and the levels' directory holds what it
     // held, without the run's best scores

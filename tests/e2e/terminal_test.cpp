@@ -572,7 +572,8 @@ int RowLeftOut(const std::vector<std::string>& shown, const std::vector<std::str
             if (row == out) continue;
             rest.push_back(want[static_cast<std::size_t>(row)]);
             std::vector<PaneCell> cells;
-            for (const std::string& character : Characters(shown[rest.size() - 1])) cells.push_back({character, {}, {}});
+            for (const std::string& character : Characters(shown[rest.size() - 1]))
+                cells.push_back({character, {}, {}});
             picture.push_back(std::move(cells));
         }
         // The comparison of the full screens, with the row left out shown blank on both.
@@ -586,10 +587,11 @@ int RowLeftOut(const std::vector<std::string>& shown, const std::vector<std::str
 TEST_F(Terminal, OnTwentyFourRowsEveryScreenIsShownWhole) {
     // Given the headless run of a game through the menu, a page, the level,
     // the name entry and the victory
-    RunHeadless("wait 5\ncells menu.cells\nkey i\nwait 0.5\ncells info.cells\nkey SPACE\nwait 0.5\n"
-                "key S\nwait 10\ncells level.cells\nkey d\nwait 0.5\nkey d\nwait 4\ncells name.cells\n"
-                "key ENTER\nwait 12\ncells victory.cells\nkey x\nkey SPACE\nwait 5\ncells title.cells\n"
-                "key ESC\nwait 5\n");
+    RunHeadless(
+        "wait 5\ncells menu.cells\nkey i\nwait 0.5\ncells info.cells\nkey SPACE\nwait 0.5\n"
+        "key S\nwait 10\ncells level.cells\nkey d\nwait 0.5\nkey d\nwait 4\ncells name.cells\n"
+        "key ENTER\nwait 12\ncells victory.cells\nkey x\nkey SPACE\nwait 5\ncells title.cells\n"
+        "key ESC\nwait 5\n");
     // And the program in a terminal of 80 x 24
     TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO", SilentDevice, VORMLIN_BINARY, 24);
     // Each screen shows every row of the headless one but one left out: a
@@ -601,7 +603,8 @@ TEST_F(Terminal, OnTwentyFourRowsEveryScreenIsShownWhole) {
             out = RowLeftOut(PaneRowsOf(game), want);
             if (out < 0) Pause(50);
         }
-        ASSERT_GE(out, 0) << name << ": the pane shows\n" << game.Capture(false) << "\ninstead of\n"
+        ASSERT_GE(out, 0) << name << ": the pane shows\n"
+                          << game.Capture(false) << "\ninstead of\n"
                           << ReadFile(dir_ / "headless" / (name + ".cells"));
         std::string left = want[static_cast<std::size_t>(out)];
         left.erase(0, left.find_first_not_of(' '));
@@ -659,8 +662,9 @@ TEST_F(Terminal, TheOptionsPanelWritesItsChangesIntoTheSettingsFile) {
     game.Keys("Right");
     ASSERT_TRUE(game.WaitForText("< yes")) << game.Capture(false);
     // Then the file holds the changes, and what it held
-    EXPECT_EQ(ReadFile(settings),
-              "# mine\n[sound]\nvolume = 40\n[mystery]\nx = 1\n\n[keys]\nUp = w\nDown = s\nLeft = a\nRight = d\n");
+    EXPECT_EQ(
+        ReadFile(settings),
+        "# mine\n[sound]\nvolume = 40\n[mystery]\nx = 1\n\n[keys]\nUp = w\nDown = s\nLeft = a\nRight = d\n");
     // And Escape gives the menu back whole, the keys never having reached the game
     game.Keys("Escape");
     for (int waited = 0; waited < ScreenWaitMs && game.Capture(false).find("Options") != std::string::npos;
@@ -674,8 +678,9 @@ TEST_F(Terminal, TheOptionsPanelWritesItsChangesIntoTheSettingsFile) {
 
 TEST_F(Terminal, TheKeyBindingsOfTheSettingsFileApplyAsInTheWindow) {
     // Given settings that bind the cursor keys to the game's letters
-    RunHeadless("wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n"
-                "key d\nwait 0.5\ncells moved.cells\nshot moved.png\n");
+    RunHeadless(
+        "wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n"
+        "key d\nwait 0.5\ncells moved.cells\nshot moved.png\n");
     fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
     WriteFile(dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf",
               "# the arrows as the letters\n[keys]\nRight = d\nUp = w\n");

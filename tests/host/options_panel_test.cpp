@@ -59,7 +59,8 @@ TEST(OptionsPanel, ItsLinesAreOfOneWidthAndMarkTheChosenOne) {
     OptionsPanel panel{host::common::Settings{}};
     panel.Press(PanelKey::Down);
     const auto lines = panel.Lines();
-    for (const std::string& line : lines) EXPECT_EQ(line.size(), static_cast<std::size_t>(host::common::PanelColumns)) << line;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.size(), static_cast<std::size_t>(host::common::PanelColumns)) << line;
     int marked = 0;
     for (const std::string& line : lines) marked += line.rfind(" > ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(marked, 1);

@@ -226,7 +226,8 @@ TEST_F(SdlInput, TheOptionsPanelChangesTheSettingsAndNoneOfItsKeysReachTheGame) 
     // And the file holds the changes beside what it held
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              "# mine\n[window]\nscale = 2\n\n[sound]\nvolume = 90\n\n[keys]\nUp = w\nDown = s\nLeft = a\nRight = d\n");
+              "# mine\n[window]\nscale = 2\n\n[sound]\nvolume = 90\n\n[keys]\nUp = w\nDown = s\nLeft = "
+              "a\nRight = d\n");
 }
 
 TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {

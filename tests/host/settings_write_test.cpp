@@ -39,7 +39,8 @@ TEST(SettingsWrite, ChangesOnlyTheSettingsChanged) {
         {"a setting the section lacks, after its last setting",
          file,
          {{"window", "fullscreen", "yes"}},
-         "# my settings\n[window]\nScale = 2   \n; old\nzoom = 9\nfullscreen = yes\n\n[sound]\nvolume = 50\n[keys]\nUp = w\n"},
+         "# my settings\n[window]\nScale = 2   \n; old\nzoom = 9\nfullscreen = yes\n\n[sound]\nvolume = "
+         "50\n[keys]\nUp = w\n"},
         {"a section the file lacks, at its end",
          file,
          {{"screenshots", "upscaled-copy", "no"}},
@@ -47,11 +48,9 @@ TEST(SettingsWrite, ChangesOnlyTheSettingsChanged) {
         {"a binding taken away is commented out",
          file,
          {{"keys", "Up", "w", true}},
-         "# my settings\n[window]\nScale = 2   \n; old\nzoom = 9\n\n[sound]\nvolume = 50\n[keys]\n# Up = w\n"},
-        {"a binding of another key stays",
-         file,
-         {{"keys", "Up", "a", true}},
-         file},
+         "# my settings\n[window]\nScale = 2   \n; old\nzoom = 9\n\n[sound]\nvolume = 50\n[keys]\n# Up = "
+         "w\n"},
+        {"a binding of another key stays", file, {{"keys", "Up", "a", true}}, file},
         {"an empty file", "", {{"sound", "volume", "30"}}, "[sound]\nvolume = 30\n"},
         {"CR LF line ends are kept",
          "[sound]\r\nvolume = 50\r\n",
@@ -99,7 +98,9 @@ TEST_F(SettingsFile, ALinkIsFollowedAndTheFileItLeadsToWritten) {
     const fs::path real = dir_ / "real.conf";
     testsupport::WriteFile(real, "[sound]\nvolume = 10\n");
     fs::create_symlink(real, dir_ / "vormlin.conf");
-    ASSERT_TRUE(host::common::WriteSettingChanges((dir_ / "vormlin.conf").string(), {{"sound", "volume", "20"}}).Ok());
+    ASSERT_TRUE(
+        host::common::WriteSettingChanges((dir_ / "vormlin.conf").string(), {{"sound", "volume", "20"}})
+            .Ok());
     EXPECT_TRUE(fs::is_symlink(dir_ / "vormlin.conf"));
     EXPECT_EQ(Read(real), "[sound]\nvolume = 20\n");
 }

@@ -53,7 +53,8 @@ TEST(TerminalBindings, AHostKeyTypesTheGameKeyBoundToItAndAnyOtherTypesItself) {
 
 TEST(TerminalBindings, WithoutBindingsEveryKeyTypesItself) {
     const TerminalBindings bindings;
-    for (const std::string& key : {std::string("w"), std::string(console::UpKey), std::string(console::EnterKey)})
+    for (const std::string& key :
+         {std::string("w"), std::string(console::UpKey), std::string(console::EnterKey)})
         EXPECT_EQ(bindings.Typed(key), key);
 }
 

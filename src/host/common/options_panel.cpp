@@ -114,7 +114,8 @@ std::vector<SettingChange> OptionsPanel::Press(PanelKey key) {
             return {{"window", "scale", std::to_string(scale)}};
         }
         case Item::Pixels:
-            values_.pixels = values_.pixels == PixelShape::Square ? PixelShape::FourByThree : PixelShape::Square;
+            values_.pixels =
+                values_.pixels == PixelShape::Square ? PixelShape::FourByThree : PixelShape::Square;
             return {{"window", "pixels", SettingWord(values_.pixels)}};
         case Item::IntegerScaling:
             values_.integerScaling = !values_.integerScaling;
@@ -130,7 +131,8 @@ std::vector<SettingChange> OptionsPanel::Press(PanelKey key) {
             const bool walk = !ArrowsWalk(values_.keys);
             std::vector<SettingChange> changes;
             for (const auto& [host, game] : ArrowKeys) {
-                std::erase_if(values_.keys, [&](const KeyBinding& binding) { return binding.hostKey == host; });
+                std::erase_if(values_.keys,
+                              [&](const KeyBinding& binding) { return binding.hostKey == host; });
                 if (walk) values_.keys.push_back(KeyBinding{host, game, 0});
                 changes.push_back(SettingChange{"keys", host, game, !walk});
             }

@@ -357,7 +357,7 @@ std::vector<ActionBinding> Settings::DefaultActionBindings() {
     return {
         {HostAction::Fullscreen, "Alt+Return", 0},  {HostAction::Fullscreen, "Alt+Keypad Enter", 0},
         {HostAction::Screenshot, "PrintScreen", 0}, {HostAction::Screenshot, "F12", 0},
-        {HostAction::Screenshot, "Ctrl+F5", 0},  {HostAction::Options, "F10", 0},
+        {HostAction::Screenshot, "Ctrl+F5", 0},     {HostAction::Options, "F10", 0},
     };
 }
 

@@ -166,7 +166,8 @@ Result WriteSettingChanges(const std::string& path, const std::vector<SettingCha
             text = ReadWhole(in, whole);
         }
         ::close(in);
-        if (!whole) return failed("it is not a plain text file of at most " + std::string(MaxSettingsBytesText));
+        if (!whole)
+            return failed("it is not a plain text file of at most " + std::string(MaxSettingsBytesText));
     } else if (errno != ENOENT) {
         return failed(std::strerror(errno));
     }

@@ -3,8 +3,9 @@
 // options panel or the window's own keys changed goes into the file the player
 // keeps, and nothing else of it changes. A setting's line keeps its place and
 // the way its name is written, with the new value; a setting the file lacks is
-// added after the last line of its section that is not blank (the section at the end of the file when it
-// has none); a key binding taken away is commented out, not deleted. Comments,
+// added after the last line of its section that is not blank (the section at
+// the end of the file when it has none); a key binding taken away is commented
+// out, not deleted. Comments,
 // blank lines, lines the game does not know and the file's line ends stay as
 // they are. The file is replaced whole and at once (a new file beside it,
 // flushed to the disk, then renamed over it), so a crash leaves the old file or

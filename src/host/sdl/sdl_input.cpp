@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "console/keys.h"
-#include "host/common/report.h"
 #include "host/common/options_panel.h"
+#include "host/common/report.h"
 #include "host/common/settings_write.h"
 #include "host/sdl/typed_text.h"
 
@@ -244,7 +244,8 @@ void Input::RunPanel(console::Console& console) {
         video_.SetFullscreen(now.fullscreen);
         if (now.scale != settings_.scale) video_.SetScale(now.scale);
         video_.SetShape(now.pixels == common::PixelShape::Square, now.integerScaling);
-        if (changes.front().section == "keys") bindings_ = Bindings(now.keys, now.actions, now.gamepad, settingsPath_);
+        if (changes.front().section == "keys")
+            bindings_ = Bindings(now.keys, now.actions, now.gamepad, settingsPath_);
         settings_ = now;
         panel.SetNote(Keep(changes) ? "" : "the settings file could not be written");
     }

@@ -337,7 +337,8 @@ void Video::SetShape(bool squarePixels, bool integerScaling) {
 void Video::ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
 
 bool Video::Fullscreen() const {
-    return fullscreenByHost_ || (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+    return fullscreenByHost_ ||
+           (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void Video::SetFullscreen(bool on) {

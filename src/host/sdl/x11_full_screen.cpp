@@ -5,8 +5,8 @@
 #include <dlfcn.h>
 
 #if __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #define VORMLIN_HAS_XLIB 1
 #endif
 
@@ -56,7 +56,8 @@ void ForEachItem(const Xlib& x, Display* display, Window root, const char* prope
 bool WindowManagerDoesFullScreen(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
     Display* display = info.info.x11.display;
     void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (library == nullptr || display == nullptr) {

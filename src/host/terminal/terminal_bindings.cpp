@@ -22,15 +22,16 @@ bool SameWord(std::string_view a, std::string_view b) {
 // The window's names of the keys without a character, and of those with one
 // that have a name, beside the game's own names (settings.h) they are.
 constexpr std::pair<std::string_view, std::string_view> WindowNames[] = {
-    {"Return", "ENTER"},    {"Enter", "ENTER"},       {"Escape", "ESC"},  {"Space", "SPACE"},
-    {"PageUp", "PGUP"},     {"PageDown", "PGDN"},     {"Insert", "INS"},  {"Delete", "DEL"},
+    {"Return", "ENTER"},        {"Enter", "ENTER"},   {"Escape", "ESC"}, {"Space", "SPACE"},
+    {"PageUp", "PGUP"},         {"PageDown", "PGDN"}, {"Insert", "INS"}, {"Delete", "DEL"},
     {"Backspace", "BACKSPACE"}, {"Tab", "TAB"},
 };
 
 }  // namespace
 
 std::string TerminalKeyNamed(std::string_view name) {
-    if (name.size() == 1) return name.front() > ' ' && name.front() < 127 ? std::string(1, Lower(name.front())) : "";
+    if (name.size() == 1)
+        return name.front() > ' ' && name.front() < 127 ? std::string(1, Lower(name.front())) : "";
     std::string_view gameName = name;
     for (const auto& [windowName, own] : WindowNames) {
         if (SameWord(name, windowName)) gameName = own;
@@ -71,7 +72,8 @@ TerminalBindings::TerminalBindings(const std::vector<common::KeyBinding>& keys) 
 
 std::string TerminalBindings::Typed(const std::string& pcKey) const {
     for (const Entry& entry : entries_) {
-        if (pcKey == entry.pcKey || (entry.eitherCase && pcKey.size() == 1 && Lower(pcKey[0]) == entry.pcKey[0]))
+        if (pcKey == entry.pcKey ||
+            (entry.eitherCase && pcKey.size() == 1 && Lower(pcKey[0]) == entry.pcKey[0]))
             return entry.gameKey;
     }
     return pcKey;

@@ -32,7 +32,8 @@ bool BlankRow(const TermScreen& screen, int row, const common::Rgb8& paper) {
 // A quarter block (U+2580-U+259F), which shows picture content.
 bool IsBlock(const TermCell& cell) {
     return cell.length == 3 && cell.text[0] == '\xe2' && cell.text[1] == '\x96' &&
-           static_cast<unsigned char>(cell.text[2]) >= 0x80 && static_cast<unsigned char>(cell.text[2]) <= 0x9f;
+           static_cast<unsigned char>(cell.text[2]) >= 0x80 &&
+           static_cast<unsigned char>(cell.text[2]) <= 0x9f;
 }
 
 }  // namespace
@@ -57,16 +58,18 @@ void FitToLeastRows(const TermScreen& screen, TermScreen& fitted, std::string& c
             text.append(cell.text.data(), cell.length);
         }
         const std::size_t first = text.find_first_not_of(' ');
-        if (!picture && first != std::string::npos) caption = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+        if (!picture && first != std::string::npos)
+            caption = text.substr(first, text.find_last_not_of(' ') + 1 - first);
     }
     // Any further rows beyond the least are left out from the bottom.
     fitted.columns = screen.columns;
     fitted.rows = LeastRows;
     fitted.cells.clear();
-    for (int row = 0; row < screen.rows && fitted.rows * fitted.columns > static_cast<int>(fitted.cells.size());
-         ++row) {
+    for (int row = 0;
+         row < screen.rows && fitted.rows * fitted.columns > static_cast<int>(fitted.cells.size()); ++row) {
         if (row == left) continue;
-        for (int column = 0; column < screen.columns; ++column) fitted.cells.push_back(screen.At(row, column));
+        for (int column = 0; column < screen.columns; ++column)
+            fitted.cells.push_back(screen.At(row, column));
     }
 }
 

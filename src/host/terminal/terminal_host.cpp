@@ -45,7 +45,9 @@ int ColumnsOf(const console::Console& console) {
 }
 
 // A screen of `columns` columns fits (with one row left out on the least rows).
-bool RoomFor(const TerminalSize& size, int columns) { return size.columns >= columns && size.rows >= LeastRows; }
+bool RoomFor(const TerminalSize& size, int columns) {
+    return size.columns >= columns && size.rows >= LeastRows;
+}
 
 // The title bar's text: the characters of the caption, never a control byte.
 std::string TitleText(const std::string& caption) {
@@ -86,10 +88,14 @@ void GameClock::Start() {
 }
 
 TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
-    : options_(std::move(options)), files_(files), painter_(options_.depth), bindings_(options_.settings.keys) {
+    : options_(std::move(options)),
+      files_(files),
+      painter_(options_.depth),
+      bindings_(options_.settings.keys) {
     for (const common::ActionBinding& action : options_.settings.actions) {
         if (action.action != common::HostAction::Options) continue;
-        if (std::string key = TerminalKeyNamed(action.hostKey); !key.empty()) panelKeys_.push_back(std::move(key));
+        if (std::string key = TerminalKeyNamed(action.hostKey); !key.empty())
+            panelKeys_.push_back(std::move(key));
     }
     startHundredths_ = common::LocalHundredthsNow();
     // The game's time begins once the speaker is open.
@@ -152,8 +158,9 @@ void TerminalHost::PaintPanel(const std::vector<std::string>& lines) {
     const char* colours = options_.depth == ColourDepth::None ? "\x1b[0;7m" : "\x1b[0;97;44m";
     for (int i = 0; i < count && top + i < size_.rows; ++i) {
         out_ += "\x1b[" + std::to_string(top + i + 1) + ';' + std::to_string(left + 1) + 'H' + colours;
-        out_.append(lines[static_cast<std::size_t>(i)], 0,
-                    static_cast<std::size_t>(std::max(0, std::min(common::PanelColumns, size_.columns - left))));
+        out_.append(
+            lines[static_cast<std::size_t>(i)], 0,
+            static_cast<std::size_t>(std::max(0, std::min(common::PanelColumns, size_.columns - left))));
     }
     out_ += "\x1b[0m";
 }

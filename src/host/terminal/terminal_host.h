@@ -21,11 +21,11 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/options_panel.h"
 #include "host/common/rest_pacer.h"
+#include "host/common/settings.h"
 #include "host/common/speaker.h"
 #include "host/common/wav_writer.h"
-#include "host/common/options_panel.h"
-#include "host/common/settings.h"
 #include "host/terminal/terminal_bindings.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_fit.h"
@@ -138,8 +138,8 @@ private:
     TerminalBindings bindings_;
     std::vector<std::string> panelKeys_;  // the keys that open the options panel
     TermScreen screen_;
-    TermScreen fitted_;      // the screen on a terminal of the least rows
-    std::string caption_;    // the line the fitted screen leaves out, for the title bar
+    TermScreen fitted_;       // the screen on a terminal of the least rows
+    std::string caption_;     // the line the fitted screen leaves out, for the title bar
     std::string titleShown_;  // what the title bar shows; empty: untouched
     std::string out_;
     std::string input_;

@@ -80,10 +80,10 @@ struct ActionEntry {
 constexpr ActionEntry Actions[] = {
     {HostAction::Fullscreen, "fullscreen", "full screen on and off"},
     {HostAction::Screenshot, "screenshot", "save the screen as a PNG file"},
+    {HostAction::Options, "options", "the options panel, the game standing still meanwhile"},
     {HostAction::VolumeUp, "volume-up", "the volume one step up"},
     {HostAction::VolumeDown, "volume-down", "the volume one step down"},
     {HostAction::SoundPause, "sound-pause", "the sound off and on again (the game's timing kept)"},
-    {HostAction::Options, "options", "the options panel, the game standing still meanwhile"},
 };
 
 std::string_view ShapeName(PixelShape shape) { return shape == PixelShape::Square ? "square" : "4:3"; }

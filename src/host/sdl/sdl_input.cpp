@@ -250,8 +250,6 @@ void Input::RunPanel(console::Console& console) {
         panel.SetNote(Keep(changes) ? "" : "the settings file could not be written");
     }
     video_.ShowPanel(console, {});
-    // What was typed to the panel is not the game's.
-    dropNextText_ = true;
     clock_.Start();
 }
 

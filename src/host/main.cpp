@@ -26,7 +26,7 @@
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/path_text.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
 #include "host/common/script.h"
@@ -36,7 +36,14 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
+#ifdef _WIN32
+#include "host/common/windows_game_files.h"
+#include "host/common/windows_program.h"
+#include "host/common/windows_user_dir.h"
+#else
+#include "host/common/posix_game_files.h"
 #include "host/terminal/terminal_host.h"
+#endif
 
 namespace {
 
@@ -52,12 +59,61 @@ int UsageError(const std::string& message) {
     return Status(ExitStatus::UsageError);
 }
 
+// --- The operating system's side: the arguments, the program's own path, the
+// player's places, the game's files (and on POSIX whether a display is named) ---
+#ifdef _WIN32
+using SystemGameFiles = common::WindowsGameFiles;
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    common::ConnectToStartingConsole();
+    return common::WindowsProgramArguments();
+}
+
+std::string ExecutablePath(const char*) { return common::WindowsExecutablePath(); }
+
+Result UserGameDirPath(std::string& where) { return common::WindowsUserGameDirPath(where); }
+
+std::string BundledDataDir(const char* argv0) {
+    return common::WindowsBundledDataDir(ExecutablePath(argv0), VORMLIN_SOURCE_DATA_DIR);
+}
+
+std::string SettingsFilePath() { return common::WindowsSettingsFilePath(); }
+#else
+using SystemGameFiles = common::PosixGameFiles;
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
 std::string ExecutablePath(const char* argv0) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) return self.string();
     return argv0 != nullptr ? argv0 : "";
 }
+
+Result UserGameDirPath(std::string& where) {
+    return common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
+}
+
+std::string BundledDataDir(const char* argv0) {
+    return common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX, VORMLIN_INSTALL_DATA_DIR,
+                                  VORMLIN_SOURCE_DATA_DIR);
+}
+
+std::string SettingsFilePath() {
+    return common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+#endif
 
 // Makes sure the recording can be written before anything starts, so a bad
 // --wav path is reported at once rather than after a whole run.
@@ -74,12 +130,8 @@ Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* ar
     if (!options.gameDir.empty()) return common::EnterGameDir(options.gameDir);
     if (!options.userDir) return Result::Done();
     std::string where;
-    if (const Result found =
-            common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
-        !found.Ok())
-        return found;
-    const std::string bundled = common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX,
-                                                       VORMLIN_INSTALL_DATA_DIR, VORMLIN_SOURCE_DATA_DIR);
+    if (const Result found = UserGameDirPath(where); !found.Ok()) return found;
+    const std::string bundled = BundledDataDir(argv0);
     std::vector<std::string> warnings;
     const Result prepared = common::PrepareUserGameDir(where, bundled, warnings);
     for (const std::string& warning : warnings) common::Report(warning);
@@ -178,7 +230,7 @@ MadeHost MakeHeadless(HostSetup& setup) {
 // warnings: the run goes on with the defaults.
 common::SettingsRead ReadSettings(const common::CommandLine& options) {
     common::SettingsRead read;
-    read.path = common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    read.path = SettingsFilePath();
     common::ReadSettingsFile(read);
     common::ApplyCommandLine(options, read);
     return read;
@@ -188,11 +240,6 @@ common::SettingsRead ReadSettings(const common::CommandLine& options) {
 void ReadAndReportSettings(HostSetup& setup) {
     setup.settings = ReadSettings(setup.options);
     for (const std::string& warning : setup.settings.warnings) common::Report(warning);
-}
-
-Result PrepareTerminal(HostSetup& setup) {
-    ReadAndReportSettings(setup);
-    return Result::Done();
 }
 
 Result PrepareWindow(HostSetup& setup) {
@@ -222,14 +269,14 @@ void* WindowModuleEntry(const std::string& executablePath, const char* entry, st
     }
     if (found == nullptr) {
         why = std::string("its module ") + host::sdl::WindowModuleFileName +
-              " is not installed (looked for " + candidates[1].string() + ")";
+              " is not installed (looked for " + common::PathText(candidates[1]) + ")";
         return nullptr;
     }
     void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
     void* address = module != nullptr ? ::dlsym(module, entry) : nullptr;
     if (address == nullptr) {
         const char* reason = ::dlerror();
-        why = reason != nullptr ? reason : found->string();
+        why = reason != nullptr ? reason : common::PathText(*found);
     }
     return address;
 }
@@ -294,16 +341,23 @@ MadeHost MakeWindow(HostSetup& setup) {
 }
 
 // --- The terminal ---
+#ifdef _WIN32
+// The game plays in its window on Windows; a console is no terminal for it.
+bool TerminalByDefault() { return false; }
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
+Result PrepareTerminal(HostSetup&) {
+    return Result::Failed("--terminal: the game does not play in a Windows console; it plays in its window");
+}
+
+MadeHost MakeTerminal(HostSetup&) { return MadeHost{}; }
+#else
+Result PrepareTerminal(HostSetup& setup) {
+    ReadAndReportSettings(setup);
+    return Result::Done();
 }
 
 // Without a display, a program started in a terminal plays there.
-bool TerminalByDefault() {
-    return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && host::terminal::TerminalDevice::BothAreTerminals();
-}
+bool TerminalByDefault() { return !DisplayNamed() && host::terminal::TerminalDevice::BothAreTerminals(); }
 
 MadeHost MakeTerminal(HostSetup& setup) {
     if (!setup.options.terminal) {
@@ -344,6 +398,7 @@ MadeHost MakeTerminal(HostSetup& setup) {
     return MadeHost{std::move(made), [terminal] { terminal->Finish(); },
                     [terminal] { return terminal->Finish(); }};
 }
+#endif
 
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
@@ -364,7 +419,7 @@ void TellOfAMissingIndex(const common::CommandLine& options, const std::filesyst
     const std::string index =
         frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
     common::Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
-                   startDir.string() +
+                   common::PathText(startDir) +
                    "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
                    "the levels in DIR");
 }
@@ -379,8 +434,7 @@ const HostChoice& ChooseHost(const common::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     const common::CommandLineResult parsed = common::ParseCommandLine(args);
     if (!parsed.options) return UsageError(parsed.error);
     const common::CommandLine& options = *parsed.options;
@@ -392,7 +446,7 @@ int main(int argc, char** argv) {
         std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
         return Status(ExitStatus::Success);
     }
-    common::PosixGameFiles gameFiles;
+    SystemGameFiles gameFiles;
     if (options.check) {
         // The level checker reads and reports; it never starts the game.
         checker::CheckOptions check;
@@ -416,7 +470,7 @@ int main(int argc, char** argv) {
     }
     HostSetup setup{options,
                     common::SettingsRead{},
-                    startDir.string(),
+                    common::PathText(startDir),
                     common::FromStartDir(startDir, options.scriptPath),
                     common::FromStartDir(startDir, options.wavPath),
                     gameFiles,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/posix_game_files.h"
 #include "support/test_files.h"
 
 namespace {
@@ -79,14 +80,15 @@ protected:
         return text.str();
     }
     fs::path dir_;
+    host::common::PosixGameFiles files_;
 };
 
 TEST_F(SettingsFile, IsMadeWithItsDirectoryAndReplacedWholeLeavingNothingBeside) {
     const fs::path path = dir_ / "config" / "vormlin" / "vormlin.conf";
-    ASSERT_TRUE(host::common::WriteSettingChanges(path.string(), {{"sound", "volume", "40"}}).Ok());
+    ASSERT_TRUE(host::common::WriteSettingChanges(files_, path.string(), {{"sound", "volume", "40"}}).Ok());
     EXPECT_EQ(Read(path), "[sound]\nvolume = 40\n");
     ::chmod(path.c_str(), 0600);
-    ASSERT_TRUE(host::common::WriteSettingChanges(path.string(), {{"sound", "volume", "50"}}).Ok());
+    ASSERT_TRUE(host::common::WriteSettingChanges(files_, path.string(), {{"sound", "volume", "50"}}).Ok());
     EXPECT_EQ(Read(path), "[sound]\nvolume = 50\n");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -95,11 +97,13 @@ TEST_F(SettingsFile, IsMadeWithItsDirectoryAndReplacedWholeLeavingNothingBeside)
 }
 
 TEST_F(SettingsFile, ALinkIsFollowedAndTheFileItLeadsToWritten) {
-    const fs::path real = dir_ / "real.conf";
+    // (a settings file kept with the player's other ones, linked into place)
+    fs::create_directory(dir_ / "dotfiles");
+    const fs::path real = dir_ / "dotfiles" / "vormlin.conf";
     testsupport::WriteFile(real, "[sound]\nvolume = 10\n");
     fs::create_symlink(real, dir_ / "vormlin.conf");
     ASSERT_TRUE(
-        host::common::WriteSettingChanges((dir_ / "vormlin.conf").string(), {{"sound", "volume", "20"}})
+        host::common::WriteSettingChanges(files_, (dir_ / "vormlin.conf").string(), {{"sound", "volume", "20"}})
             .Ok());
     EXPECT_TRUE(fs::is_symlink(dir_ / "vormlin.conf"));
     EXPECT_EQ(Read(real), "[sound]\nvolume = 20\n");
@@ -111,7 +115,7 @@ TEST_F(SettingsFile, OneThatCannotBeReadWholeIsLeftAlone) {
     const fs::path directory = dir_ / "directory.conf";
     fs::create_directory(directory);
     for (const fs::path& path : {large, directory}) {
-        const auto result = host::common::WriteSettingChanges(path.string(), {{"sound", "volume", "20"}});
+        const auto result = host::common::WriteSettingChanges(files_, path.string(), {{"sound", "volume", "20"}});
         EXPECT_FALSE(result.Ok()) << path;
         EXPECT_NE(result.Message().find(path.string()), std::string::npos) << result.Message();
     }

@@ -1,11 +1,5 @@
 #include "host/common/settings_write.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace host::common {
@@ -54,38 +48,6 @@ LineRead Read(std::string_view line) {
     read.name = Trim(line.substr(0, equals));
     read.value = Trim(line.substr(equals + 1));
     return read;
-}
-
-std::string ReadWhole(int fd, bool& whole) {
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            whole = false;
-            return text;
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > MaxSettingsBytes) {
-            whole = false;
-            return text;
-        }
-    }
-    whole = true;
-    return text;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 }  // namespace
@@ -142,56 +104,33 @@ std::string ChangedSettingsText(std::string_view text, const std::vector<Setting
     return out;
 }
 
-Result WriteSettingChanges(const std::string& path, const std::vector<SettingChange>& changes) {
+Result WriteSettingChanges(console::GameFiles& files, const std::string& path,
+                           const std::vector<SettingChange>& changes) {
     if (path.empty()) return Result::Failed("there is no place for a settings file (HOME is not set)");
     const auto failed = [&](const std::string& what) {
         return Result::Failed("cannot write the settings file " + path + ": " + what);
     };
-    // A link is followed: the file it leads to is the one written.
     std::error_code error;
-    fs::path target = path;
-    if (fs::is_symlink(fs::symlink_status(target, error))) target = fs::weakly_canonical(target, error);
-    if (error && error != std::errc::no_such_file_or_directory) return failed(error.message());
-    error.clear();
-    fs::create_directories(target.parent_path(), error);
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, error);
     if (error) return failed(error.message());
     std::string text;
-    mode_t mode = 0644;
-    const int in = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in >= 0) {
-        struct stat info {};
-        bool whole = false;
-        if (::fstat(in, &info) == 0 && S_ISREG(info.st_mode)) {
-            mode = info.st_mode & 07777;
-            text = ReadWhole(in, whole);
-        }
-        ::close(in);
-        if (!whole)
-            return failed("it is not a plain text file of at most " + std::string(MaxSettingsBytesText));
-    } else if (errno != ENOENT) {
-        return failed(std::strerror(errno));
+    switch (files.ReadAll(path, MaxSettingsBytes, text)) {
+        case console::FileResult::Done:
+            break;
+        case console::FileResult::NotFound:
+            text.clear();
+            break;
+        case console::FileResult::TooLarge:
+            return failed("it is larger than " + std::string(MaxSettingsBytesText));
+        case console::FileResult::NotPlainFile:
+            return failed("it is not a plain file");
+        case console::FileResult::CannotOpen:
+        case console::FileResult::CannotWrite:
+            return failed("it cannot be read");
     }
-    const std::string changed = ChangedSettingsText(text, changes);
-    const std::string temporary = target.string() + ".new-" + std::to_string(::getpid());
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (out < 0) return failed(std::strerror(errno));
-    const bool written = WriteAll(out, changed) && ::fsync(out) == 0;
-    const int saved = errno;
-    if (::close(out) != 0 || !written) {
-        ::unlink(temporary.c_str());
-        return failed(std::strerror(written ? errno : saved));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        return failed(std::strerror(renameError));
-    }
-    // The rename itself on the disk.
-    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (files.Replace(path, ChangedSettingsText(text, changes)) != console::FileResult::Done)
+        return failed("the new file could not be put in its place; the old one is as it was");
     return Result::Done();
 }
 

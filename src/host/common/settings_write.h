@@ -7,16 +7,17 @@
 // the end of the file when it has none); a key binding taken away is commented
 // out, not deleted. Comments,
 // blank lines, lines the game does not know and the file's line ends stay as
-// they are. The file is replaced whole and at once (a new file beside it,
-// flushed to the disk, then renamed over it), so a crash leaves the old file or
+// they are. The file is replaced whole and at once, as the game replaces its
+// score file (console::GameFiles::Replace), so a crash leaves the old file or
 // the new one, never a part; a file that cannot be read whole (too large, not
-// a plain file) is left alone. Plain text work and POSIX files; nothing here
-// knows of a host.
+// a plain file) is left alone. Plain text work and the game files' own system
+// calls; nothing here knows of a host.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/game_files.h"
 #include "host/common/result.h"
 #include "host/common/settings.h"
 
@@ -32,9 +33,10 @@ struct SettingChange {
 // `text` (a settings file, possibly empty) with `changes` made.
 std::string ChangedSettingsText(std::string_view text, const std::vector<SettingChange>& changes);
 
-// Makes `changes` in the settings file at `path` (made, with its directory,
-// when it is not there yet).
-Result WriteSettingChanges(const std::string& path, const std::vector<SettingChange>& changes);
+// Makes `changes` in the settings file at `path` through `files` (the file
+// made, with its directory, when it is not there yet).
+Result WriteSettingChanges(console::GameFiles& files, const std::string& path,
+                           const std::vector<SettingChange>& changes);
 
 // The settings file's words for the values the panel and the window change.
 std::string SettingWord(bool yes);

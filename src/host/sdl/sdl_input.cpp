@@ -254,8 +254,8 @@ void Input::RunPanel(console::Console& console) {
 }
 
 bool Input::Keep(const std::vector<common::SettingChange>& changes) {
-    if (settingsPath_.empty()) return true;
-    const common::Result written = common::WriteSettingChanges(settingsPath_, changes);
+    if (settingsPath_.empty() || files_ == nullptr) return true;
+    const common::Result written = common::WriteSettingChanges(*files_, settingsPath_, changes);
     if (!written.Ok() && !keepFailed_) common::Report(written.Message());
     keepFailed_ = keepFailed_ || !written.Ok();
     return written.Ok();

@@ -45,16 +45,17 @@ class Input {
 public:
     // `settings` are the ones the window started with, for the options panel;
     // what the window's own keys and the panel change is written back into the
-    // settings file at `settingsPath` (empty: nowhere).
+    // settings file at `settingsPath` (empty: nowhere) through `files`.
     Input(Video& video, Audio& audio, RunClock& clock, Bindings bindings, common::Settings settings = {},
-          std::string settingsPath = {})
+          std::string settingsPath = {}, console::GameFiles* files = nullptr)
         : video_(video),
           audio_(audio),
           clock_(clock),
           bindings_(std::move(bindings)),
           gamepads_(bindings_),
           settings_(std::move(settings)),
-          settingsPath_(std::move(settingsPath)) {}
+          settingsPath_(std::move(settingsPath)),
+          files_(files) {}
 
     const Bindings& KeyBindings() const { return bindings_; }
     // Lets go of every gamepad (before SDL stops).
@@ -93,6 +94,7 @@ private:
     KeyReceiver* receiver_ = nullptr;
     common::Settings settings_;
     std::string settingsPath_;
+    console::GameFiles* files_ = nullptr;
     bool keepFailed_ = false;
 };
 

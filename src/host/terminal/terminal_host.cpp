@@ -218,7 +218,7 @@ void TerminalHost::RunPanel(console::Console& console) {
             if (speaker_) speaker_->SetVolume(options_.settings.volume);
             bindings_ = TerminalBindings(options_.settings.keys);
             if (!options_.settingsPath.empty()) {
-                const common::Result written = common::WriteSettingChanges(options_.settingsPath, changes);
+                const common::Result written = common::WriteSettingChanges(files_, options_.settingsPath, changes);
                 panel.SetNote(written.Ok() ? "" : written.Message());
             }
         }

@@ -486,6 +486,16 @@ std::string ReadmeTerminalPicture() {
     return readme.substr(start + 8, end - start - 8);
 }
 
+// The program has ended, its exit banner whole on the normal screen.
+void ExpectTheExitBanner(const TerminalGame& game) {
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
+    const std::string after = game.Capture(false);
+    for (const std::string& line : Lines(ReadFile(ScreensDir / "banner.txt"))) {
+        if (line.empty()) continue;
+        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    }
+}
+
 TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
     // Given the headless run of a whole game, and the program in a terminal
     RunHeadless(HeadlessGame);
@@ -529,12 +539,7 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
 
     // The exit banner stays on the normal screen above what comes after it,
     // and the terminal is as it was.
-    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
-    const std::string after = game.Capture(false);
-    for (const std::string& line : Lines(ReadFile(ScreensDir / "banner.txt"))) {
-        if (line.empty()) continue;
-        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
-    }
+    ExpectTheExitBanner(game);
     EXPECT_EQ(game.Tmux("display -p '#{alternate_on}'"), "0\n");
     const std::string stty = SttyWords(dir_ / "terminal");
     for (const char* setting : {" icanon ", " echo ", " isig ", " icrnl ", " opost "}) {
@@ -638,12 +643,7 @@ TEST_F(Terminal, OnTwentyFourRowsEveryScreenIsShownWhole) {
     expect("title", false);
     // And the exit banner stays whole on the normal screen
     game.Keys("Escape");
-    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
-    const std::string after = game.Capture(false);
-    for (const std::string& line : Lines(ReadFile(ScreensDir / "banner.txt"))) {
-        if (line.empty()) continue;
-        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
-    }
+    ExpectTheExitBanner(game);
 }
 
 TEST_F(Terminal, TheOptionsPanelWritesItsChangesIntoTheSettingsFile) {

@@ -604,4 +604,8 @@ std::string SettingsTemplate(const SettingsRead& read) {
     return out;
 }
 
+std::string SettingWord(bool yes) { return YesNo(yes); }
+std::string SettingWord(PixelShape shape) { return std::string(ShapeName(shape)); }
+std::string SettingWord(Renderer renderer) { return std::string(RendererName(renderer)); }
+
 }  // namespace host::common

@@ -115,6 +115,11 @@ std::string GameKeyForName(std::string_view name);
 // The name of a game key as the settings write it.
 std::string NameOfGameKey(std::string_view key);
 
+// The settings file's words for a yes-or-no value, a pixels' shape, a renderer.
+std::string SettingWord(bool yes);
+std::string SettingWord(PixelShape shape);
+std::string SettingWord(Renderer renderer);
+
 // The names of the actions and of the gamepad's controls.
 std::string_view ActionName(HostAction action);
 const std::vector<std::string_view>& PadControlNames();

@@ -134,18 +134,4 @@ Result WriteSettingChanges(console::GameFiles& files, const std::string& path,
     return Result::Done();
 }
 
-std::string SettingWord(bool yes) { return yes ? "yes" : "no"; }
-std::string SettingWord(PixelShape shape) { return shape == PixelShape::Square ? "square" : "4:3"; }
-std::string SettingWord(Renderer renderer) {
-    switch (renderer) {
-        case Renderer::Software:
-            return "software";
-        case Renderer::Accelerated:
-            return "accelerated";
-        case Renderer::Auto:
-            break;
-    }
-    return "auto";
-}
-
 }  // namespace host::common

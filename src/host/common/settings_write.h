@@ -38,9 +38,4 @@ std::string ChangedSettingsText(std::string_view text, const std::vector<Setting
 Result WriteSettingChanges(console::GameFiles& files, const std::string& path,
                            const std::vector<SettingChange>& changes);
 
-// The settings file's words for the values the panel and the window change.
-std::string SettingWord(bool yes);
-std::string SettingWord(PixelShape shape);
-std::string SettingWord(Renderer renderer);
-
 }  // namespace host::common

@@ -150,6 +150,14 @@ void TerminalHost::Send(const std::string& bytes) {
     bytesWritten_ += bytes.size();
 }
 
+void TerminalHost::ReadKeysNow() {
+    input_.clear();
+    if (!device_.ReadInput(input_)) End(128 + SIGHUP);
+    keys_.clear();
+    decoder_.Feed(input_, keys_);
+    decoder_.Flush(keys_);
+}
+
 void TerminalHost::PaintPanel(const std::vector<std::string>& lines) {
     const int count = static_cast<int>(lines.size());
     const int top = std::max(0, (size_.rows - count) / 2);
@@ -187,11 +195,7 @@ void TerminalHost::RunPanel(console::Console& console) {
             repaint = true;
         }
         if (!wake.input) continue;
-        input_.clear();
-        if (!device_.ReadInput(input_)) End(128 + SIGHUP);
-        keys_.clear();
-        decoder_.Feed(input_, keys_);
-        decoder_.Flush(keys_);
+        ReadKeysNow();
         for (const TerminalKey& key : keys_) {
             if (key.kind == TerminalKey::Kind::End) End(0);
             if (key.kind == TerminalKey::Kind::Suspend) Suspend();
@@ -334,11 +338,7 @@ void TerminalHost::WaitForRoom(console::Console& console) {
         }
         if (wake.input) {
             // Keys typed meanwhile are not the game's, but Ctrl+C and Ctrl+Z still work.
-            input_.clear();
-            if (!device_.ReadInput(input_)) End(128 + SIGHUP);
-            keys_.clear();
-            decoder_.Feed(input_, keys_);
-            decoder_.Flush(keys_);
+            ReadKeysNow();
             for (const TerminalKey& key : keys_) {
                 if (key.kind == TerminalKey::Kind::End) End(0);
                 if (key.kind == TerminalKey::Kind::Suspend) {

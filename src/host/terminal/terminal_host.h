@@ -122,6 +122,9 @@ private:
     void Suspend();
     // The game's clock stands still from StopClock to the StartClock that
     // matches it; what sounds on the speaker ends where it stopped.
+    // The keys of the bytes waiting, read into keys_ as they stand (a lone
+    // Escape is the Escape key), while the game does not take them.
+    void ReadKeysNow();
     // The options panel over the screen until it is closed, the clock stopped.
     void RunPanel(console::Console& console);
     void PaintPanel(const std::vector<std::string>& lines);

@@ -26,6 +26,7 @@
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
+#include "host/common/own_files.h"
 #include "host/common/path_text.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
@@ -174,6 +175,8 @@ struct HostSetup {
     host::common::ScriptResult script;  // read by the headless host's or the replay's preparation
     std::string recordPath;             // from where the program was started
     std::string replayPath;             // from where the program was started
+    // The game's own files where it plays: no capture of the run replaces them.
+    const common::OwnFiles* ownFiles = nullptr;
 };
 
 struct MadeHost {
@@ -218,6 +221,7 @@ MadeHost MakeHeadless(HostSetup& setup) {
     headlessOptions.startHundredths = setup.options.startHundredths;
     headlessOptions.scriptName = setup.options.scriptPath;
     headlessOptions.captureDir = setup.startDir;
+    headlessOptions.ownFiles = setup.ownFiles;
     headlessOptions.wavPath = setup.wavPath;
     auto made =
         std::make_unique<host::headless::HeadlessHost>(std::move(setup.script), headlessOptions, setup.files);
@@ -325,7 +329,9 @@ MadeHost MakeWindow(HostSetup& setup) {
     if (!setup.replayPath.empty()) {
         windowOptions.replay = &setup.script.commands;
         windowOptions.replayName = setup.options.replayPath;
-        windowOptions.captureDir = setup.startDir;
+        // Captures from someone else's script go where the player's screenshots go.
+        windowOptions.captureDir = windowOptions.screenshotDir;
+        windowOptions.ownFiles = setup.ownFiles;
         // A replay starts at the clock it was recorded at, unless told otherwise.
         windowOptions.startHundredths =
             setup.options.clockGiven ? setup.options.startHundredths
@@ -424,6 +430,27 @@ void TellOfAMissingIndex(const common::CommandLine& options, const std::filesyst
                    "the levels in DIR");
 }
 
+// The game's own files in the current directory and the settings file.
+common::OwnFiles OwnFilesHere(console::GameFiles& files, const common::CommandLine& options) {
+    common::OwnFiles own;
+    own.AddGameDirectory(
+        files, frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile);
+    own.Add(files, common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    return own;
+}
+
+// Whether the output `path` that the player named as `shown` would replace
+// one of the game's own files; it says so.
+bool ReplacesAnOwnFile(const common::OwnFiles& own, const std::string& what, const std::string& shown,
+                       const std::string& path) {
+    if (path.empty()) return false;
+    const std::string replaced = own.Replaced(path);
+    if (replaced.empty()) return false;
+    common::Report(what + " '" + shown + "' would replace the game's own file '" + replaced +
+                   "'; name another file");
+    return true;
+}
+
 const HostChoice& ChooseHost(const common::CommandLine& options) {
     for (const HostChoice& choice : Hosts) {
         if (choice.applies(options)) return choice;
@@ -448,6 +475,9 @@ int main(int argc, char** argv) {
     }
     SystemGameFiles gameFiles;
     if (options.check) {
+        if (ReplacesAnOwnFile(OwnFilesHere(gameFiles, options), "the solution script", options.solutionPath,
+                              options.solutionPath))
+            return Status(ExitStatus::UsageError);
         // The level checker reads and reports; it never starts the game.
         checker::CheckOptions check;
         check.solutionPath = options.solutionPath;
@@ -482,6 +512,11 @@ int main(int argc, char** argv) {
 
     if (!common::ReportIfFailed(EnterWhereTheGamePlays(options, argv[0])))
         return Status(ExitStatus::SetupFailure);
+    const common::OwnFiles ownFiles = OwnFilesHere(gameFiles, options);
+    setup.ownFiles = &ownFiles;
+    if (ReplacesAnOwnFile(ownFiles, "the sound recording", options.wavPath, setup.wavPath) ||
+        ReplacesAnOwnFile(ownFiles, "the recording", options.recordPath, setup.recordPath))
+        return Status(ExitStatus::UsageError);
     if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
         common::Report("cannot write the sound recording '" + options.wavPath + "'");
         return Status(ExitStatus::SetupFailure);

@@ -102,7 +102,9 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
         if (!recorder->Ok()) common::Report("cannot write the recording: " + recorder->Error());
         scripted_ = std::make_unique<ScriptedRun>(std::move(recorder));
     } else if (options.replay != nullptr) {
-        scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName, options.captureDir);
+        scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName,
+                                                  common::CapturePlace{common::CapturePlace::Rule::NewByName,
+                                                                       options.captureDir, options.ownFiles});
     }
     ready_ = common::ReportIfFailed(Open());
     input_ = std::make_unique<Input>(

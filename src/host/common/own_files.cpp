@@ -1,11 +1,9 @@
 #include "host/common/own_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <filesystem>
 #include <system_error>
+
+#include "host/common/path_text.h"
 
 namespace host::common {
 
@@ -23,24 +21,34 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+// A path as text with `/` between its names, as every path here is compared.
+std::string GenericText(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 std::string ReachedPath(const std::string& path) {
     std::error_code error;
-    fs::path reached = fs::absolute(path.empty() ? fs::path(".") : fs::path(path), error);
-    if (error) reached = fs::path(path);
+    const fs::path given = path.empty() ? fs::path(".") : PathFromText(path);
+    fs::path reached = fs::absolute(given, error);
+    if (error) reached = given;
     for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat info {};
-        if (::lstat(reached.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (!fs::is_symlink(fs::symlink_status(reached, error))) break;
         const fs::path target = fs::read_symlink(reached, error);
         if (error) break;
         reached = target.is_absolute() ? target : reached.parent_path() / target;
     }
     const fs::path name = reached.filename();
-    if (name.empty() || name == "." || name == "..") return fs::weakly_canonical(reached, error).string();
-    const fs::path directory = fs::weakly_canonical(reached.parent_path(), error);
-    if (error) return reached.lexically_normal().string();
-    return (directory / name).string();
+    fs::path whole;
+    if (name.empty() || name == "." || name == "..") {
+        whole = fs::weakly_canonical(reached, error);
+    } else {
+        const fs::path directory = fs::weakly_canonical(reached.parent_path(), error);
+        whole = error ? reached.lexically_normal() : directory / name;
+    }
+    return GenericText(whole);
 }
 
 bool IsWithin(const std::string& path, const std::string& dir) {
@@ -50,17 +58,14 @@ bool IsWithin(const std::string& path, const std::string& dir) {
 }
 
 void OwnFiles::Note(const std::string& shown, const std::string& path) {
-    const fs::path reached(ReachedPath(path));
+    const fs::path reached = PathFromText(ReachedPath(path));
+    std::error_code error;
     Own own;
     own.shown = shown;
-    own.directory = reached.parent_path().string();
-    own.lowerName = LowerAscii(reached.filename().string());
-    struct stat info {};
-    if (::stat(reached.c_str(), &info) == 0) {
-        own.exists = true;
-        own.device = info.st_dev;
-        own.inode = info.st_ino;
-    }
+    own.directory = GenericText(reached.parent_path());
+    own.lowerName = LowerAscii(PathText(reached.filename()));
+    own.reached = PathText(reached);
+    own.exists = fs::exists(reached, error);
     own_.push_back(std::move(own));
 }
 
@@ -72,14 +77,15 @@ void OwnFiles::Add(console::GameFiles& files, const std::string& name) {
 }
 
 std::string OwnFiles::Replaced(const std::string& path) const {
-    const fs::path reached(ReachedPath(path));
-    const std::string directory = reached.parent_path().string();
-    const std::string lowerName = LowerAscii(reached.filename().string());
-    struct stat info {};
-    const bool exists = ::stat(reached.c_str(), &info) == 0;
+    const fs::path reached = PathFromText(ReachedPath(path));
+    const std::string directory = GenericText(reached.parent_path());
+    const std::string lowerName = LowerAscii(PathText(reached.filename()));
+    std::error_code error;
+    const bool exists = fs::exists(reached, error);
     for (const Own& own : own_) {
         if (own.directory == directory && own.lowerName == lowerName) return own.shown;
-        if (exists && own.exists && own.device == info.st_dev && own.inode == info.st_ino) return own.shown;
+        // The same file under another name: a hard link, or a name in another letter case.
+        if (exists && own.exists && fs::equivalent(reached, PathFromText(own.reached), error)) return own.shown;
     }
     return {};
 }

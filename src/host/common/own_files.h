@@ -7,8 +7,6 @@
 // is followed through its links to the file a write would reach. Reads the
 // level index through the game's field reader; writes nothing.
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -18,7 +16,8 @@ namespace host::common {
 
 // The absolute path a write of `path` reaches: relative ones taken from the
 // current directory, every link on the way followed (a link at the end too,
-// also one that leads nowhere yet), "." and ".." resolved.
+// also one that leads nowhere yet), "." and ".." resolved. Written with `/`
+// between its names on every system.
 std::string ReachedPath(const std::string& path);
 
 // Whether `path` (absolute, as ReachedPath gives it) is `dir` or lies below it.
@@ -42,9 +41,8 @@ private:
         std::string shown;      // the name as noted
         std::string directory;  // where it is (or would be), absolute
         std::string lowerName;  // its name in lower case
+        std::string reached;    // the path a write reaches, to compare files by identity
         bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
     };
     void Note(const std::string& shown, const std::string& path);
 

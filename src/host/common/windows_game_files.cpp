@@ -1,5 +1,7 @@
 #include "host/common/windows_game_files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <chrono>
@@ -234,6 +236,18 @@ FileResult WindowsGameFiles::Failed(FileResult result, std::string why) {
 // Deliberate (quirks: names in any case): Windows itself finds a name in any
 // letter case and with either slash.
 std::string WindowsGameFiles::Find(const std::string& name) { return name; }
+
+// A plain file opened as the game's files are, as a C library descriptor for
+// the readers that take one (the key script).
+FileResult OpenPlainFileForReading(const std::string& path, int& fd) {
+    fd = -1;
+    Handle file;
+    if (const FileResult result = OpenPlainFile(path, file); result != FileResult::Done) return result;
+    fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return FileResult::CannotOpen;
+    file.Release();  // the descriptor owns it now
+    return FileResult::Done;
+}
 
 FileResult WindowsGameFiles::Open(const std::string& path, std::unique_ptr<console::FileInput>& file) {
     file.reset();

@@ -26,6 +26,7 @@
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
+#include "host/common/level_link.h"
 #include "host/common/posix_game_files.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
@@ -390,6 +391,13 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::Success);
     }
     common::PosixGameFiles gameFiles;
+    if (!options.exportLinkIndex.empty()) {
+        std::string link;
+        if (!common::ReportIfFailed(common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
+            return Status(ExitStatus::SetupFailure);
+        std::printf("%s\n", link.c_str());
+        return Status(ExitStatus::Success);
+    }
     if (options.check) {
         // The level checker reads and reports; it never starts the game.
         checker::CheckOptions check;

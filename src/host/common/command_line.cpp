@@ -170,6 +170,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.checkSeconds = *seconds;
         } else if (name == "--par" && noValue()) {
             options.par = true;
+        } else if (name == "--export-link") {
+            if (!takesValue(options.exportLinkIndex)) return fail("--export-link needs a level index");
+        } else if (name == "--page-url") {
+            if (!takesValue(options.pageUrl)) return fail("--page-url needs the page's address");
         } else if (name == "--print-config" && noValue()) {
             options.printConfig = true;
         } else if (name == "--help" && noValue()) {
@@ -201,6 +205,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return fail(std::string(options.recordPath.empty() ? "--replay" : "--record") +
                     " is for the window, not for --terminal");
     }
+    if (!options.pageUrl.empty() && options.exportLinkIndex.empty())
+        return fail("--page-url goes with --export-link INDEX");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
         return fail("--headless needs --script FILE");
@@ -219,6 +225,7 @@ std::string UsageText() {
            "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
            "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
+           "       vormlin --export-link INDEX [--page-url URL]\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
@@ -238,6 +245,8 @@ std::string UsageText() {
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"
            "  --check-seconds N     with --check: the time the whole check may take (300)\n"
+           "  --export-link INDEX   print the link part (after #) that carries a level set\n"
+           "  --page-url URL        with --export-link: print the whole link to the page\n"
            "  --print-config        print the settings in force, as a settings file to edit\n"
            "  --help                show this text\n"
            "  --version             show the version\n"

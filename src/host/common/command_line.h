@@ -40,6 +40,8 @@ struct CommandLine {
     std::optional<double> checkSeconds;  // the whole check's time; unset: the checker's own default
     bool par = false;                    // with --check: the table of every level's fewest moves
     bool printConfig = false;            // print the settings in force as a template
+    std::string exportLinkIndex;         // print the link that carries this index's level set
+    std::string pageUrl;                 // with --export-link: the page's address, for the whole link
     bool help = false;
     bool version = false;
     // The game's words, joined with single blanks.

@@ -285,7 +285,9 @@ window.vormlinLevels = (() => {
         say(`The level set of this link could not be kept in this browser (${failure}): it plays once.`);
         return set.files;
       }
-      location.replace(`${location.pathname}?levels=${encodeURIComponent(set.name)}`);
+      const search = new URLSearchParams(location.search);
+      search.set('levels', set.name);
+      location.replace(`${location.pathname}?${search}`);
       return new Promise(() => {});  // the fresh page plays it
     }
 

@@ -401,6 +401,8 @@
     // `index` answers the question which index to play, when there are several.
     useOwnFiles: (files, set, index = null) => useOwnLevels(Object.entries(files).map(
       ([name, text]) => new File([unbase64(text)], name)), set, index),
+    // Own levels from a FileList (an <input type=file>'s files).
+    useOwnFileList: (list, set, index = null) => useOwnLevels(list, set, index),
     // The link that carries the level set kept as `set`.
     link: async (set) => levels.makeLink(await store.loadSet(set)),
     // With ?record=1: every sample the audio output was given so far (base64

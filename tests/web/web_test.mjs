@@ -749,18 +749,28 @@ async function storage() {
       const reread = unb64(await first.until("vormlin.gameFile('TOPSCORE.ASC')"));
       check(reread.equals(second.game['TOPSCORE.ASC']), 'two tabs: the table kept in the browser holds both');
 
-      // Storage full: the save is told and the game plays on.
-      await first.send('Storage.overrideQuotaForOrigin', { origin: copy.url.slice(0, -1), quotaSize: 1 });
-      await playPlan(first, quiet, null, 'full storage');
-      await first.evaluate('vormlin.saving()');
-      const full = await first.evaluate('vormlin.state()');
-      check(/scores could not be kept/.test(full.message) && /storage for the page is full/.test(full.message),
-        `full storage: the page says why: "${full.message}"`);
-      check(full.running, 'full storage: the game plays on');
-      const refused = await first.evaluate(`vormlin.useOwnFiles(${JSON.stringify(trap)}, 'full')`);
-      const why = await first.evaluate('vormlin.state().message');
-      check(refused === false && /could not be kept/.test(why) && /full/.test(why), `full storage: a level set is refused: "${why}"`);
-      await first.send('Storage.overrideQuotaForOrigin', { origin: copy.url.slice(0, -1) });
+      // Storage full (a site of its own, full from its first file): a link's
+      // set plays once, and its scores' save is told; the game plays on.
+      const trapDir = join(scratch, 'trap-set');
+      mkdirSync(trapDir, { recursive: true });
+      for (const [name, bytes] of Object.entries(trapFiles)) writeFileSync(join(trapDir, name), bytes);
+      const fullSite = await siteCopy('site-full');
+      const full = await open();
+      await full.send('Storage.overrideQuotaForOrigin', { origin: fullSite.url.slice(0, -1), quotaSize: 1 });
+      const trapLink = execFileSync(program, ['--export-link', join(trapDir, 'NVLEVELS.LI'), '--page-url',
+        `${fullSite.url}?args=/NOLOGO`], { encoding: 'utf8' }).trim();
+      await full.goto(trapLink);
+      const once = await full.until('/plays once/.test(vormlin.state().message) && vormlin.state().message').catch(() => '');
+      check(/storage for the page is full/.test(once), `full storage: a link's set is not kept, and the page says why: "${once}"`);
+      await full.press('x');
+      await full.until("vormlin.gameFile('NVLEVELS.LI') !== null");
+      await playPlan(full, quiet, null, 'full storage');
+      await full.evaluate('vormlin.saving()');
+      const after = await full.evaluate('vormlin.state()');
+      check(/scores could not be kept/.test(after.message) && /storage for the page is full/.test(after.message),
+        `full storage: the score save says why: "${after.message}"`);
+      check(after.running && after.frames > 0, 'full storage: the game plays on');
+      fullSite.server.close();
 
       // Several indexes: the player chooses; only what the chosen one names is kept.
       const hall = readDir(windowPlayDir);

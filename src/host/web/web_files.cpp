@@ -10,8 +10,11 @@ namespace {
 EM_JS(void, PageSaved, (const char* name, const char* bytes, int count), {
     Module.page.saved(UTF8ToString(name), HEAPU8.slice(bytes, bytes + count));
 });
+// A page that runs the game on the virtual clock shares its files with no
+// other tab and has no lock: its run never waits for the browser.
+EM_JS(int, PageHasScoreLock, (), { return Module.page.lockScores ? 1 : 0; });
 EM_ASYNC_JS(void, PageLockScores, (const char* path, const char* name), {
-    if (Module.page.lockScores) await Module.page.lockScores(UTF8ToString(path), UTF8ToString(name));
+    await Module.page.lockScores(UTF8ToString(path), UTF8ToString(name));
 });
 EM_JS(void, PageUnlockScores, (), {
     if (Module.page.unlockScores) Module.page.unlockScores();
@@ -49,7 +52,10 @@ console::FileResult WebGameFiles::Replace(const std::string& path, std::string_v
 console::FileResult WebGameFiles::Lock(const std::string& path, std::unique_ptr<console::FileLock>& lock) {
     std::unique_ptr<console::FileLock> inner;
     const console::FileResult result = PosixGameFiles::Lock(path, inner);
-    if (result != console::FileResult::Done) return result;
+    if (result != console::FileResult::Done || !PageHasScoreLock()) {
+        lock = std::move(inner);
+        return result;
+    }
     PageLockScores(path.c_str(), BaseName(path).c_str());
     lock = std::make_unique<PageLock>(std::move(inner));
     return result;

@@ -7,7 +7,10 @@
 
 (() => {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-  navigator.serviceWorker.register('service-worker.js', { scope: './' }).catch(() => {
-    // The page plays online as before.
+  // Once the page has loaded: the worker's start waits for nothing of the page's.
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('service-worker.js', { scope: './' }).catch(() => {
+      // The page plays online as before.
+    });
   });
 })();

@@ -249,6 +249,7 @@
   function makeModule(page, output) {
     return createVormlin({
       noInitialRun: true,
+      instantiateWasm: window.vormlinBoot ? window.vormlinBoot.instantiate : undefined,
       print: (line) => output.stdout.push(line),
       printErr: (line) => output.stderr.push(line),
       page,
@@ -275,12 +276,12 @@
     let files = await linked;
     const fromLink = !!files;
     if (!files && levelSet !== BUNDLED_SET) {
-      files = await store.loadSet(levelSet);
+      files = await keptSet;
       if (!files) say(`The level set "${levelSet}" is not kept in this browser: playing the bundled levels.`);
     }
     scoreSet = fromLink ? 'shared link' : files ? levelSet : BUNDLED_SET;
     writeFiles(module.FS, GAME_DIR, files || bundledFiles(module.FS));
-    writeFiles(module.FS, GAME_DIR, await store.loadScores(scoreSet));
+    writeFiles(module.FS, GAME_DIR, fromLink ? await store.loadScores(scoreSet) : await keptScores);
     if (canvas) canvas.focus();
     game.running = true;
     const words = (params.get('args') || '').split(' ').filter((word) => word);
@@ -308,7 +309,9 @@
     };
     return makeModule(page, output).then((module) => ({ module, output }));
   }
-  const playerModule = makePlayerModule();
+  // Made in a task of its own, so that the page has loaded before; the
+  // module itself was fetched and compiled from the start (vormlin-boot.js).
+  const playerModule = new Promise((resolve) => { setTimeout(() => resolve(makePlayerModule()), 0); });
 
   // The player's own levels: a folder picked or files dropped, kept in the
   // browser under the folder's name, then played from a fresh page; or a
@@ -316,6 +319,10 @@
   const useOwnLevels = (fileList, name = '', index = null) => levels.useOwnLevels(fileList, name, index);
   let scoreSet = levelSet;
   const linked = levels.openLink();
+  // Read while the page waits for the first key; a score save reads the
+  // table again, so a table saved meanwhile in another tab is never lost.
+  const keptSet = levelSet !== BUNDLED_SET ? store.loadSet(levelSet) : Promise.resolve(null);
+  const keptScores = keptSet.then((files) => store.loadScores(files ? levelSet : BUNDLED_SET));
 
   // The screen as the indexed PNG a headless `shot` writes; null before the game shows one.
   function screenPng() {

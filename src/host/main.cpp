@@ -393,7 +393,8 @@ int main(int argc, char** argv) {
     common::PosixGameFiles gameFiles;
     if (!options.exportLinkIndex.empty()) {
         std::string link;
-        if (!common::ReportIfFailed(common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
+        if (!common::ReportIfFailed(
+                common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
             return Status(ExitStatus::SetupFailure);
         std::printf("%s\n", link.c_str());
         return Status(ExitStatus::Success);

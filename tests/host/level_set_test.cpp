@@ -58,8 +58,9 @@ TEST(LevelSet, TheBundledSetTravelsWholeInAFewKilobytes) {
     EXPECT_EQ(set.files[1].name, "ARENA01.LEV");
 
     std::string link;
-    ASSERT_TRUE(host::common::ExportLink(files, DataDir + "/NVLEVELS.LI", "https://example.org/play/?x=1#old", link)
-                    .Ok());
+    ASSERT_TRUE(
+        host::common::ExportLink(files, DataDir + "/NVLEVELS.LI", "https://example.org/play/?x=1#old", link)
+            .Ok());
     const std::string prefix = "https://example.org/play/?x=1#levels=";
     ASSERT_EQ(link.substr(0, prefix.size()), prefix);
     const std::string letters = link.substr(prefix.size());
@@ -112,8 +113,10 @@ TEST(LevelSet, ParcelsFromStrangersAreRefusedWithTheirReason) {
         {header + "3 A.LI", "the level set is damaged"},
         {header + "3 ../A.LI\n1\r\n", "the level set holds a file name that is not plain"},
         {header + "3 A\x1b]0;x.LI\n1\r\n", "the level set holds a file name that is not plain"},
-        {header + File("A.LI", Index(1, "B.LEV\r\n")) + File("B.LEV", "x") + File("b.lev", "x"), "the level set holds b.lev twice"},
-        {header + File("A.LI", Index(1, "B.LEV\r\n")), "the level set's files are not the ones its index names"},
+        {header + File("A.LI", Index(1, "B.LEV\r\n")) + File("B.LEV", "x") + File("b.lev", "x"),
+         "the level set holds b.lev twice"},
+        {header + File("A.LI", Index(1, "B.LEV\r\n")),
+         "the level set's files are not the ones its index names"},
         {header + File("A.LI", Index(1, "B.LEV\r\n")) + File("C.LEV", "x"),
          "the level set's files are not the ones its index names"},
         {header + File("A.LI", Index(1, "..\\B.LEV\r\n")) + File("B.LEV", "x"),

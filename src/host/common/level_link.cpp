@@ -1,6 +1,9 @@
 #include "host/common/level_link.h"
 
+#include <dlfcn.h>
 #include <zlib.h>
+
+#include <optional>
 
 #include "host/common/level_set.h"
 
@@ -8,23 +11,57 @@ namespace host::common {
 
 namespace {
 
+// zlib is opened only when a link is made, as libpng is for a picture, so
+// that no other run loads it. The library is the one the header was made for.
+constexpr const char* ZlibLibraryName = "libz.so.1";
+
+struct Zlib {
+    decltype(&deflateInit2_) init = nullptr;
+    decltype(&deflateBound) bound = nullptr;
+    decltype(&::deflate) compress = nullptr;
+    decltype(&deflateEnd) end = nullptr;
+};
+
+template <class Function>
+bool Find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+const Zlib* OpenZlib() {
+    static const std::optional<Zlib> opened = []() -> std::optional<Zlib> {
+        void* library = ::dlopen(ZlibLibraryName, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return std::nullopt;
+        Zlib zlib;
+        if (Find(library, "deflateInit2_", zlib.init) && Find(library, "deflateBound", zlib.bound) &&
+            Find(library, "deflate", zlib.compress) && Find(library, "deflateEnd", zlib.end))
+            return zlib;
+        ::dlclose(library);
+        return std::nullopt;
+    }();
+    return opened ? &*opened : nullptr;
+}
+
 // Raw deflate (no zlib header, no checksum): what a browser's
 // DecompressionStream("deflate-raw") reads.
 bool Deflate(const std::string& bytes, std::string& out) {
+    const Zlib* zlib = OpenZlib();
+    if (zlib == nullptr) return false;
     z_stream stream{};
     constexpr int RawWindowBits = -15;
     constexpr int MostMemory = 9;
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, RawWindowBits, MostMemory, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (zlib->init(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, RawWindowBits, MostMemory, Z_DEFAULT_STRATEGY,
+                   ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
         return false;
     }
-    out.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    out.resize(zlib->bound(&stream, static_cast<uLong>(bytes.size())));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&stream, Z_FINISH);
+    const int status = zlib->compress(&stream, Z_FINISH);
     out.resize(stream.total_out);
-    deflateEnd(&stream);
+    zlib->end(&stream);
     return status == Z_STREAM_END;
 }
 
@@ -35,7 +72,9 @@ Result ExportLink(console::GameFiles& files, const std::string& indexPath, const
     const LevelSet set = ReadLevelSet(files, indexPath);
     if (!set.result.Ok()) return Result::Failed(indexPath + ": " + set.result.Message());
     std::string deflated;
-    if (!Deflate(PackLevelSet(set.files), deflated)) return Result::Failed(indexPath + ": the set could not be compressed");
+    if (!Deflate(PackLevelSet(set.files), deflated))
+        return Result::Failed(indexPath + std::string(": the set could not be compressed (zlib, ") +
+                              ZlibLibraryName + ")");
     link = LinkFragmentKey + Base64Url(deflated);
     if (!pageUrl.empty()) link = pageUrl.substr(0, pageUrl.find('#')) + "#" + link;
     return Result::Done();

@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
 #include "play/game.h"
-#include "play/level_files.h"
 #include "play/game_state.h"
+#include "play/level_files.h"
 
 namespace host::common {
 
@@ -36,8 +36,8 @@ bool PlainName(const std::string& name) {
 Result CheckLevelNames(const std::string& indexName, const std::vector<std::string>& names) {
     if (names.empty()) return Result::Failed("the index names no level file");
     if (names.size() > MaxLinkLevels) {
-        return Result::Failed("the index names " + std::to_string(names.size()) + " levels: a shared set holds at most " +
-                              std::to_string(MaxLinkLevels));
+        return Result::Failed("the index names " + std::to_string(names.size()) +
+                              " levels: a shared set holds at most " + std::to_string(MaxLinkLevels));
     }
     for (const std::string& name : names) {
         if (!PlainName(name)) return Result::Failed("the index names a file outside its own folder");
@@ -64,7 +64,8 @@ std::vector<std::string> IndexedLevelNames(const std::string& bytes) {
     play::ReadLevelIndex(game, in);
     std::vector<std::string> names;
     for (const std::string& name : game.state.levelIndex) {
-        const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
+        const bool seen =
+            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
         if (!seen) names.push_back(name);
     }
     return names;
@@ -98,7 +99,8 @@ LevelSet ReadLevelSet(console::GameFiles& files, const std::string& indexPath) {
             return Failed(levelRead.Message() + " (named by " + indexName + ")");
         }
     }
-    if (PackLevelSet(set.files).size() > MaxLevelSetBytes) return Failed("the level set is larger than 1 MiB");
+    if (PackLevelSet(set.files).size() > MaxLevelSetBytes)
+        return Failed("the level set is larger than 1 MiB");
     return set;
 }
 
@@ -118,7 +120,8 @@ LevelSet UnpackLevelSet(std::string_view parcel) {
     parcel.remove_prefix(header.size());
     LevelSet set;
     while (!parcel.empty()) {
-        if (set.files.size() > MaxLinkLevels) return Failed("the level set holds more files than 64 levels need");
+        if (set.files.size() > MaxLinkLevels)
+            return Failed("the level set holds more files than 64 levels need");
         const std::size_t lineEnd = parcel.find('\n');
         const std::size_t blank = parcel.find(' ');
         if (lineEnd == std::string_view::npos || blank == std::string_view::npos || blank > lineEnd) {
@@ -146,7 +149,8 @@ LevelSet UnpackLevelSet(std::string_view parcel) {
     if (Result checked = CheckLevelNames(set.files.front().name, names); !checked.Ok()) {
         return Failed(checked.Message());
     }
-    if (names.size() != set.files.size() - 1) return Failed("the level set's files are not the ones its index names");
+    if (names.size() != set.files.size() - 1)
+        return Failed("the level set's files are not the ones its index names");
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!SameName(names[i], set.files[i + 1].name)) {
             return Failed("the level set's files are not the ones its index names");
@@ -162,7 +166,8 @@ std::string Base64Url(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                               static_cast<unsigned char>(bytes[i + 2]);
         for (int shift = 18; shift >= 0; shift -= 6) text += Letters[(value >> shift) & 63];
     }
     const std::size_t left = bytes.size() - i;

@@ -54,7 +54,8 @@ EMSCRIPTEN_KEEPALIVE int vormlin_web_pack_set(const char* indexPath, const char*
 
 // The files of the parcel at `parcelPath`, written into the directory `dir`
 // (which exists), their names one a line in `outPath`, the index first.
-EMSCRIPTEN_KEEPALIVE int vormlin_web_unpack_set(const char* parcelPath, const char* dir, const char* outPath) {
+EMSCRIPTEN_KEEPALIVE int vormlin_web_unpack_set(const char* parcelPath, const char* dir,
+                                                const char* outPath) {
     common::PosixGameFiles files;
     std::string parcel;
     if (files.ReadAll(parcelPath, common::MaxLevelSetBytes, parcel) != console::FileResult::Done) {

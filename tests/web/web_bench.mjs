@@ -4,8 +4,9 @@
 //   and wasm with the bundled files inside, the icons, the manifest, the
 //   service worker, the guide), each gzip-compressed at level 9 as a static
 //   host sends it. Budget: 1 MiB.
-// - First picture: from the start of the navigation to the first picture on
-//   the canvas, the start gate's key pressed as soon as the page has loaded
+// - First picture: from the start of the navigation to the first picture
+//   drawn on the canvas, the start gate's key pressed as soon as the page has
+//   loaded
 //   (the module compiled and the game started in between), beside a trivial
 //   page of the same server that draws on a canvas at once, measured in the
 //   same browser. A first visit is a fresh profile; a second visit is the

@@ -2,9 +2,13 @@
 // (tools/web/make-offline.mjs): every file of the site is kept in a cache
 // named after the site's version, so that the page starts and plays with the
 // network off. A new version is a new worker: it fetches all the new files
-// before it takes over, then drops the caches of every older version. The
-// page's own address with any query (?levels=...) is its index.html; paths
-// are taken relative to the worker, so the site works in any folder.
+// before it takes over, then drops the caches of every older version. While
+// the network answers, the page is given what the site serves, so that its
+// files always come from one version and the browser keeps the module's
+// compiled code beside its own cache of the file; the kept files stand in
+// when it does not. The page's own address with any query (?levels=...) is
+// its index.html; paths are taken relative to the worker, so the site works
+// in any folder.
 'use strict';
 
 const VERSION = '@VERSION@';
@@ -39,8 +43,12 @@ self.addEventListener('fetch', (event) => {
   if (path === '' || request.mode === 'navigate' && path.endsWith('/')) path = `${path}index.html`;
   if (!FILES.includes(path)) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const kept = await cache.match(new URL(path, base).href);
-    return kept || fetch(request);
+    try {
+      return await fetch(request);
+    } catch (error) {
+      const kept = await (await caches.open(CACHE)).match(new URL(path, base).href);
+      if (kept) return kept;
+      throw error;
+    }
   })());
 });

@@ -1,8 +1,8 @@
 // The first script of the page: it starts fetching and compiling the game's
 // module (vormlin.wasm) at once, while the rest of the page still loads, so
 // that the game is ready by the first key. A browser keeps the compiled code
-// of a module compiled this way beside the file it came from, so that a later
-// visit compiles nothing. `window.vormlinBoot.instantiate` is the module's
+// of a module compiled this way beside its cached copy of the file, so that a
+// later visit compiles next to nothing. `window.vormlinBoot.instantiate` is the module's
 // hook for its instance; it falls back on a plain download and compile when
 // the early start failed (a host that sends the module as some other type).
 'use strict';

@@ -7,10 +7,12 @@
 
 (() => {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-  // Once the page has loaded: the worker's start waits for nothing of the page's.
-  window.addEventListener('load', () => {
+  // A while after the page has loaded: the worker's first fetch of every file
+  // of the site takes nothing from the game's start.
+  const START_AFTER_MS = 1000;
+  window.addEventListener('load', () => setTimeout(() => {
     navigator.serviceWorker.register('service-worker.js', { scope: './' }).catch(() => {
       // The page plays online as before.
     });
-  });
+  }, START_AFTER_MS));
 })();

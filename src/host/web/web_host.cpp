@@ -214,6 +214,10 @@ bool WebHost::SaveScreenshot(const std::string& path) {
     return console_ != nullptr && common::WriteScreenPng(*console_, path);
 }
 
+std::string WebHost::CellsText() const {
+    return console_ != nullptr ? common::ScreenCellsText(*console_) : std::string();
+}
+
 void WebHost::ShowFinal() {
     if (console_ != nullptr) MaybePresent(*console_, NowNs(), true);
 }
@@ -239,6 +243,14 @@ EMSCRIPTEN_KEEPALIVE int vormlin_web_audio(std::int16_t* out, int count, int sam
 EMSCRIPTEN_KEEPALIVE int vormlin_web_screenshot(const char* path) {
     host::web::WebHost* host = host::web::WebHost::Current();
     return host != nullptr && host->SaveScreenshot(path) ? 1 : 0;
+}
+
+// The screen's characters (UTF-8), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vormlin_web_cells() {
+    static std::string text;
+    host::web::WebHost* host = host::web::WebHost::Current();
+    text = host != nullptr ? host->CellsText() : std::string();
+    return text.c_str();
 }
 
 }  // extern "C"

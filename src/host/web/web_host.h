@@ -52,6 +52,9 @@ public:
     // The screen as the page's screenshot button saves it: the indexed PNG of
     // a `shot`, written at `path`.
     bool SaveScreenshot(const std::string& path);
+    // The characters the screen shows, as a headless `cells` capture writes
+    // them (the page mirrors them as text); empty before the first screen.
+    std::string CellsText() const;
     // Shows the last screen at once (the game has ended on it).
     void ShowFinal();
 

@@ -23,6 +23,7 @@ int LogoInput(const std::uint8_t* data, std::size_t size);
 int ScriptInput(const std::uint8_t* data, std::size_t size);
 int CommandTextInput(const std::uint8_t* data, std::size_t size);
 int CheckerInput(const std::uint8_t* data, std::size_t size);
+int LevelSetInput(const std::uint8_t* data, std::size_t size);
 
 // Called for every failed check; the default prints it and aborts.
 using FailureHandler = void (*)(const char* file, int line, const char* condition);

@@ -5,8 +5,8 @@
 //   service worker, the guide), each gzip-compressed at level 9 as a static
 //   host sends it. Budget: 1 MiB.
 // - First picture: from the start of the navigation to the first picture
-//   drawn on the canvas, the start gate's key pressed as soon as the page has
-//   loaded
+//   drawn on the canvas, the start gate's key pressed as soon as the page
+//   can take it (its DOMContentLoaded)
 //   (the module compiled and the game started in between), beside a trivial
 //   page of the same server that draws on a canvas at once, measured in the
 //   same browser. A first visit is a fresh profile; a second visit is the
@@ -90,7 +90,9 @@ try {
   // Navigation start to the first picture: the game's, its key pressed once
   // the page has loaded, and the trivial page's.
   const gamePicture = async (page) => {
-    await page.goto(`${url}?sound=0`);
+    const ready = page.browser.waitFor('Page.domContentEventFired', page.sessionId);
+    await page.send('Page.navigate', { url: `${url}?sound=0` });
+    await ready;
     await page.press('x');
     return (await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()')).firstPictureMs;
   };

@@ -93,6 +93,13 @@ window.vormlinStore = (() => {
     const tell = (what) => say(`${what}: ${failure}. The game plays on.`);
 
     async function loadScores(set) {
+      // A browser that keeps nothing of the page yet has no tables: the
+      // database is made at the first save, not before the first picture.
+      if (!dbPromise && window.indexedDB && indexedDB.databases) {
+        const known = await Promise.race([indexedDB.databases().catch(() => null),
+          new Promise((resolve) => { setTimeout(() => resolve(null), OPEN_WAIT_MS); })]);
+        if (known && !known.some((db) => db.name === DB_NAME)) return {};
+      }
       const db = await openDb();
       if (!db) {
         tell('The scores kept in this browser cannot be read');

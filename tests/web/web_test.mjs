@@ -27,8 +27,9 @@
 //   reader    the text a screen reader follows is the headless run's cells,
 //             a move says the rows it changed and no others, Alt+H what stands
 //             around the hero, and every control has a name;
-//   offline   after one visit the page starts and plays with the network
-//             off, and a new version of the site replaces the old files;
+//   offline   after one visit the page, in a subfolder of its host, starts
+//             and plays with the network off, and a new version of the site
+//             replaces the old files;
 //   links     a link made by --export-link opens and plays, the page's own
 //             link carries the same set, hostile links are refused;
 //   storage   two tabs' scores are both kept; full storage, unreadable and
@@ -905,14 +906,15 @@ async function reader() {
 
 // ------------------------------------------------------------ offline, links, storage
 
-// A copy of the site that a test may change, served until `stop` is called.
+// A copy of the site that a test may change, in a folder of the host's, as a
+// site put in a subfolder of a static host is.
 async function siteCopy(name) {
-  const dir = join(scratch, name);
+  const dir = join(scratch, name, 'vormlin');
   mkdirSync(dir, { recursive: true });
   for (const file of readdirSync(site)) copyFileSync(join(site, file), join(dir, file));
-  const server = await serve(dir);
+  const server = await serve(join(scratch, name));
   const { port } = server.address();
-  return { dir, server, port, url: `http://127.0.0.1:${port}/` };
+  return { dir, server, port, url: `http://127.0.0.1:${port}/vormlin/` };
 }
 
 async function withBrowser(body) {
@@ -951,7 +953,7 @@ async function workerReady(page) {
 async function offline() {
   const files = readDir(windowPlayDir);
   const native = nativeRun('offline', { script: planScript(Plan.slice(0, 2), ''), files, words: ['/NOLOGO'] });
-  const copy = await siteCopy('site-offline');
+  const copy = await siteCopy('site-offline');  // in a subfolder
   await withBrowser(async (open) => {
     const page = await open();
     await page.goto(copy.url);
@@ -981,7 +983,7 @@ async function offline() {
     await page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 
     // A new version: a changed guide and a new file; the old cache goes.
-    const again = await serve(copy.dir, copy.port).catch(() => null);
+    const again = await serve(join(copy.dir, '..'), copy.port).catch(() => null);
     if (!check(again, 'offline: the site is served again on its port')) return;
     writeFileSync(join(copy.dir, 'levels.md'), `${readFileSync(join(copy.dir, 'levels.md'), 'utf8')}\nNew in this version.\n`);
     writeFileSync(join(copy.dir, 'vormlin-extra.js'), '// a new page file\n');
@@ -990,7 +992,7 @@ async function offline() {
     kept = await page.until(`(async () => { const k = await ${CachedFiles}; const n = Object.keys(k);
       return n.length === 1 && n[0] !== ${JSON.stringify(firstCache)} && k; })()`);
     const newCache = Object.keys(kept)[0];
-    check(kept[newCache].includes('/vormlin-extra.js'), 'update: a new page file is kept without a word of the worker changed by hand');
+    check(kept[newCache].includes('/vormlin/vormlin-extra.js'), 'update: a new page file is kept without a word of the worker changed by hand');
     const guide = await page.evaluate(`(async () => (await (await caches.open(${JSON.stringify(newCache)})).match('levels.md')).text())()`);
     check(guide.includes('New in this version.'), 'update: the new version\'s file replaced the old one');
     await new Promise((done) => { again.closeAllConnections(); again.close(done); });
@@ -1119,7 +1121,7 @@ async function storage() {
       for (const [name, bytes] of Object.entries(trapFiles)) writeFileSync(join(trapDir, name), bytes);
       const fullSite = await siteCopy('site-full');
       const full = await open();
-      await full.send('Storage.overrideQuotaForOrigin', { origin: fullSite.url.slice(0, -1), quotaSize: 1 });
+      await full.send('Storage.overrideQuotaForOrigin', { origin: new URL(fullSite.url).origin, quotaSize: 1 });
       const trapLink = execFileSync(program, ['--export-link', join(trapDir, 'NVLEVELS.LI'), '--page-url',
         `${fullSite.url}?args=/NOLOGO`], { encoding: 'utf8' }).trim();
       await full.goto(trapLink);

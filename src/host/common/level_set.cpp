@@ -161,22 +161,16 @@ LevelSet UnpackLevelSet(std::string_view parcel) {
 
 std::string Base64Url(std::string_view bytes) {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    const auto byte = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                               static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6) text += Letters[(value >> shift) & 63];
-    }
-    const std::size_t left = bytes.size() - i;
-    if (left > 0) {
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-        if (left == 2) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        text += Letters[(value >> 18) & 63];
-        text += Letters[(value >> 12) & 63];
-        if (left == 2) text += Letters[(value >> 6) & 63];
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned value = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+        // Three bytes make four letters; the last one, one or two bytes, makes two or three.
+        const std::size_t letters = std::min<std::size_t>(bytes.size() - i, 3) + 1;
+        for (std::size_t n = 0; n < letters; ++n) text += Letters[(value >> (18 - 6 * n)) & 63];
     }
     return text;
 }

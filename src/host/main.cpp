@@ -27,7 +27,8 @@
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
 #include "host/common/level_link.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/own_files.h"
+#include "host/common/path_text.h"
 #include "host/common/report.h"
 #include "host/common/result.h"
 #include "host/common/script.h"
@@ -37,7 +38,14 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
+#ifdef _WIN32
+#include "host/common/windows_game_files.h"
+#include "host/common/windows_program.h"
+#include "host/common/windows_user_dir.h"
+#else
+#include "host/common/posix_game_files.h"
 #include "host/terminal/terminal_host.h"
+#endif
 
 namespace {
 
@@ -53,12 +61,61 @@ int UsageError(const std::string& message) {
     return Status(ExitStatus::UsageError);
 }
 
+// --- The operating system's side: the arguments, the program's own path, the
+// player's places, the game's files (and on POSIX whether a display is named) ---
+#ifdef _WIN32
+using SystemGameFiles = common::WindowsGameFiles;
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    common::ConnectToStartingConsole();
+    return common::WindowsProgramArguments();
+}
+
+std::string ExecutablePath(const char*) { return common::WindowsExecutablePath(); }
+
+Result UserGameDirPath(std::string& where) { return common::WindowsUserGameDirPath(where); }
+
+std::string BundledDataDir(const char* argv0) {
+    return common::WindowsBundledDataDir(ExecutablePath(argv0), VORMLIN_SOURCE_DATA_DIR);
+}
+
+std::string SettingsFilePath() { return common::WindowsSettingsFilePath(); }
+#else
+using SystemGameFiles = common::PosixGameFiles;
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
 std::string ExecutablePath(const char* argv0) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) return self.string();
     return argv0 != nullptr ? argv0 : "";
 }
+
+Result UserGameDirPath(std::string& where) {
+    return common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
+}
+
+std::string BundledDataDir(const char* argv0) {
+    return common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX, VORMLIN_INSTALL_DATA_DIR,
+                                  VORMLIN_SOURCE_DATA_DIR);
+}
+
+std::string SettingsFilePath() {
+    return common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+#endif
 
 // Makes sure the recording can be written before anything starts, so a bad
 // --wav path is reported at once rather than after a whole run.
@@ -75,12 +132,8 @@ Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* ar
     if (!options.gameDir.empty()) return common::EnterGameDir(options.gameDir);
     if (!options.userDir) return Result::Done();
     std::string where;
-    if (const Result found =
-            common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
-        !found.Ok())
-        return found;
-    const std::string bundled = common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX,
-                                                       VORMLIN_INSTALL_DATA_DIR, VORMLIN_SOURCE_DATA_DIR);
+    if (const Result found = UserGameDirPath(where); !found.Ok()) return found;
+    const std::string bundled = BundledDataDir(argv0);
     std::vector<std::string> warnings;
     const Result prepared = common::PrepareUserGameDir(where, bundled, warnings);
     for (const std::string& warning : warnings) common::Report(warning);
@@ -123,6 +176,8 @@ struct HostSetup {
     host::common::ScriptResult script;  // read by the headless host's or the replay's preparation
     std::string recordPath;             // from where the program was started
     std::string replayPath;             // from where the program was started
+    // The game's own files where it plays: no capture of the run replaces them.
+    const common::OwnFiles* ownFiles = nullptr;
 };
 
 struct MadeHost {
@@ -167,6 +222,7 @@ MadeHost MakeHeadless(HostSetup& setup) {
     headlessOptions.startHundredths = setup.options.startHundredths;
     headlessOptions.scriptName = setup.options.scriptPath;
     headlessOptions.captureDir = setup.startDir;
+    headlessOptions.ownFiles = setup.ownFiles;
     headlessOptions.wavPath = setup.wavPath;
     auto made =
         std::make_unique<host::headless::HeadlessHost>(std::move(setup.script), headlessOptions, setup.files);
@@ -179,7 +235,7 @@ MadeHost MakeHeadless(HostSetup& setup) {
 // warnings: the run goes on with the defaults.
 common::SettingsRead ReadSettings(const common::CommandLine& options) {
     common::SettingsRead read;
-    read.path = common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    read.path = SettingsFilePath();
     common::ReadSettingsFile(read);
     common::ApplyCommandLine(options, read);
     return read;
@@ -189,11 +245,6 @@ common::SettingsRead ReadSettings(const common::CommandLine& options) {
 void ReadAndReportSettings(HostSetup& setup) {
     setup.settings = ReadSettings(setup.options);
     for (const std::string& warning : setup.settings.warnings) common::Report(warning);
-}
-
-Result PrepareTerminal(HostSetup& setup) {
-    ReadAndReportSettings(setup);
-    return Result::Done();
 }
 
 Result PrepareWindow(HostSetup& setup) {
@@ -223,14 +274,14 @@ void* WindowModuleEntry(const std::string& executablePath, const char* entry, st
     }
     if (found == nullptr) {
         why = std::string("its module ") + host::sdl::WindowModuleFileName +
-              " is not installed (looked for " + candidates[1].string() + ")";
+              " is not installed (looked for " + common::PathText(candidates[1]) + ")";
         return nullptr;
     }
     void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
     void* address = module != nullptr ? ::dlsym(module, entry) : nullptr;
     if (address == nullptr) {
         const char* reason = ::dlerror();
-        why = reason != nullptr ? reason : found->string();
+        why = reason != nullptr ? reason : common::PathText(*found);
     }
     return address;
 }
@@ -278,7 +329,9 @@ MadeHost MakeWindow(HostSetup& setup) {
     if (!setup.replayPath.empty()) {
         windowOptions.replay = &setup.script.commands;
         windowOptions.replayName = setup.options.replayPath;
-        windowOptions.captureDir = setup.startDir;
+        // Captures from someone else's script go where the player's screenshots go.
+        windowOptions.captureDir = windowOptions.screenshotDir;
+        windowOptions.ownFiles = setup.ownFiles;
         // A replay starts at the clock it was recorded at, unless told otherwise.
         windowOptions.startHundredths =
             setup.options.clockGiven ? setup.options.startHundredths
@@ -294,16 +347,23 @@ MadeHost MakeWindow(HostSetup& setup) {
 }
 
 // --- The terminal ---
+#ifdef _WIN32
+// The game plays in its window on Windows; a console is no terminal for it.
+bool TerminalByDefault() { return false; }
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
+Result PrepareTerminal(HostSetup&) {
+    return Result::Failed("--terminal: the game does not play in a Windows console; it plays in its window");
+}
+
+MadeHost MakeTerminal(HostSetup&) { return MadeHost{}; }
+#else
+Result PrepareTerminal(HostSetup& setup) {
+    ReadAndReportSettings(setup);
+    return Result::Done();
 }
 
 // Without a display, a program started in a terminal plays there.
-bool TerminalByDefault() {
-    return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && host::terminal::TerminalDevice::BothAreTerminals();
-}
+bool TerminalByDefault() { return !DisplayNamed() && host::terminal::TerminalDevice::BothAreTerminals(); }
 
 MadeHost MakeTerminal(HostSetup& setup) {
     if (!setup.options.terminal) {
@@ -342,6 +402,7 @@ MadeHost MakeTerminal(HostSetup& setup) {
     return MadeHost{std::move(made), [terminal] { terminal->Finish(); },
                     [terminal] { return terminal->Finish(); }};
 }
+#endif
 
 constexpr HostChoice Hosts[] = {
     {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
@@ -362,9 +423,30 @@ void TellOfAMissingIndex(const common::CommandLine& options, const std::filesyst
     const std::string index =
         frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
     common::Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
-                   startDir.string() +
+                   common::PathText(startDir) +
                    "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
                    "the levels in DIR");
+}
+
+// The game's own files in the current directory and the settings file.
+common::OwnFiles OwnFilesHere(console::GameFiles& files, const common::CommandLine& options) {
+    common::OwnFiles own;
+    own.AddGameDirectory(
+        files, frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile);
+    own.Add(files, common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    return own;
+}
+
+// Whether the output `path` that the player named as `shown` would replace
+// one of the game's own files; it says so.
+bool ReplacesAnOwnFile(const common::OwnFiles& own, const std::string& what, const std::string& shown,
+                       const std::string& path) {
+    if (path.empty()) return false;
+    const std::string replaced = own.Replaced(path);
+    if (replaced.empty()) return false;
+    common::Report(what + " '" + shown + "' would replace the game's own file '" + replaced +
+                   "'; name another file");
+    return true;
 }
 
 const HostChoice& ChooseHost(const common::CommandLine& options) {
@@ -377,8 +459,7 @@ const HostChoice& ChooseHost(const common::CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     const common::CommandLineResult parsed = common::ParseCommandLine(args);
     if (!parsed.options) return UsageError(parsed.error);
     const common::CommandLine& options = *parsed.options;
@@ -390,7 +471,7 @@ int main(int argc, char** argv) {
         std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
         return Status(ExitStatus::Success);
     }
-    common::PosixGameFiles gameFiles;
+    SystemGameFiles gameFiles;
     if (!options.exportLinkIndex.empty()) {
         std::string link;
         if (!common::ReportIfFailed(
@@ -400,6 +481,9 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::Success);
     }
     if (options.check) {
+        if (ReplacesAnOwnFile(OwnFilesHere(gameFiles, options), "the solution script", options.solutionPath,
+                              options.solutionPath))
+            return Status(ExitStatus::UsageError);
         // The level checker reads and reports; it never starts the game.
         checker::CheckOptions check;
         check.solutionPath = options.solutionPath;
@@ -422,7 +506,7 @@ int main(int argc, char** argv) {
     }
     HostSetup setup{options,
                     common::SettingsRead{},
-                    startDir.string(),
+                    common::PathText(startDir),
                     common::FromStartDir(startDir, options.scriptPath),
                     common::FromStartDir(startDir, options.wavPath),
                     gameFiles,
@@ -434,6 +518,11 @@ int main(int argc, char** argv) {
 
     if (!common::ReportIfFailed(EnterWhereTheGamePlays(options, argv[0])))
         return Status(ExitStatus::SetupFailure);
+    const common::OwnFiles ownFiles = OwnFilesHere(gameFiles, options);
+    setup.ownFiles = &ownFiles;
+    if (ReplacesAnOwnFile(ownFiles, "the sound recording", options.wavPath, setup.wavPath) ||
+        ReplacesAnOwnFile(ownFiles, "the recording", options.recordPath, setup.recordPath))
+        return Status(ExitStatus::UsageError);
     if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
         common::Report("cannot write the sound recording '" + options.wavPath + "'");
         return Status(ExitStatus::SetupFailure);

@@ -32,6 +32,7 @@ constexpr Target Targets[] = {
     {"script", "Script", fuzz::ScriptInput},
     {"command_text", "CommandText", fuzz::CommandTextInput},
     {"checker", "Checker", fuzz::CheckerInput},
+    {"settings", "Settings", fuzz::SettingsInput},
     {"level_set", "LevelSet", fuzz::LevelSetInput},
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/portable.h"
+#include "host/common/path_text.h"
 
 namespace host::common {
 
@@ -267,9 +268,9 @@ bool AnsweredAtOnce(const CommandLine& options) {
 
 std::string FromStartDir(const std::filesystem::path& startDir, const std::string& path) {
     if (path.empty()) return path;
-    const std::filesystem::path given(path);
+    const std::filesystem::path given = PathFromText(path);
     if (given.is_absolute()) return path;
-    return (startDir / given).lexically_normal().string();
+    return PathText((startDir / given).lexically_normal());
 }
 
 }  // namespace host::common

@@ -1,7 +1,10 @@
 #include "host/common/level_link.h"
 
 #include <dlfcn.h>
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define VORMLIN_HAS_ZLIB 1
+#endif
 
 #include <optional>
 
@@ -11,6 +14,7 @@ namespace host::common {
 
 namespace {
 
+#ifdef VORMLIN_HAS_ZLIB
 // zlib is opened only when a link is made, as libpng is for a picture, so
 // that no other run loads it. The library is the one the header was made for.
 constexpr const char* ZlibLibraryName = "libz.so.1";
@@ -64,6 +68,12 @@ bool Deflate(const std::string& bytes, std::string& out) {
     zlib->end(&stream);
     return status == Z_STREAM_END;
 }
+
+#else
+// A build without zlib's header (the Windows build) makes no links.
+constexpr const char* ZlibLibraryName = "zlib";
+bool Deflate(const std::string&, std::string&) { return false; }
+#endif
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "host/common/script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "console/keys.h"
 #include "host/common/command_line.h"
+#include "host/common/posix_game_files.h"
 #include "host/common/screen_capture.h"
 
 namespace host::common {
@@ -482,22 +485,39 @@ ScriptResult ParseScript(std::string_view text) {
 
 ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
     LineParser parser;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        parser.Fail(0, std::string("cannot read the script: ") + std::strerror(errno));
-        return parser.Finish();
+    int fd = -1;
+    switch (OpenPlainFileForReading(path, fd)) {
+        case console::FileResult::Done:
+            break;
+        case console::FileResult::NotFound:
+            parser.Fail(0, std::string("cannot read the script: ") + std::strerror(ENOENT));
+            return parser.Finish();
+        case console::FileResult::NotPlainFile:
+            parser.Fail(0, "cannot read the script: it is not a plain file");
+            return parser.Finish();
+        default:
+            parser.Fail(0, std::string("cannot read the script: ") + std::strerror(errno));
+            return parser.Finish();
     }
     // The line not yet ended by a line break: never much longer than a line may be.
     std::string pending;
     std::size_t total = 0;
     char buffer[65536];
     for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            // A file that would make the read wait fails here too.
+            parser.Fail(0, "cannot read the script");
+            break;
+        }
+        const auto n = static_cast<std::size_t>(got);
         total += n;
         if (total > maxBytes) {
             parser.Fail(0, TooLarge(maxBytes));
             break;
         }
+        if (n == 0) break;
         std::string_view block(buffer, n);
         while (!block.empty() && parser.Ok()) {
             const std::size_t end = block.find('\n');
@@ -516,12 +536,9 @@ ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
             }
             block.remove_prefix(end + 1);
         }
-        if (n < sizeof buffer) {
-            if (std::ferror(file) != 0) parser.Fail(0, "cannot read the script");
-            break;
-        }
+        if (!parser.Ok()) break;
     }
-    std::fclose(file);
+    ::close(fd);
     if (parser.Ok() && !pending.empty()) parser.Line(pending);
     return parser.Finish();
 }

@@ -118,15 +118,16 @@ void HeadlessHost::TypeKeys(console::Console& console, std::size_t index) {
 }
 
 void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& command) {
-    const common::CaptureOutcome outcome =
-        common::CarryOutScriptCommand(console, command, options_.captureDir);
-    if (!outcome.written) CaptureFailed(command, outcome.error);
+    const common::CapturePlace place{common::CapturePlace::Rule::Inside, options_.captureDir,
+                                     options_.ownFiles};
+    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place);
+    if (!outcome.written) CaptureFailed(command, outcome);
 }
 
-void HeadlessHost::CaptureFailed(const ScriptCommand& command, int error) {
+void HeadlessHost::CaptureFailed(const ScriptCommand& command, const common::CaptureOutcome& outcome) {
     // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
-    common::Report(common::CaptureFailedMessage(options_.scriptName, command, error));
+    common::Report(common::CaptureFailedMessage(options_.scriptName, command, outcome));
 }
 
 }  // namespace host::headless

@@ -15,10 +15,8 @@ namespace host::sdl {
 
 ScriptedRun::ScriptedRun(std::unique_ptr<common::ScriptRecorder> recorder) : recorder_(std::move(recorder)) {}
 
-ScriptedRun::ScriptedRun(common::ScriptCommands commands, std::string scriptName, std::string captureDir)
-    : commands_(std::move(commands)),
-      scriptName_(std::move(scriptName)),
-      captureDir_(std::move(captureDir)) {}
+ScriptedRun::ScriptedRun(common::ScriptCommands commands, std::string scriptName, common::CapturePlace place)
+    : commands_(std::move(commands)), scriptName_(std::move(scriptName)), place_(std::move(place)) {}
 
 std::int64_t ScriptedRun::NextDueNs() const {
     if (nextCommand_ >= commands_.size()) return std::numeric_limits<std::int64_t>::max();
@@ -69,8 +67,8 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
 }
 
 void ScriptedRun::CarryOut(console::Console& console, const common::ScriptCommand& command) {
-    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, captureDir_);
-    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome.error));
+    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place_);
+    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
 }
 
 void ScriptedRun::Finish(bool endedByItself) {

@@ -19,6 +19,7 @@
 
 #include "console/console.h"
 #include "host/common/script.h"
+#include "host/common/script_play.h"
 #include "host/common/script_recorder.h"
 #include "host/sdl/sdl_input.h"
 
@@ -31,8 +32,8 @@ public:
     // A recording into `recorder`.
     explicit ScriptedRun(std::unique_ptr<common::ScriptRecorder> recorder);
     // A replay of `commands`; `scriptName` names the script in messages, and
-    // relative capture paths are taken from `captureDir`.
-    ScriptedRun(common::ScriptCommands commands, std::string scriptName, std::string captureDir);
+    // its captures go where `place` allows.
+    ScriptedRun(common::ScriptCommands commands, std::string scriptName, common::CapturePlace place);
 
     bool Recording() const { return recorder_ != nullptr; }
 
@@ -71,7 +72,7 @@ private:
     common::ScriptCommands commands_;
     std::size_t nextCommand_ = 0;
     std::string scriptName_;
-    std::string captureDir_;
+    common::CapturePlace place_;
 };
 
 }  // namespace host::sdl

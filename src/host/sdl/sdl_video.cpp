@@ -35,7 +35,10 @@ bool HasRenderNode() {
 // Asks the window's X server for the extensions through which a client's
 // OpenGL reaches a graphics device, with SDL's own X library (already loaded
 // for the window): one round trip, and no GL library loaded.
-bool X11ServerHasDirectGl(SDL_Window* window) {
+bool X11ServerHasDirectGl([[maybe_unused]] SDL_Window* window) {
+#if !defined(SDL_VIDEO_DRIVER_X11)
+    return false;  // an SDL without X (Windows's): never asked
+#else
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
@@ -53,6 +56,7 @@ bool X11ServerHasDirectGl(SDL_Window* window) {
     }
     ::dlclose(x11);
     return direct;
+#endif
 }
 
 GraphicsSigns ReadGraphicsSigns(SDL_Window* window) {

@@ -26,7 +26,12 @@ termios savedTermios{};
 volatile std::sig_atomic_t terminalTaken = 0;
 
 constexpr int ForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// Every other signal whose default action ends the program: forwarded too, so
+// the program ends as by the signal with the terminal given back first. One
+// that the program was started with ignored stays ignored.
+constexpr int EndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -69,10 +74,18 @@ void Install(int signal, void (*handler)(int), int flags) {
     ::sigaction(signal, &action, nullptr);
 }
 
+void InstallUnlessIgnored(int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    Install(signal, ForwardSignal, SA_RESTART);
+}
+
 bool InstallHandlers() {
     if (signalPipe[0] >= 0) return true;
     if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     for (const int signal : ForwardedSignals) Install(signal, ForwardSignal, SA_RESTART);
+    for (const int signal : EndingSignals) InstallUnlessIgnored(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallUnlessIgnored(signal);
     for (const int signal : CrashSignals) Install(signal, CrashGivesBack, SA_RESETHAND | SA_NODEFER);
     return true;
 }

@@ -159,7 +159,8 @@ void TerminalHost::HandleSignals(console::Console&) {
             case SIGINT:
                 End(0);
             default:
-                // SIGTERM, SIGHUP, SIGQUIT: the program ends, as by the signal.
+                // SIGTERM, SIGHUP, SIGQUIT and every other signal that ends a
+                // program: it ends, as by the signal.
                 End(128 + signal);
         }
     }

@@ -24,7 +24,7 @@ namespace host::common {
 inline constexpr const char* LevelSetHeader = "VORMLIN-LEVELS 1\n";
 // Bounds of a parcel, and of each file of a level set the page keeps.
 inline constexpr std::size_t MaxLevelSetBytes = std::size_t{1} << 20;
-inline constexpr std::size_t MaxLevelFileBytes = std::size_t{1} << 20;
+inline constexpr std::size_t MaxLevelFileBytes = console::MaxGameFileBytes;  // as the game reads
 inline constexpr std::size_t MaxLinkLevels = 64;
 inline constexpr std::size_t MaxLevelFileNameLength = 64;
 

@@ -36,6 +36,7 @@ constexpr int PictureColumns = 40;
 constexpr int TextColumns = 80;
 constexpr int WindowLastRow = 24;  // rows 1-24 scroll; row 25 never does
 constexpr int KeyBufferSize = 15;
+constexpr int PointerBufferSize = 64;
 constexpr int PaletteSize = 256;
 
 // The PC's timers, from which the clock and the tones take their units.
@@ -45,6 +46,17 @@ constexpr std::int64_t ToneCountTimerCounts = 2048;   // one tone timer count, a
 constexpr std::int64_t HundredthsPerDay = 8640000;
 // One pass of the endings' counting pauses.
 constexpr std::int64_t CountingPassNs = 40000;
+
+// What a pointer (a mouse, a touch, a terminal's mouse) did over a text cell
+// of the 40x25 grid: its button or finger went down, moved while down, or came
+// up. Hosts give cells, never pixels; the game needs nothing finer.
+enum class PointerAction { Press, Drag, Release };
+struct PointerEvent {
+    PointerAction action = PointerAction::Press;
+    int row = 1;     // 1 to 25
+    int column = 1;  // 1 to 40
+    friend bool operator==(const PointerEvent&, const PointerEvent&) = default;
+};
 
 struct Rgb6 {
     std::uint8_t red = 0;
@@ -146,6 +158,19 @@ public:
         }
         PrintTextRest(text);
     }
+    // The same as SetCursorCell(row, column) and PrintText of the one
+    // character `code`, for a cell on the 40x25 grid, in fewer steps.
+    void PrintCharAt(int row, int column, std::uint8_t code) {
+        cursorRow_ = row;
+        cursorColumn_ = column;
+        if (mode_ == ScreenMode::PictureMode) {
+            PaintPictureCell(code, CellKey(code, textColour_));
+            ++cursorColumn_;
+            return;
+        }
+        const char text = static_cast<char>(code);
+        PrintTextRest(std::string_view(&text, 1));
+    }
     void PrintLine(std::string_view text) {
         PrintText(text);
         LineEndStep();
@@ -216,10 +241,28 @@ public:
     // A press that gives no character (Shift, Ctrl, Alt alone).
     void NotePress();
     std::uint64_t PressCount() const { return pressCount_; }
+    // A pointer event over the cell it names (clamped onto the 40x25 grid):
+    // queued unless the queue is full (then lost). A Press counts as a press.
+    void Point(PointerEvent event);
+    // The oldest pointer event, taken; nothing when none waits. Never calls
+    // the host: the game polls the keyboard for that.
+    std::optional<PointerEvent> PollPointer();
+    std::size_t PointerEventsWaiting() const { return pointersWaiting_; }
 
     ScreenMode Mode() const { return mode_; }
     // The 320x200 picture, row by row: palette indices.
-    const std::vector<std::uint8_t>& Picture() const { return picture_; }
+    const std::vector<std::uint8_t>& Picture() const {
+        PaintLaterCells();
+        return picture_;
+    }
+    // A console whose picture nobody looks at (the level checker's plays)
+    // may paint the pixels of the cells printed over only once something
+    // draws on the picture or reads it: until then the cells alone tell what
+    // the screen shows, and they read the same either way.
+    void SetPictureUnwatched(bool unwatched) {
+        PaintLaterCells();
+        pictureUnwatched_ = unwatched;
+    }
     const Palette& CurrentPalette() const { return palette_; }
     // The 80x25 text screen, row by row.
     const std::vector<TextCell>& TextCells() const { return textCells_; }
@@ -311,6 +354,11 @@ private:
         if ((cellKeys_[CellAtCursor()] & PaintedPart) != key) RepaintCell(code, key);
     }
     void RepaintCell(std::uint8_t code, std::uint32_t key);
+    // Paints the cells left for later (SetPictureUnwatched) as their keys say.
+    void PaintLaterCells() const {
+        if (!paintLater_.empty()) PaintLaterCellsNow();
+    }
+    void PaintLaterCellsNow() const;
     // What the pixels of a cell of a known key are: 0 for colour 0 only, or
     // the glyph it reads as in its colour.
     static std::uint32_t ShownPixels(std::uint32_t key) {
@@ -334,7 +382,11 @@ private:
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     int textColour_ = 7;
-    std::vector<std::uint8_t> picture_;
+    // Mutable: the cells left for later are painted when the picture is read.
+    mutable std::vector<std::uint8_t> picture_;
+    bool pictureUnwatched_ = false;
+    mutable std::vector<std::uint16_t> paintLater_;  // cells whose pixels lag behind their keys
+    mutable std::array<bool, static_cast<std::size_t>(ScreenRows* PictureColumns)> paintsLater_{};
     // What each cell of the picture shows, row by row, as a key: the code of
     // the character last painted there, its colour (times 256) and what the
     // cell reads as (times 65536: 32 for colour 0 and the blank glyphs,
@@ -354,6 +406,10 @@ private:
     std::size_t firstKey_ = 0;
     std::size_t keysWaiting_ = 0;
     std::uint64_t pressCount_ = 0;
+    // The pointer's events: pointersWaiting_ from firstPointer_ on, round the end.
+    std::array<PointerEvent, PointerBufferSize> pointerBuffer_{};
+    std::size_t firstPointer_ = 0;
+    std::size_t pointersWaiting_ = 0;
     std::uint32_t randomState_ = 327680;
     std::int64_t toneEndNs_ = 0;  // when the last queued tone ends
     // Counts of the host calls, for the waiting loops.

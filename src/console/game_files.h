@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace console {
 
@@ -168,6 +169,11 @@ public:
     // Files that no other game shares need no lock: by default one that holds
     // nothing is given.
     virtual FileResult Lock(const std::string& path, std::unique_ptr<FileLock>& lock);
+
+    // The names of the plain files in the game's directory, in no set order,
+    // for the level editor to find the other level indexes there. By default
+    // none is known.
+    virtual std::vector<std::string> NamesInGameDir() { return {}; }
 };
 
 // Opens the file the game finds for `name` (Find, then Open). Returns 0, or the

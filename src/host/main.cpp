@@ -22,6 +22,7 @@
 #include "checker/level_checker.h"
 #include "console/console.h"
 #include "console/host.h"
+#include "editor/editor.h"
 #include "frontend/program.h"
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
@@ -326,6 +327,7 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.recordPath = setup.recordPath;
     windowOptions.recordShownPath = setup.options.recordPath;
     windowOptions.commandText = setup.options.commandText;
+    windowOptions.pointer = setup.options.edit;
     if (!setup.replayPath.empty()) {
         windowOptions.replay = &setup.script.commands;
         windowOptions.replayName = setup.options.replayPath;
@@ -374,6 +376,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
     terminalOptions.depth = host::terminal::DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
                                                               std::getenv("NO_COLOR"));
     terminalOptions.bell = setup.options.terminalBell;
+    // Only the editor takes the pointer; the game leaves the terminal's own selection alone.
+    terminalOptions.pointer = setup.options.edit;
     terminalOptions.wavPath = setup.wavPath;
     // The tones sound on the window module's speaker, unless the bell rings
     // for them or the game's /NOSOUND keeps them silent (then no device is
@@ -489,6 +493,7 @@ int main(int argc, char** argv) {
         check.solutionPath = options.solutionPath;
         check.seconds = options.checkSeconds.value_or(checker::DefaultCheckSeconds);
         check.par = options.par;
+        check.fixLineEnds = options.fixLineEnds;
         CStreamBuffer outBuffer(stdout);
         CStreamBuffer errBuffer(stderr);
         std::ostream out(&outBuffer);
@@ -540,7 +545,8 @@ int main(int argc, char** argv) {
     {
         console::Console console(*made.host);
         try {
-            status = frontend::RunProgram(console, options.commandText);
+            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+                                  : frontend::RunProgram(console, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

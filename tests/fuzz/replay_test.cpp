@@ -33,6 +33,7 @@ constexpr Target Targets[] = {
     {"command_text", "CommandText", fuzz::CommandTextInput},
     {"checker", "Checker", fuzz::CheckerInput},
     {"settings", "Settings", fuzz::SettingsInput},
+    {"editor_level", "EditorLevel", fuzz::EditorLevelInput},
     {"level_set", "LevelSet", fuzz::LevelSetInput},
 };
 

@@ -17,7 +17,7 @@ set -euo pipefail
 project=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 project=$(cd "$project" && pwd)
 src=$project/src
-layers=(console text scores play frontend checker host/common)
+layers=(console text scores play frontend checker editor host/common)
 hosts=(host/headless host/sdl host/terminal host/web)
 builds_on=(host/web:host/headless)
 

@@ -904,6 +904,64 @@ async function reader() {
   });
 }
 
+// The editor's pointer session (tests/e2e/editor/pointer.script) played in
+// the page with the mouse's and then with a finger's events: each saves the
+// level the program's headless run of the script saves.
+async function editor() {
+  const sessionDir = join(source, 'tests', 'e2e', 'editor');
+  const steps = [];
+  for (const line of readFileSync(join(sessionDir, 'pointer.script'), 'utf8').split('\n')) {
+    const words = line.trim().split(/\s+/);
+    if (words[0] === 'pointer') steps.push({ pointer: words[1], row: Number(words[2]), column: Number(words[3]) });
+    if (words[0] === 'key') steps.push({ key: words[1] });
+  }
+  const golden = readFileSync(join(sessionDir, 'pointer.LEV'));
+  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+  await withPage(async (page, url) => {
+    for (const way of ['mouse', 'touch']) {
+      const file = way === 'mouse' ? 'MOUSE.LEV' : 'TOUCH.LEV';
+      await startGame(page, `${url}?sound=0&args=${encodeURIComponent(`--edit ${file}`)}`);
+      await page.until("vormlin.state().frames > 0");
+      await pause(200);
+      const picture = JSON.parse(await page.evaluate(`JSON.stringify((() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        const at = vormlin.pictureBox();
+        return { x: box.left + at.x, y: box.top + at.y, width: at.width, height: at.height };
+      })())`));
+      const point = (step) => ({ x: picture.x + ((step.column - 0.5) * picture.width) / 40,
+        y: picture.y + ((step.row - 0.5) * picture.height) / 25 });
+      for (const step of steps) {
+        if (step.key) {
+          await page.press(step.key);
+        } else if (way === 'mouse') {
+          const { x, y } = point(step);
+          if (step.pointer !== 'release') {
+            await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y,
+              buttons: step.pointer === 'drag' ? 1 : 0, button: step.pointer === 'drag' ? 'left' : 'none' });
+          }
+          if (step.pointer === 'press') {
+            await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1 });
+          }
+          if (step.pointer === 'release') {
+            await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 });
+          }
+        } else {
+          const type = { press: 'touchStart', drag: 'touchMove', release: 'touchEnd' }[step.pointer];
+          await page.send('Input.dispatchTouchEvent', { type, touchPoints: step.pointer === 'release' ? [] : [point(step)] });
+        }
+        await pause(40);
+      }
+      let saved = null;
+      for (let tries = 0; tries < 100; tries += 1) {
+        saved = await page.evaluate(`vormlin.gameFile('${file}')`);
+        if (saved && unb64(saved).equals(golden)) break;
+        await pause(100);
+      }
+      check(saved && unb64(saved).equals(golden), `the editor with the ${way} saves the headless run's level:\n${saved ? unb64(saved) : 'nothing'}`);
+    }
+  });
+}
+
 // ------------------------------------------------------------ offline, links, storage
 
 // A copy of the site that a test may change, in a folder of the host's, as a
@@ -1196,7 +1254,7 @@ async function storage() {
   }
 }
 
-const groups = { scripted, keys, scores, levels, touch, pads, reader, offline, links, storage };
+const groups = { scripted, keys, scores, levels, touch, pads, reader, editor, offline, links, storage };
 if (!groups[group]) {
   console.log(`usage: node web_test.mjs --site DIR --program VORMLIN --source DIR ${Object.keys(groups).join('|')}`);
   process.exit(2);

@@ -492,6 +492,18 @@ FileResult PosixGameFiles::Write(const std::string& path, std::string_view bytes
     return out ? FileResult::Done : FileResult::CannotWrite;
 }
 
+std::vector<std::string> PosixGameFiles::NamesInGameDir() {
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(".");
+    if (directory == nullptr) return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat info {};
+        if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
 bool PosixGameFiles::SameFile(const std::string& first, const std::string& second) {
     std::error_code error;
     return fs::equivalent(first, second, error);

@@ -53,6 +53,8 @@ public:
     console::FileResult Replace(const std::string& path, std::string_view bytes) override;
     console::FileResult Write(const std::string& path, std::string_view bytes) override;
     bool SameFile(const std::string& first, const std::string& second) override;
+    // The plain files (and links to them) of the current directory.
+    std::vector<std::string> NamesInGameDir() override;
     // An advisory lock (flock) on "<name>.lock" beside the file the path
     // leads to, waited for at most LockWaitMs.
     console::FileResult Lock(const std::string& path, std::unique_ptr<console::FileLock>& lock) override;

@@ -143,6 +143,9 @@ CaptureOutcome CarryOutScriptCommand(console::Console& console, const ScriptComm
         case ScriptAction::Shot:
         case ScriptAction::Cells:
             return WriteCapture(console, command, place);
+        case ScriptAction::Pointer:
+            console.Point(command.pointer);
+            break;
         case ScriptAction::Quit:
         case ScriptAction::End:
             throw console::ProgramEnd{0};

@@ -25,12 +25,16 @@ std::int64_t ScriptedRun::NextDueNs() const {
 
 void ScriptedRun::Key(std::string key) {
     // A replay takes no keys from the window.
-    if (Recording()) waiting_.push_back(Waiting{false, std::move(key)});
+    if (Recording()) waiting_.push_back(Waiting{false, std::move(key), std::nullopt});
+}
+
+void ScriptedRun::Pointer(const console::PointerEvent& event) {
+    if (Recording()) waiting_.push_back(Waiting{false, {}, event});
 }
 
 bool ScriptedRun::TakeScreenshot() {
     if (!Recording()) return false;
-    waiting_.push_back(Waiting{true, {}});
+    waiting_.push_back(Waiting{true, {}, std::nullopt});
     return true;
 }
 
@@ -44,6 +48,9 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
                 // writes its other captures.
                 const std::string saved = video.SaveScreenshot(console);
                 if (!saved.empty()) recorder_->Shot(nowNs_, std::filesystem::path(saved).filename().string());
+            } else if (next.pointer) {
+                recorder_->Pointer(nowNs_, *next.pointer);
+                console.Point(*next.pointer);
             } else {
                 recorder_->Key(nowNs_, next.key);
                 if (next.key.empty()) {

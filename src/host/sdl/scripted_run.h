@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -56,12 +57,14 @@ public:
     void Finish(bool endedByItself);
 
     void Key(std::string key) override;
+    void Pointer(const console::PointerEvent& event) override;
     bool TakeScreenshot() override;
 
 private:
     struct Waiting {
         bool shot = false;
-        std::string key;  // unless a shot: the key text (empty: a press without a character)
+        std::string key;  // unless a shot or the pointer: the key text (empty: a press without a character)
+        std::optional<console::PointerEvent> pointer;
     };
     void CarryOut(console::Console& console, const common::ScriptCommand& command);
 

@@ -97,6 +97,7 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
         Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     input_->SendKeysTo(scripted_.get());
+    input_->TakePointer(options.pointer);
     if (ready_) {
         if (options.sound) audio_->OpenDevice();
         gamepadsPending_ = input_->KeyBindings().AnyPadBinding();

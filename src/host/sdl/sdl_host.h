@@ -73,6 +73,9 @@ struct SdlOptions {
     // False (the game's /NOSOUND): no audio device is opened at all; the
     // recording still runs.
     bool sound = true;
+    // The mouse reaches the game as its pointer (console::Point): for the
+    // level editor only, so that a click never counts as a press in the game.
+    bool pointer = false;
 };
 
 class SdlHost : public console::Host {

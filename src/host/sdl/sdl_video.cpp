@@ -357,6 +357,27 @@ SDL_Texture* Video::FillSource(const console::Console& console) {
     return texture;
 }
 
+std::optional<console::PointerEvent> Video::CellAt(int xPt, int yPt) const {
+    if (window_ == nullptr) return std::nullopt;
+    int windowWidthPt = 0;
+    int windowHeightPt = 0;
+    SDL_GetWindowSize(window_, &windowWidthPt, &windowHeightPt);
+    int outputWidthPx = windowWidthPt;
+    int outputHeightPx = windowHeightPt;
+    if (!direct_ && renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputWidthPx, &outputHeightPx);
+    if (windowWidthPt <= 0 || windowHeightPt <= 0 || image_.widthPx <= 0 || image_.heightPx <= 0)
+        return std::nullopt;
+    const SDL_Rect target = TargetRect(outputWidthPx, outputHeightPx, image_.widthPx, image_.heightPx,
+                                       options_.squarePixels, options_.integerScaling);
+    if (target.w <= 0 || target.h <= 0) return std::nullopt;
+    const double xPx = static_cast<double>(xPt) * outputWidthPx / windowWidthPt - target.x;
+    const double yPx = static_cast<double>(yPt) * outputHeightPx / windowHeightPt - target.y;
+    console::PointerEvent cell;
+    cell.column = static_cast<int>(std::floor(xPx * console::PictureColumns / target.w)) + 1;
+    cell.row = static_cast<int>(std::floor(yPx * console::ScreenRows / target.h)) + 1;
+    return cell;
+}
+
 void Video::Draw(const console::Console& console) {
     if (direct_) {
         DrawDirect(console);

@@ -17,8 +17,10 @@ namespace {
 
 // Taken: alternate screen, colours reset, cursor hidden, no line wrap.
 constexpr char TakeSequence[] = "\x1b[?1049h\x1b[0m\x1b[?25l\x1b[?7l\x1b[2J";
-// Given back: line wrap, colours reset, cursor shown, the normal screen.
-constexpr char GiveBackSequence[] = "\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+// Given back: no mouse reports, line wrap, colours reset, cursor shown, the normal screen.
+constexpr char GiveBackSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+// The mouse reported while a button is down, in the SGR form (xterm, tmux).
+constexpr char PointerReportsSequence[] = "\x1b[?1002h\x1b[?1006h";
 
 // Shared with the signal handlers, which may use nothing else.
 int signalPipe[2] = {-1, -1};
@@ -121,6 +123,7 @@ common::Result TerminalDevice::Take() {
     terminalTaken = 1;
     taken_ = true;
     WriteAll(STDOUT_FILENO, TakeSequence, sizeof TakeSequence - 1);
+    if (reportPointer_) WriteAll(STDOUT_FILENO, PointerReportsSequence, sizeof PointerReportsSequence - 1);
     return common::Result::Done();
 }
 

@@ -84,6 +84,7 @@ std::int64_t WebHost::NowNs() {
 void WebHost::PageKey(const std::string& name) { pendingKeys_.push_back(name); }
 
 void WebHost::DeliverKeys(console::Console& console) {
+    for (; !pendingPointers_.empty(); pendingPointers_.pop_front()) console.Point(pendingPointers_.front());
     while (!pendingKeys_.empty()) {
         const std::optional<std::string> key = common::KeyTextForName(pendingKeys_.front());
         pendingKeys_.pop_front();
@@ -134,7 +135,9 @@ void WebHost::Rest(console::Console& console, std::int64_t nowNs) {
     if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
     const std::size_t keys = pendingKeys_.size();
     const std::uint64_t presses = console.PressCount();
-    while (NowNs() < deadline && pendingKeys_.size() == keys && console.PressCount() == presses) {
+    const std::size_t pointers = console.PointerEventsWaiting();
+    while (NowNs() < deadline && pendingKeys_.size() == keys && console.PressCount() == presses &&
+           console.PointerEventsWaiting() == pointers) {
         RestUntil(console, deadline);
     }
     pacer_.Rested();
@@ -229,6 +232,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vormlin_web_key(const char* name) {
     if (host::web::WebHost* host = host::web::WebHost::Current()) host->PageKey(name);
+}
+
+// `action`: 0 a press, 1 a drag, 2 a release; the cell's row 1-25 and column 1-40.
+EMSCRIPTEN_KEEPALIVE void vormlin_web_pointer(int action, int row, int column) {
+    host::web::WebHost* host = host::web::WebHost::Current();
+    if (host == nullptr || action < 0 || action > 2) return;
+    host->PagePointer(console::PointerEvent{static_cast<console::PointerAction>(action), row, column});
 }
 
 EMSCRIPTEN_KEEPALIVE int vormlin_web_audio(std::int16_t* out, int count, int sampleRateHz) {

@@ -45,6 +45,8 @@ public:
     // From the page, between the game's steps: a key by its script name
     // (host/common/script.h; "SHIFT": a press without a character).
     void PageKey(const std::string& name);
+    // From the page: the pointer over a cell of the 40x25 grid (host.h).
+    void PagePointer(console::PointerEvent event) { pendingPointers_.push_back(event); }
     // From the page's audio output: fills `count` samples; false when the
     // speaker is at rest (nothing sounds now or later), so the page may stop
     // asking until the next tone.
@@ -76,6 +78,7 @@ private:
     const std::int32_t startHundredths_;
     console::Console* console_ = nullptr;
     std::deque<std::string> pendingKeys_;
+    std::deque<console::PointerEvent> pendingPointers_;
 
     common::IndexedScreen image_;
     std::uint64_t presentedVersion_ = 0;

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "console/host.h"
+#include "editor/editor.h"
 #include "frontend/program.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
@@ -94,7 +95,8 @@ int Run(const std::vector<std::string>& args) {
     bool endedByItself = false;
     console::Console console(*host);
     try {
-        status = frontend::RunProgram(console, options.commandText);
+        status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+                              : frontend::RunProgram(console, options.commandText);
         endedByItself = true;
     } catch (const console::ProgramEnd& end) {
         status = end.status;

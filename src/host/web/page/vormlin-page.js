@@ -450,6 +450,12 @@
     cells: () => (game && game.module && game.running ? game.module.UTF8ToString(game.module._vormlin_web_cells()) : ''),
     // Where the picture stands on the canvas (CSS pixels), null before the first.
     pictureBox: () => pictureBox,
+    // The editor's pointer over a cell (src/console/host.h): action 0 a press, 1 a drag, 2 a release.
+    point: (action, row, column) => {
+      if (!game || !game.running) return;
+      game.module._vormlin_web_pointer(action, row, column);
+      wake();
+    },
     redraw: () => draw(),
     // A file of the running game's directory (base64), null when there is none.
     gameFile: (name) => {

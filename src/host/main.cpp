@@ -27,6 +27,7 @@
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
+#include "host/common/level_link.h"
 #include "host/common/own_files.h"
 #include "host/common/path_text.h"
 #include "host/common/report.h"
@@ -478,6 +479,14 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::Success);
     }
     SystemGameFiles gameFiles;
+    if (!options.exportLinkIndex.empty()) {
+        std::string link;
+        if (!common::ReportIfFailed(
+                common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
+            return Status(ExitStatus::SetupFailure);
+        std::printf("%s\n", link.c_str());
+        return Status(ExitStatus::Success);
+    }
     if (options.check) {
         if (ReplacesAnOwnFile(OwnFilesHere(gameFiles, options), "the solution script", options.solutionPath,
                               options.solutionPath))

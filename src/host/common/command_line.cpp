@@ -238,6 +238,14 @@ constexpr OptionRow Options[] = {
          }
          return std::string();
      }},
+    {"--export-link", "INDEX", "", "print the link part (after #) that carries a level set",
+     [](CommandLine& o, OptionWords& w) {
+         return w.Take(o.exportLinkIndex) ? std::string() : std::string("--export-link needs a level index");
+     }},
+    {"--page-url", "URL", "with --export-link", "print the whole link to the page",
+     [](CommandLine& o, OptionWords& w) {
+         return w.Take(o.pageUrl) ? std::string() : std::string("--page-url needs the page's address");
+     }},
     {"--print-config", "", "", "print the settings in force, as a settings file to edit",
      Set<&CommandLine::printConfig>},
     {"--help", "", "", "show this text", Set<&CommandLine::help>},
@@ -298,6 +306,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                     " is for the window, not for --terminal");
     }
     if (options.edit && options.check) return fail("--edit and --check cannot be used together");
+    if (!options.pageUrl.empty() && options.exportLinkIndex.empty())
+        return fail("--page-url goes with --export-link INDEX");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
         return fail("--headless needs --script FILE");
@@ -319,6 +329,7 @@ std::string UsageText() {
         "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
         "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
         "       vormlin --check --fix-line-ends FILE...\n"
+        "       vormlin --export-link INDEX [--page-url URL]\n"
         "host options:\n";
     for (const OptionRow& option : Options) {
         std::string line = "  " + std::string(option.name);

@@ -130,11 +130,16 @@ std::string Set(CommandLine& options, OptionWords&) {
     return {};
 }
 
-// A file named after the option.
-template <std::string CommandLine::*path>
-std::string TakeFile(CommandLine& options, OptionWords& words) {
-    return words.Take(options.*path) ? std::string() : std::string(words.Name()) + " needs a file name";
+// A word after the option, kept as it stands; `needs` names what it is
+// when it is missing.
+template <std::string CommandLine::*text, const char* needs>
+std::string Take(CommandLine& options, OptionWords& words) {
+    return words.Take(options.*text) ? std::string() : std::string(words.Name()) + " needs " + needs;
 }
+constexpr char AFileName[] = "a file name";
+constexpr char ADirectory[] = "a directory";
+constexpr char ALevelIndex[] = "a level index";
+constexpr char ThePagesAddress[] = "the page's address";
 
 // One host option: its name, its argument as the usage shows it (empty: it
 // takes no value), where it applies (the usage puts it before the help), its
@@ -151,7 +156,7 @@ struct OptionRow {
 constexpr OptionRow Options[] = {
     {"--headless", "", "", "no window and no sound; virtual clock; keys from --script",
      Set<&CommandLine::headless>},
-    {"--script", "FILE", "", "the key script of a headless run", TakeFile<&CommandLine::scriptPath>},
+    {"--script", "FILE", "", "the key script of a headless run", Take<&CommandLine::scriptPath, AFileName>},
     {"--clock", "HH:MM:SS.cc", "headless, --replay",
      "the time of day the clock starts at\n(12:00:00.00; --replay: the one the script was recorded at)",
      [](CommandLine& o, OptionWords& w) {
@@ -164,12 +169,10 @@ constexpr OptionRow Options[] = {
          return std::string();
      }},
     {"--game-dir", "DIR", "", "play in DIR: the game reads and writes its files there",
-     [](CommandLine& o, OptionWords& w) {
-         return w.Take(o.gameDir) ? std::string() : std::string("--game-dir needs a directory");
-     }},
+     Take<&CommandLine::gameDir, ADirectory>},
     {"--user-dir", "", "", "play in your own game directory (set up on first use)",
      Set<&CommandLine::userDir>},
-    {"--wav", "FILE", "", "record the speaker as a WAV file", TakeFile<&CommandLine::wavPath>},
+    {"--wav", "FILE", "", "record the speaker as a WAV file", Take<&CommandLine::wavPath, AFileName>},
     {"--scale", "N", "window", "initial size N times 320x240 (3)",
      [](CommandLine& o, OptionWords& w) {
          std::string value;
@@ -187,9 +190,9 @@ constexpr OptionRow Options[] = {
     {"--square-pixels", "", "window", "square pixels instead of the 4:3 screen shape",
      Set<&CommandLine::squarePixels>},
     {"--record", "FILE", "window", "write the game played as a key script that replays it",
-     TakeFile<&CommandLine::recordPath>},
+     Take<&CommandLine::recordPath, AFileName>},
     {"--replay", "FILE", "window", "play a key script back on the real clock",
-     TakeFile<&CommandLine::replayPath>},
+     Take<&CommandLine::replayPath, AFileName>},
     {"--terminal", "", "", "play in this terminal (the default with no display)",
      Set<&CommandLine::terminal>},
     {"--terminal-bell", "", "in the terminal", "ring the bell for each sound effect",
@@ -207,7 +210,7 @@ constexpr OptionRow Options[] = {
          return std::string();
      }},
     {"--solution", "FILE", "with --check", "write a headless script playing the solution",
-     TakeFile<&CommandLine::solutionPath>},
+     Take<&CommandLine::solutionPath, AFileName>},
     {"--par", "", "with --check", "add a table of every level's fewest moves", Set<&CommandLine::par>},
     {"--fix-line-ends", "", "with --check",
      "first save the files whose lines end in LF alone\nwith CR LF line ends, as the game reads them",
@@ -239,13 +242,9 @@ constexpr OptionRow Options[] = {
          return std::string();
      }},
     {"--export-link", "INDEX", "", "print the link part (after #) that carries a level set",
-     [](CommandLine& o, OptionWords& w) {
-         return w.Take(o.exportLinkIndex) ? std::string() : std::string("--export-link needs a level index");
-     }},
+     Take<&CommandLine::exportLinkIndex, ALevelIndex>},
     {"--page-url", "URL", "with --export-link", "print the whole link to the page",
-     [](CommandLine& o, OptionWords& w) {
-         return w.Take(o.pageUrl) ? std::string() : std::string("--page-url needs the page's address");
-     }},
+     Take<&CommandLine::pageUrl, ThePagesAddress>},
     {"--print-config", "", "", "print the settings in force, as a settings file to edit",
      Set<&CommandLine::printConfig>},
     {"--help", "", "", "show this text", Set<&CommandLine::help>},

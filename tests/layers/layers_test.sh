@@ -8,7 +8,7 @@
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}/src
 layers=(console text scores play frontend checker host/common)
-hosts=(host/headless host/sdl host/terminal host/web)
+hosts=(host/headless host/null host/sdl host/terminal host/web)
 builds_on=(host/web:host/headless)
 
 rank_of() {

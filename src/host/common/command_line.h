@@ -12,18 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "console/virtual_clock.h"
+
 namespace host::common {
 
-constexpr std::int32_t DefaultStartHundredths = 12 * 60 * 60 * 100;  // 12:00:00.00
 constexpr int DefaultWindowScale = 3;
 constexpr int MaxWindowScale = 16;
 
 struct CommandLine {
     bool headless = false;
     std::string scriptPath;
-    std::int32_t startHundredths = DefaultStartHundredths;
-    bool clockGiven = false;  // --clock was on the command line
-    std::string gameDir;      // empty: stay where the program was started
+    std::int32_t startHundredths = console::NoonHundredths;  // --clock
+    bool clockGiven = false;                                 // --clock was on the command line
+    std::string gameDir;                                     // empty: stay where the program was started
     bool userDir = false;
     std::string wavPath;  // empty: no recording
     int scale = DefaultWindowScale;

@@ -18,8 +18,10 @@ namespace host::common {
 
 class RestPacer {
 public:
-    // The longest single rest, so that a wait for a key still looks round now and then.
-    static constexpr std::int64_t LongestRestNs = 500'000'000;
+    // The longest single rest. A game that waits for a key has nothing to do
+    // until one comes, and every host's sleep ends at its next input, so this
+    // only bounds how long a host goes without looking round.
+    static constexpr std::int64_t LongestRestNs = 5'000'000'000;
 
     // At the start of a host's AfterCall, before it takes input: whether the
     // game has changed nothing since its last call.

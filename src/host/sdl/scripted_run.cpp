@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <utility>
 
+#include "console/virtual_clock.h"
 #include "host/common/report.h"
 #include "host/common/script_play.h"
 #include "host/sdl/sdl_video.h"
@@ -21,7 +21,7 @@ ScriptedRun::ScriptedRun(common::ScriptCommands commands, std::string scriptName
       captureDir_(std::move(captureDir)) {}
 
 std::int64_t ScriptedRun::NextDueNs() const {
-    if (nextCommand_ >= commands_.size()) return std::numeric_limits<std::int64_t>::max();
+    if (nextCommand_ >= commands_.size()) return console::NothingDueNs;
     return commands_.AtNs(nextCommand_);
 }
 

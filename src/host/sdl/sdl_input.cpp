@@ -127,11 +127,21 @@ std::string SpecialKeyText(const SDL_Keysym& key) {
     return std::string(text);
 }
 
-void Input::Pump(console::Console& console) {
+bool Input::Pump(console::Console& console) {
+    // SDL leaves reading the joysticks and gamepads to the host (the hint
+    // SDL_HINT_AUTO_UPDATE_JOYSTICKS, sdl_host.cpp): their events come now.
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) SDL_JoystickUpdate();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(console, event);
+    bool any = false;
+    while (SDL_PollEvent(&event) != 0) {
+        Handle(console, event);
+        any = true;
+    }
     lastPumpNs_ = clock_.NowNs();
+    return any;
 }
+
+bool Input::JoysticksPresent() const { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 bool Input::WaitForEvent(console::Console& console, int timeoutMs) {
     SDL_Event event;

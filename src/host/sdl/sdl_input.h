@@ -50,8 +50,12 @@ public:
     // From now on the game's keys go to `receiver` (nullptr: to the console).
     void SendKeysTo(KeyReceiver* receiver) { receiver_ = receiver; }
 
-    // Handles every event waiting. May end the program (console::ProgramEnd).
-    void Pump(console::Console& console);
+    // Handles every event waiting; true when there was one. May end the
+    // program (console::ProgramEnd).
+    bool Pump(console::Console& console);
+    // Whether a joystick or gamepad is plugged in: it is read only when
+    // events are pumped (Pump), so a wait for events must be short.
+    bool JoysticksPresent() const;
     // When events were last handled.
     std::int64_t LastPumpNs() const { return lastPumpNs_; }
     // Waits up to `timeoutMs` for an event; true when one came (it and every

@@ -1,0 +1,150 @@
+#include "host/common/program_driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "console/console.h"
+#include "frontend/program.h"
+#include "frontend/startup.h"
+#include "host/common/exit_status.h"
+#include "host/common/report.h"
+#include "host/common/user_dir.h"
+
+namespace host::common {
+
+namespace {
+
+int Status(ExitStatus status) { return StatusCode(status); }
+
+// Makes sure an output can be written before anything starts, so a bad path
+// is reported at once rather than after a whole run.
+bool CanCreate(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+const HostChoice& ChooseHost(std::span<const HostChoice> hosts, const CommandLine& options) {
+    for (const HostChoice& choice : hosts) {
+        if (choice.applies(options)) return choice;
+    }
+    return hosts.back();
+}
+
+// Where the program looked for the level index the game did not find, and
+// the options that were probably meant.
+void TellOfAMissingIndex(const CommandLine& options, const std::filesystem::path& startDir) {
+    const std::string index =
+        frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
+    Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
+           startDir.string() +
+           "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
+           "the levels in DIR");
+}
+
+}  // namespace
+
+Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath) {
+    setup.script = LoadScript(path);
+    if (setup.script.ok) return Result::Done();
+    const std::string where =
+        setup.script.errorLine > 0 ? shownPath + ":" + std::to_string(setup.script.errorLine) : shownPath;
+    return Result::Failed(where + ": error: " + setup.script.error);
+}
+
+SettingsRead ReadSettings(const CommandLine& options) {
+    SettingsRead read;
+    read.path = SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    ReadSettingsFile(read);
+    ApplyCommandLine(options, read);
+    return read;
+}
+
+void ReadAndReportSettings(HostSetup& setup) {
+    setup.settings = ReadSettings(setup.options);
+    for (const std::string& warning : setup.settings.warnings) Report(warning);
+}
+
+int DriveProgram(const std::vector<std::string>& args, const Program& program) {
+    const CommandLineResult parsed = ParseCommandLine(args);
+    if (!parsed.options) {
+        Report(parsed.error);
+        std::fputs(UsageText().c_str(), stderr);
+        return Status(ExitStatus::UsageError);
+    }
+    const CommandLine& options = *parsed.options;
+    if (AnsweredAtOnce(options)) return Status(ExitStatus::Success);
+    if (program.answersItself) {
+        if (const std::optional<int> status = program.answersItself(options)) return *status;
+    }
+
+    std::error_code cwdError;
+    const std::filesystem::path startDir = std::filesystem::current_path(cwdError);
+    if (cwdError) {
+        Report("cannot tell the current directory: " + cwdError.message());
+        return Status(ExitStatus::SetupFailure);
+    }
+    HostSetup setup{options,
+                    SettingsRead{},
+                    startDir.string(),
+                    FromStartDir(startDir, options.scriptPath),
+                    FromStartDir(startDir, options.wavPath),
+                    program.files,
+                    {},
+                    FromStartDir(startDir, options.recordPath),
+                    FromStartDir(startDir, options.replayPath)};
+    const HostChoice& choice = ChooseHost(program.hosts, options);
+    if (!ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
+
+    const Result entered = program.enterGameDir      ? program.enterGameDir(options)
+                           : options.gameDir.empty() ? Result::Done()
+                                                     : EnterGameDir(options.gameDir);
+    if (!ReportIfFailed(entered)) return Status(ExitStatus::SetupFailure);
+    if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
+        Report("cannot write the sound recording '" + options.wavPath + "'");
+        return Status(ExitStatus::SetupFailure);
+    }
+    if (!setup.recordPath.empty() && !CanCreate(setup.recordPath)) {
+        Report("cannot write the recording '" + options.recordPath + "'");
+        return Status(ExitStatus::SetupFailure);
+    }
+
+    MadeHost made = choice.make(setup);
+    if (!made.host) return Status(ExitStatus::RuntimeFailure);
+
+    int status = Status(ExitStatus::Success);
+    bool endedByItself = false;
+    {
+        console::Console console(*made.host);
+        try {
+            status = frontend::RunProgram(console, options.commandText);
+            endedByItself = true;
+        } catch (const console::ProgramEnd& end) {
+            status = end.status;
+        }
+        made.finishRun();
+        if (made.outputsWritten && !made.outputsWritten() && status == Status(ExitStatus::Success))
+            status = Status(ExitStatus::RuntimeFailure);
+        if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
+            if (program.mirrorColours) {
+                std::fputs(TextMirrorText(console, *program.mirrorColours).c_str(), stdout);
+            } else {
+                WriteTextMirror(console, stdout);
+            }
+        }
+    }
+    // The window closes and its recording ends here, after the console is gone.
+    made.host.reset();
+    // Once the host is gone, so the line stays where the player sees it.
+    if (endedByItself && choice.tellsOfAMissingIndex && options.gameDir.empty() && !options.userDir &&
+        program.filesOpened && program.filesOpened() == 0)
+        TellOfAMissingIndex(options, startDir);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status;
+}
+
+}  // namespace host::common

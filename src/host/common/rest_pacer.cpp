@@ -1,6 +1,7 @@
 #include "host/common/rest_pacer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace host::common {
 
@@ -29,7 +30,11 @@ std::int64_t RestPacer::RestDeadlineNs(std::int64_t nowNs) const {
     const std::int64_t longest = nowNs + LongestRestNs;
     if (!clockReadSinceRest_) return longest;
     const std::int64_t nextTickNs = console::Console::TickStartNs(console::Console::TicksAt(nowNs) + 1);
-    return std::min(longest, std::max(nextTickNs, passesHoldUntilNs_));
+    if (passesHoldUntilNs_ <= nextTickNs) return std::min(longest, nextTickNs);
+    // Passes that read no clock hold until input comes; a loop that named a
+    // later moment (the menu, its panel's deadline) is left alone until then.
+    if (passesHoldUntilNs_ == std::numeric_limits<std::int64_t>::max()) return longest;
+    return std::min(passesHoldUntilNs_, nowNs + LongestNamedRestNs);
 }
 
 }  // namespace host::common

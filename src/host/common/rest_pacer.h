@@ -4,10 +4,10 @@
 // making the same calls again (a poll with no key, a clock reading in the same
 // tick); after a few such quiet calls the host rests. A game that reads its
 // clock rests until the next clock tick begins, since its readings are then
-// the same as if it had read the clock all along, or for longer when its
-// waiting loop said its passes stay the same until a later moment
-// (SkipIdlePasses); one that only polls for a key rests until the key comes or
-// the longest rest is over. Reads the console's counts; waits for nothing.
+// the same as if it had read the clock all along, or until the later moment
+// its waiting loop said its passes stay the same until (SkipIdlePasses); one
+// that only polls for a key rests until the key comes or the longest rest is
+// over. Reads the console's counts; waits for nothing.
 
 #include <cstdint>
 
@@ -18,10 +18,12 @@ namespace host::common {
 
 class RestPacer {
 public:
-    // The longest single rest. A game that waits for a key has nothing to do
-    // until one comes, and every host's sleep ends at its next input, so this
-    // only bounds how long a host goes without looking round.
+    // The longest rest of a game that only polls for a key. It has nothing to
+    // do until one comes, and every host's sleep ends at its next input, so
+    // this only bounds how long a host goes without looking round.
     static constexpr std::int64_t LongestRestNs = 5'000'000'000;
+    // The longest rest until a moment a waiting loop named.
+    static constexpr std::int64_t LongestNamedRestNs = 60'000'000'000;
 
     // At the start of a host's AfterCall, before it takes input: whether the
     // game has changed nothing since its last call.

@@ -260,8 +260,6 @@ constexpr HostChoice Hosts[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     common::PosixGameFiles gameFiles;
     common::Program program{Hosts, gameFiles};
     program.answersItself = [&gameFiles](const common::CommandLine& options) -> std::optional<int> {
@@ -291,5 +289,5 @@ int main(int argc, char** argv) {
         return EnterWhereTheGamePlays(options, argv0);
     };
     program.filesOpened = [&gameFiles] { return gameFiles.FilesOpened(); };
-    return common::DriveProgram(args, program);
+    return common::DriveProgram(argc, argv, program);
 }

@@ -147,4 +147,10 @@ int DriveProgram(const std::vector<std::string>& args, const Program& program) {
     return status;
 }
 
+int DriveProgram(int argc, char** argv, const Program& program) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return DriveProgram(args, program);
+}
+
 }  // namespace host::common

@@ -87,6 +87,8 @@ struct Program {
 
 // Runs the program on `args`, the words after the program's name; returns its exit status.
 int DriveProgram(const std::vector<std::string>& args, const Program& program);
+// The same on main's arguments.
+int DriveProgram(int argc, char** argv, const Program& program);
 
 // Reads the whole key script at `path` (`shownPath` for messages) into the setup.
 Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath);

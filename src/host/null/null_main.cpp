@@ -31,10 +31,8 @@ constexpr common::HostChoice Hosts[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     common::PosixGameFiles files;
     files.OnFailure(common::SaveFailureReporter());
     const common::Program program(Hosts, files);
-    return common::DriveProgram(args, program);
+    return common::DriveProgram(argc, argv, program);
 }

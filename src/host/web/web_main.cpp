@@ -44,8 +44,6 @@ constexpr common::HostChoice Hosts[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     host::web::WebGameFiles files;
     files.OnFailure(common::SaveFailureReporter());
     common::Program program{Hosts, files};
@@ -56,7 +54,7 @@ int main(int argc, char** argv) {
     };
     // The page's standard output is no terminal: no colours.
     program.mirrorColours = common::MirrorColours::Plain;
-    const int status = common::DriveProgram(args, program);
+    const int status = common::DriveProgram(argc, argv, program);
     PageEnded(status);
     return status;
 }

@@ -64,7 +64,8 @@ struct LoopTimings {
 
 class RealClockLoop {
 public:
-    RealClockLoop(RealClockDevice& device, LoopTimings timings) : device_(device), timings_(timings) {}
+    RealClockLoop(RealClockDevice& device, LoopTimings timings)
+        : device_(device), timings_(timings), lastPumpNs_(-timings.pumpIntervalNs) {}
 
     // The seam's calls (console/host.h), made on the real clock.
     void AfterCall(console::Console& console, console::HostCall call, bool idle);
@@ -84,7 +85,7 @@ private:
     RealClockDevice& device_;
     const LoopTimings timings_;
     RestPacer pacer_;
-    std::int64_t lastPumpNs_ = -NoDeadlineNs;
+    std::int64_t lastPumpNs_;  // the first call pumps: the host's clock starts at 0
     std::int64_t lastSleepNs_ = 0;
 };
 

@@ -17,13 +17,14 @@
 #include "checker/solution_script.h"
 #include "console/console.h"
 #include "console/game_files.h"
+#include "console/shown_text.h"
 
 namespace checker {
 
 namespace {
 
-// Far more than any level file or index needs; a larger file is no level.
-constexpr std::size_t MaxFileBytes = 16 * 1024 * 1024;
+// What the game reads of a file at most; a larger file is no level.
+constexpr std::size_t MaxFileBytes = console::MaxGameFileBytes;
 // An index's first field is a count: a short number. A map row is about 40
 // characters of tiles.
 constexpr std::size_t LongestCountField = 20;
@@ -150,14 +151,14 @@ public:
         std::string why;
         const ReadResult read = ReadWholeFile(files_, path, content, why);
         if (read == ReadResult::Missing) {
-            err_ << "vormlin --check: cannot read " << path << ": " << why << "\n";
+            err_ << "vormlin --check: cannot read " << console::EscapedText(path) << ": " << why << "\n";
             return false;
         }
         FileReport report(path);
         ++totals_.files;
         if (read == ReadResult::TooLarge) {
-            report.Error(
-                {}, "the file is larger than 16 MiB: it is no level file or index, and it is not checked");
+            report.Error({}, std::string("the file is larger than ") + console::MaxGameFileBytesText +
+                                 ": it is no level file or index, and it is not checked");
             Finish(report);
             return true;
         }
@@ -323,7 +324,8 @@ private:
                 ++totals_.files;
                 if (read != ReadResult::Read) {
                     levelReport.Error({}, read == ReadResult::TooLarge
-                                              ? "the file is larger than 16 MiB: it is not checked"
+                                              ? std::string("the file is larger than ") +
+                                                    console::MaxGameFileBytesText + ": it is not checked"
                                               : "the file cannot be read: " + why);
                     Finish(levelReport);
                     scripted.why = "its file cannot be read";
@@ -543,7 +545,7 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     checker.WriteSummary();
     if (!solutionPath.empty()) {
         if (const std::string read = checker.ReadFileAt(solutionPath); !read.empty()) {
-            err << "vormlin --check: the solution script would overwrite " << read << "\n";
+            err << "vormlin --check: the solution script would overwrite " << console::EscapedText(read) << "\n";
             return CheckUnusable;
         }
         if (!plan) {
@@ -551,10 +553,12 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
             return CheckUnusable;
         }
         if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
-            err << "vormlin --check: cannot write the solution script " << solutionPath << "\n";
+            err << "vormlin --check: cannot write the solution script " << console::EscapedText(solutionPath)
+                << "\n";
             return CheckUnusable;
         }
-        out << "solution script for " << plan->checkedPath << " written to " << solutionPath << "\n";
+        out << "solution script for " << console::EscapedText(plan->checkedPath) << " written to "
+            << console::EscapedText(solutionPath) << "\n";
     }
     if (unusable) return CheckUnusable;
     return checker.Errors() > 0 ? CheckFoundErrors : CheckClean;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/shown_text.h"
+
 namespace checker {
 
 void FileReport::Add(const play::FilePosition& at, Severity severity, std::string text) {
@@ -35,7 +37,7 @@ void FileReport::WriteTo(std::ostream& out) const {
         const char* label = finding->severity == Severity::Error     ? "error"
                             : finding->severity == Severity::Warning ? "warning"
                                                                      : "note";
-        out << path_ << ':' << finding->line << ':' << finding->column << ": " << label << ": "
+        out << console::EscapedText(path_) << ':' << finding->line << ':' << finding->column << ": " << label << ": "
             << finding->text << '\n';
     }
 }
@@ -57,6 +59,8 @@ std::string Shown(const std::string& text, std::size_t maxChars) {
         const auto code = static_cast<unsigned char>(c);
         if (code >= 32 && code < 127) {
             shown += c;
+        } else if (code >= 128 && code < 255) {
+            shown += console::Cp437Utf8(code);
         } else {
             shown += "<code " + std::to_string(code) + ">";
         }

@@ -53,8 +53,9 @@ private:
     int warnings_ = 0;
 };
 
-// A text as it can stand in a finding: printable ASCII as it is, every other
-// byte as <code N>, and cut with "..." after `maxChars` characters.
+// A text of a game file as it can stand in a finding: printable ASCII as it
+// is, code page 437's characters 128-254 in UTF-8 (as the screen shows them),
+// every other byte as <code N>, and cut with "..." after `maxChars` characters.
 std::string Shown(const std::string& text, std::size_t maxChars = 40);
 // "1 star", "3 stars": a count with its noun, the plural made with an s.
 std::string Counted(long long count, const std::string& noun);

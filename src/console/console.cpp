@@ -789,4 +789,22 @@ void Console::TypeKey(std::string key) {
 
 void Console::NotePress() { ++pressCount_; }
 
+void Console::Point(PointerEvent event) {
+    event.row = std::clamp(event.row, 1, ScreenRows);
+    event.column = std::clamp(event.column, 1, PictureColumns);
+    if (event.action == PointerAction::Press) ++pressCount_;
+    if (pointersWaiting_ >= PointerBufferSize) return;
+    pointerBuffer_[(firstPointer_ + pointersWaiting_) % PointerBufferSize] = event;
+    ++pointersWaiting_;
+}
+
+std::optional<PointerEvent> Console::PollPointer() {
+    if (pointersWaiting_ == 0) return std::nullopt;
+    const PointerEvent event = pointerBuffer_[firstPointer_];
+    firstPointer_ = (firstPointer_ + 1) % PointerBufferSize;
+    --pointersWaiting_;
+    ++events_;
+    return event;
+}
+
 }  // namespace console

@@ -36,6 +36,7 @@ constexpr int PictureColumns = 40;
 constexpr int TextColumns = 80;
 constexpr int WindowLastRow = 24;  // rows 1-24 scroll; row 25 never does
 constexpr int KeyBufferSize = 15;
+constexpr int PointerBufferSize = 64;
 constexpr int PaletteSize = 256;
 
 // The PC's timers, from which the clock and the tones take their units.
@@ -45,6 +46,17 @@ constexpr std::int64_t ToneCountTimerCounts = 2048;   // one tone timer count, a
 constexpr std::int64_t HundredthsPerDay = 8640000;
 // One pass of the endings' counting pauses.
 constexpr std::int64_t CountingPassNs = 40000;
+
+// What a pointer (a mouse, a touch, a terminal's mouse) did over a text cell
+// of the 40x25 grid: its button or finger went down, moved while down, or came
+// up. Hosts give cells, never pixels; the game needs nothing finer.
+enum class PointerAction { Press, Drag, Release };
+struct PointerEvent {
+    PointerAction action = PointerAction::Press;
+    int row = 1;     // 1 to 25
+    int column = 1;  // 1 to 40
+    friend bool operator==(const PointerEvent&, const PointerEvent&) = default;
+};
 
 struct Rgb6 {
     std::uint8_t red = 0;
@@ -216,6 +228,13 @@ public:
     // A press that gives no character (Shift, Ctrl, Alt alone).
     void NotePress();
     std::uint64_t PressCount() const { return pressCount_; }
+    // A pointer event over the cell it names (clamped onto the 40x25 grid):
+    // queued unless the queue is full (then lost). A Press counts as a press.
+    void Point(PointerEvent event);
+    // The oldest pointer event, taken; nothing when none waits. Never calls
+    // the host: the game polls the keyboard for that.
+    std::optional<PointerEvent> PollPointer();
+    std::size_t PointerEventsWaiting() const { return pointersWaiting_; }
 
     ScreenMode Mode() const { return mode_; }
     // The 320x200 picture, row by row: palette indices.
@@ -354,6 +373,10 @@ private:
     std::size_t firstKey_ = 0;
     std::size_t keysWaiting_ = 0;
     std::uint64_t pressCount_ = 0;
+    // The pointer's events: pointersWaiting_ from firstPointer_ on, round the end.
+    std::array<PointerEvent, PointerBufferSize> pointerBuffer_{};
+    std::size_t firstPointer_ = 0;
+    std::size_t pointersWaiting_ = 0;
     std::uint32_t randomState_ = 327680;
     std::int64_t toneEndNs_ = 0;  // when the last queued tone ends
     // Counts of the host calls, for the waiting loops.

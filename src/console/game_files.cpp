@@ -41,14 +41,23 @@ FileResult GameFiles::Lock(const std::string&, std::unique_ptr<FileLock>& lock) 
 bool FileInput::Refill() {
     if (ended_) return false;
     std::size_t got = 0;
-    if (capacity_ > 0) {
+    if (capacity_ > 0 && !pastBound_) {
+        // One byte more than the bound allows shows whether the file goes on.
+        const std::uint64_t room = MaxGameFileBytes - filled_;
+        const std::size_t asked = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, room + 1));
         try {
-            got = std::min(Fill(buffer_, capacity_), capacity_);
+            got = std::min(Fill(buffer_, asked), asked);
         } catch (const std::exception&) {
             Fail();
             got = 0;
         }
+        if (got > room) {
+            got = static_cast<std::size_t>(room);
+            pastBound_ = true;
+        }
+        filled_ += got;
     }
+    if (pastBound_ && got == 0) Fail();
     if (got == 0) {
         ended_ = true;
         next_ = end_ = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace console {
 
@@ -38,12 +39,21 @@ public:
     virtual ~FileLock() = default;
 };
 
+// The most bytes the game reads of any one of its files (the index, a level,
+// the logo, the score table); far beyond what any of them holds.
+inline constexpr std::uint64_t MaxGameFileBytes = std::uint64_t{1} << 20;
+inline constexpr const char* MaxGameFileBytesText = "1 MiB";
+
 // The bytes of a file opened for reading, from its start to its end, one at a
 // time or in blocks, through a buffer that a subclass fills.
 // Chosen (quirks: failed reads): a read that fails (a failing disk, a file
 // that would make it wait) ends the input as its end does, and Failed() says
 // so from then on; it never throws, and a Fill that throws counts as a read
 // that failed.
+// Chosen (quirks: files read to a bound): no more than MaxGameFileBytes are
+// read; a read past them fails as a failing disk's does, so a file that
+// never ends (a system file, a sparse file of terabytes) is a damaged file,
+// while one with extra bytes behind what the game reads plays as it is.
 class FileInput {
 public:
     // What Peek and Take give past the last byte.
@@ -91,6 +101,8 @@ private:
     const char* end_ = nullptr;
     char* buffer_ = nullptr;
     std::size_t capacity_ = 0;
+    std::uint64_t filled_ = 0;  // bytes Fill gave, up to the bound
+    bool pastBound_ = false;
     bool ended_ = false;
     bool failed_ = false;
     bool closed_ = false;
@@ -157,6 +169,11 @@ public:
     // Files that no other game shares need no lock: by default one that holds
     // nothing is given.
     virtual FileResult Lock(const std::string& path, std::unique_ptr<FileLock>& lock);
+
+    // The names of the plain files in the game's directory, in no set order,
+    // for the level editor to find the other level indexes there. By default
+    // none is known.
+    virtual std::vector<std::string> NamesInGameDir() { return {}; }
 };
 
 // Opens the file the game finds for `name` (Find, then Open). Returns 0, or the

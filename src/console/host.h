@@ -12,6 +12,15 @@
 //   moves time on: the headless host by exactly 1 ms, the window host by letting
 //   real time pass (it sleeps a little when `idle` says the game found nothing
 //   to do, so a waiting game costs almost no processor time).
+// - A host with a pointer (a mouse, a touch screen, a terminal that reports
+//   its mouse) delivers it in the same places as keys, as cells of the 40x25
+//   grid (Console::Point): a Press where the button or finger goes down, a
+//   Drag each time it moves onto another cell while down, a Release where it
+//   comes up, with rows 1-25 and columns 1-40 counted as the screen's cells
+//   (a position outside the picture is taken to the nearest cell). Only the
+//   main button counts. The level editor reads them with Console::PollPointer
+//   (the hosts report the pointer only to it, so that a click never counts in
+//   the game); a Press also counts as a press for the waits.
 // - WaitUntil is called when the game must wait (a tone still sounding, a
 //   counting pause). The host keeps delivering input and showing the screen
 //   meanwhile; the headless host jumps its virtual clock to the moment.

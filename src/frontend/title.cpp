@@ -107,8 +107,9 @@ MenuChoice MainMenu(play::Game& game) {
         float panelDeadline = lastReading + FirstPanelSeconds;
         int panelIndex = 0;
         bool toPage = false;
-        // A pass that reads the tick it read before draws the same panel again.
+        // A pass that reads the tick it read before changes nothing.
         console::IdleLoop idle(console);
+        bool drawn = false;
         while (!toPage) {
             const float now = console.ClockSeconds();
             // Chosen (quirks: panels past midnight): the clock starts again from 0
@@ -121,13 +122,20 @@ MenuChoice MainMenu(play::Game& game) {
                 panelDeadline = fresh + NextPanelSeconds;
                 ++panelIndex;
                 text::ClearRows(console, 9, 25);
+                drawn = false;
             }
             if (panelIndex == 2) panelIndex = 0;
-            // Every pass draws the panel again, changed or not.
-            if (panelIndex == 0) {
-                WelcomePanel(console);
-            } else {
-                TopScoresPanel(game);
+            // A panel is drawn as it comes up; drawing it again on every pass
+            // would show the same, but a score line too long for its row,
+            // drawn over by the row below, would change the screen twice a
+            // pass, and the waiting menu would cost what the table holds.
+            if (!drawn) {
+                if (panelIndex == 0) {
+                    WelcomePanel(console);
+                } else {
+                    TopScoresPanel(game);
+                }
+                drawn = true;
             }
 
             const std::string key = UpperCaseKey(console.PollKey());

@@ -1,11 +1,13 @@
 // The vormlin program: its table of hosts (a window, the terminal, or a
-// headless run with its virtual clock and key script) and its own answers
-// (the settings template, the level checker, the player's own game
+// headless run with its virtual clock and key script), the operating system's
+// side (the arguments, the program's own path, the player's places) and its
+// own answers (the settings template, the level checker, the player's own game
 // directory), handed to the program driver (host/common/program_driver.h),
 // which reads the options, goes into the game's directory, makes the host
-// chosen, runs the game and reports every problem.
+// chosen, runs the game or the editor and reports every problem.
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,27 +18,70 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "checker/level_checker.h"
+#include "console/console.h"
+#include "console/host.h"
+#include "frontend/program.h"
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
-#include "host/common/posix_game_files.h"
 #include "host/common/program_driver.h"
+#include "host/common/own_files.h"
+#include "host/common/path_text.h"
 #include "host/common/report.h"
+#include "host/common/result.h"
+#include "host/common/script.h"
 #include "host/common/settings.h"
+#include "host/common/text_mirror.h"
 #include "host/common/user_dir.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
+#ifdef _WIN32
+#include "host/common/windows_game_files.h"
+#include "host/common/windows_program.h"
+#include "host/common/windows_user_dir.h"
+#else
+#include "host/common/posix_game_files.h"
 #include "host/terminal/terminal_host.h"
+#endif
 
 namespace {
 
 namespace common = host::common;
 using common::ExitStatus;
 using common::Result;
+
+// --- The operating system's side: the arguments, the program's own path, the
+// player's places, the game's files (and on POSIX whether a display is named) ---
+#ifdef _WIN32
+using SystemGameFiles = common::WindowsGameFiles;
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    common::ConnectToStartingConsole();
+    return common::WindowsProgramArguments();
+}
+
+std::string ExecutablePath(const char*) { return common::WindowsExecutablePath(); }
+
+Result UserGameDirPath(std::string& where) { return common::WindowsUserGameDirPath(where); }
+
+std::string BundledDataDir(const char* argv0) {
+    return common::WindowsBundledDataDir(ExecutablePath(argv0), VORMLIN_SOURCE_DATA_DIR);
+}
+
+std::string SettingsFilePath() { return common::WindowsSettingsFilePath(); }
+#else
+using SystemGameFiles = common::PosixGameFiles;
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
 
 std::string ExecutablePath(const char* argv0) {
     std::error_code error;
@@ -45,18 +90,35 @@ std::string ExecutablePath(const char* argv0) {
     return argv0 != nullptr ? argv0 : "";
 }
 
+Result UserGameDirPath(std::string& where) {
+    return common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
+}
+
+std::string BundledDataDir(const char* argv0) {
+    return common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX, VORMLIN_INSTALL_DATA_DIR,
+                                  VORMLIN_SOURCE_DATA_DIR);
+}
+
+std::string SettingsFilePath() {
+    return common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+#endif
+
 // Goes into the directory the game plays in: --game-dir, or the player's own,
 // set up on first use.
 Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* argv0) {
     if (!options.gameDir.empty()) return common::EnterGameDir(options.gameDir);
     if (!options.userDir) return Result::Done();
     std::string where;
-    if (const Result found =
-            common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
-        !found.Ok())
-        return found;
-    const std::string bundled = common::BundledDataDir(ExecutablePath(argv0), VORMLIN_INSTALL_PREFIX,
-                                                       VORMLIN_INSTALL_DATA_DIR, VORMLIN_SOURCE_DATA_DIR);
+    if (const Result found = UserGameDirPath(where); !found.Ok()) return found;
+    const std::string bundled = BundledDataDir(argv0);
     std::vector<std::string> warnings;
     const Result prepared = common::PrepareUserGameDir(where, bundled, warnings);
     for (const std::string& warning : warnings) common::Report(warning);
@@ -93,11 +155,6 @@ using common::HostSetup;
 using common::MadeHost;
 using common::ReadAndReportSettings;
 
-Result PrepareTerminal(HostSetup& setup) {
-    ReadAndReportSettings(setup);
-    return Result::Done();
-}
-
 Result PrepareWindow(HostSetup& setup) {
     ReadAndReportSettings(setup);
     if (setup.replayPath.empty()) return Result::Done();
@@ -125,14 +182,14 @@ void* WindowModuleEntry(const std::string& executablePath, const char* entry, st
     }
     if (found == nullptr) {
         why = std::string("its module ") + host::sdl::WindowModuleFileName +
-              " is not installed (looked for " + candidates[1].string() + ")";
+              " is not installed (looked for " + common::PathText(candidates[1]) + ")";
         return nullptr;
     }
     void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
     void* address = module != nullptr ? ::dlsym(module, entry) : nullptr;
     if (address == nullptr) {
         const char* reason = ::dlerror();
-        why = reason != nullptr ? reason : found->string();
+        why = reason != nullptr ? reason : common::PathText(*found);
     }
     return address;
 }
@@ -177,10 +234,13 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.recordPath = setup.recordPath;
     windowOptions.recordShownPath = setup.options.recordPath;
     windowOptions.commandText = setup.options.commandText;
+    windowOptions.pointer = setup.options.edit;
     if (!setup.replayPath.empty()) {
         windowOptions.replay = &setup.script.commands;
         windowOptions.replayName = setup.options.replayPath;
-        windowOptions.captureDir = setup.startDir;
+        // Captures from someone else's script go where the player's screenshots go.
+        windowOptions.captureDir = windowOptions.screenshotDir;
+        windowOptions.ownFiles = setup.ownFiles;
         // A replay starts at the clock it was recorded at, unless told otherwise.
         windowOptions.startHundredths =
             setup.options.clockGiven ? setup.options.startHundredths
@@ -196,16 +256,23 @@ MadeHost MakeWindow(HostSetup& setup) {
 }
 
 // --- The terminal ---
+#ifdef _WIN32
+// The game plays in its window on Windows; a console is no terminal for it.
+bool TerminalByDefault() { return false; }
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
+Result PrepareTerminal(HostSetup&) {
+    return Result::Failed("--terminal: the game does not play in a Windows console; it plays in its window");
+}
+
+MadeHost MakeTerminal(HostSetup&) { return MadeHost{}; }
+#else
+Result PrepareTerminal(HostSetup& setup) {
+    ReadAndReportSettings(setup);
+    return Result::Done();
 }
 
 // Without a display, a program started in a terminal plays there.
-bool TerminalByDefault() {
-    return !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && host::terminal::TerminalDevice::BothAreTerminals();
-}
+bool TerminalByDefault() { return !DisplayNamed() && host::terminal::TerminalDevice::BothAreTerminals(); }
 
 MadeHost MakeTerminal(HostSetup& setup) {
     if (!setup.options.terminal) {
@@ -216,6 +283,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
     terminalOptions.depth = host::terminal::DetectColourDepth(std::getenv("TERM"), std::getenv("COLORTERM"),
                                                               std::getenv("NO_COLOR"));
     terminalOptions.bell = setup.options.terminalBell;
+    // Only the editor takes the pointer; the game leaves the terminal's own selection alone.
+    terminalOptions.pointer = setup.options.edit;
     terminalOptions.wavPath = setup.wavPath;
     // The tones sound on the window module's speaker, unless the bell rings
     // for them or the game's /NOSOUND keeps them silent (then no device is
@@ -244,6 +313,7 @@ MadeHost MakeTerminal(HostSetup& setup) {
     return MadeHost{std::move(made), [terminal] { terminal->Finish(); },
                     [terminal] { return terminal->Finish(); }};
 }
+#endif
 
 constexpr HostChoice Hosts[] = {
     host::headless::HeadlessChoice,
@@ -260,16 +330,21 @@ constexpr HostChoice Hosts[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    common::PosixGameFiles gameFiles;
+    SystemGameFiles gameFiles;
     common::Program program{Hosts, gameFiles};
+    program.settingsPath = SettingsFilePath();
+    program.guardsOwnFiles = true;
     program.answersItself = [&gameFiles](const common::CommandLine& options) -> std::optional<int> {
         if (options.printConfig) {
-            const common::SettingsRead settings = common::ReadSettings(options);
+            const common::SettingsRead settings = common::ReadSettings(options, SettingsFilePath());
             for (const std::string& warning : settings.warnings) common::Report(warning);
             std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
             return common::StatusCode(ExitStatus::Success);
         }
         if (options.check) {
+            if (common::ReplacesAnOwnFile(common::OwnFilesHere(gameFiles, options, SettingsFilePath()),
+                                          "the solution script", options.solutionPath, options.solutionPath))
+                return common::StatusCode(ExitStatus::UsageError);
             // The level checker reads and reports; it never starts the game.
             checker::CheckOptions check;
             check.solutionPath = options.solutionPath;
@@ -289,5 +364,5 @@ int main(int argc, char** argv) {
         return EnterWhereTheGamePlays(options, argv0);
     };
     program.filesOpened = [&gameFiles] { return gameFiles.FilesOpened(); };
-    return common::DriveProgram(argc, argv, program);
+    return common::DriveProgram(ProgramArguments(argc, argv), program);
 }

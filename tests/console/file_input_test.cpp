@@ -1,9 +1,11 @@
 // The bytes of an open file: taken one at a time or in blocks across the
-// buffer's refills, every byte value whole, and a read that fails ending them.
+// buffer's refills, every byte value whole, a read that fails ending them, and
+// no more read than the game's bound.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -167,6 +169,54 @@ TEST(FileInput, CloseLetsGoOfTheFileOnceAndEndsTheBytes) {
     console::TextInput text("abc");
     text.Close();
     EXPECT_EQ(text.Take(), FileInput::End);
+}
+
+// A file of `size` bytes of 'x' that fills as much as it is asked for.
+class EndlessInput : public FileInput {
+public:
+    explicit EndlessInput(std::uint64_t size) : FileInput(buffer_, sizeof buffer_), left_(size) {}
+
+protected:
+    std::size_t Fill(char* to, std::size_t capacity) override {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left_));
+        std::memset(to, 'x', n);
+        left_ -= n;
+        return n;
+    }
+
+private:
+    char buffer_[65536] = {};
+    std::uint64_t left_;
+};
+
+TEST(FileInput, NoMoreThanTheBoundIsReadAndAFileBeyondItHasFailed) {
+    constexpr std::uint64_t Bound = console::MaxGameFileBytes;
+    struct Case {
+        std::uint64_t size;
+        std::uint64_t read;
+        bool failed;
+    };
+    const Case cases[] = {
+        {Bound - 1, Bound - 1, false},
+        {Bound, Bound, false},
+        {Bound + 1, Bound, true},
+        {std::uint64_t{1} << 40, Bound, true},  // a sparse file of a terabyte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // Given a file of that many bytes
+        EndlessInput in(c.size);
+        // When it is skipped through to its end, Then no more than the bound is read
+        EXPECT_EQ(in.Skip(~std::uint64_t{0}), c.read);
+        EXPECT_EQ(in.Failed(), c.failed);
+        EXPECT_EQ(in.Take(), FileInput::End);
+    }
+    // A file read a byte at a time meets the bound at the same byte.
+    EndlessInput bytes(Bound + 5);
+    std::uint64_t taken = 0;
+    while (bytes.Take() != FileInput::End) ++taken;
+    EXPECT_EQ(taken, Bound);
+    EXPECT_TRUE(bytes.Failed());
 }
 
 }  // namespace

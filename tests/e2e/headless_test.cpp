@@ -1,7 +1,9 @@
 // The real program, run headless with key scripts: its command line, its ends,
 // and the captures a script writes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +146,31 @@ TEST_F(Headless, CheckWithoutAReadableFileIsUnusable) {
     EXPECT_NE(result.err, "");
 }
 
+TEST_F(Headless, CheckReadsFilesThatNeverEndOnlyToTheBound) {
+    // Given an index naming the page map of the process (bytes without end)
+    // many times, and a sparse level file of 64 GiB
+    std::string index = "41\r\nHUGE.LEV\r\n";
+    for (int i = 0; i < 40; ++i) index += "/proc/self/pagemap\r\n";
+    WriteFile(dir_ / "NVLEVELS.LI", index);
+    WriteFile(dir_ / "HUGE.LEV", "");
+    std::error_code error;
+    fs::resize_file(dir_ / "HUGE.LEV", std::uintmax_t{64} << 30, error);
+    if (error) GTEST_SKIP() << "no sparse file of 64 GiB here: " << error.message();
+    // When the checker checks the index within a few seconds
+    const auto result = Run({"--check", "NVLEVELS.LI", "--check-seconds", "5"});
+    // Then each of them is a file too large to be a level, and the check ends
+    ASSERT_FALSE(result.timedOut) << result.Describe();
+    EXPECT_EQ(result.exitStatus, 1) << result.Describe();
+    EXPECT_NE(result.out.find("HUGE.LEV:1:1: error: the file is larger than 1 MiB: it is not checked"),
+              std::string::npos)
+        << result.out;
+    std::size_t maps = 0;
+    for (std::size_t at = result.out.find("/proc/self/pagemap:1:1: error: the file is larger than 1 MiB");
+         at != std::string::npos; at = result.out.find("/proc/self/pagemap:1:1: error", at + 1))
+        ++maps;
+    EXPECT_EQ(maps, 40u) << result.out;
+}
+
 TEST_F(Headless, BadScriptLineStopsTheRunBeforeTheGameStarts) {
     // Given the levels and a script whose third line is not a command
     CopyLevels(dir_);
@@ -162,6 +189,28 @@ TEST_F(Headless, MissingScriptIsAnError) {
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.err.rfind("vormlin: nothing.script: error: cannot read the script", 0), 0u)
         << result.err;
+}
+
+TEST_F(Headless, AScriptThatIsNoPlainFileIsRefusedWithoutWaiting) {
+    // Given a FIFO with a writer that never writes, a device and a directory
+    CopyLevels(dir_);
+    ASSERT_EQ(::mkfifo((dir_ / "keys.fifo").c_str(), 0600), 0);
+    const int writer = ::open((dir_ / "keys.fifo").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    fs::create_directories(dir_ / "folder");
+    for (const char* script : {"keys.fifo", "/dev/zero", "/dev/tty", "folder"}) {
+        for (const char* option : {"--script", "--replay"}) {
+            // When it is given as the key script or the replay
+            std::vector<std::string> args{option, script};
+            if (std::string(option) == "--script") args.insert(args.begin(), "--headless");
+            const auto result = Run(args);
+            // Then the run ends at once with a usage error naming it
+            EXPECT_EQ(result.exitStatus, 2) << option << " " << script << ": " << result.Describe();
+            EXPECT_EQ(result.err, std::string("vormlin: ") + script +
+                                      ": error: cannot read the script: it is not a plain file\n");
+        }
+    }
+    ::close(writer);
 }
 
 TEST_F(Headless, TitleCapturesArePictureSizedAndTheSameOnEveryRun) {
@@ -289,23 +338,19 @@ std::pair<std::uint32_t, std::uint32_t> WavSizes(const std::string& wav) {
 }
 
 TEST_F(Headless, CapturesThatCannotBeWrittenFailTheRunOnceTheScriptIsDone) {
-    // Given captures into a directory that does not exist, into a directory
-    // the run may not write (unless it runs as root, whom nothing stops), and
-    // onto a full disk (/dev/full), each between captures that can be written
+    // Given captures into a directory that does not exist and into a
+    // directory the run may not write (unless it runs as root, whom nothing
+    // stops), each between captures that can be written
     CopyLevels(dir_);
     fs::create_directories(dir_ / "locked");
     fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     const bool locked = ::geteuid() != 0;
-    fs::create_symlink("/dev/full", dir_ / "full.png");
-    fs::create_symlink("/dev/full", dir_ / "full.cells");
     struct Case {
         const char* capture;
         const char* reason;
     };
     std::vector<Case> cases = {{"shot missing/title.png", "No such file or directory"},
-                               {"cells missing/title.cells", "No such file or directory"},
-                               {"shot full.png", "No space left on device"},
-                               {"cells full.cells", "No space left on device"}};
+                               {"cells missing/title.cells", "No such file or directory"}};
     if (locked) {
         cases.push_back({"shot locked/title.png", "Permission denied"});
         cases.push_back({"cells locked/title.cells", "Permission denied"});
@@ -327,6 +372,144 @@ TEST_F(Headless, CapturesThatCannotBeWrittenFailTheRunOnceTheScriptIsDone) {
         fs::remove(dir_ / "after.cells");
     }
     fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+TEST_F(Headless, CapturesStayInsideTheDirectoryAndOffTheGamesOwnFiles) {
+    // Given a shared script whose captures aim outside the directory the run
+    // started in, through links out of it, and at the game's own files (in
+    // any letter case, through a link), beside captures that are allowed
+    CopyLevels(dir_);
+    WriteFile(dir_ / "TOPSCORE.ASC", "100 ADA\r\n");
+    const fs::path home = dir_.parent_path() / (dir_.filename().string() + "-home");
+    fs::create_directories(home);
+    WriteFile(home / ".bashrc", "# the player's own\n");
+    fs::create_directories(dir_ / "sub");
+    fs::create_directory_symlink(home, dir_ / "away");
+    fs::create_symlink(home / ".bashrc", dir_ / "rc.cells");
+    fs::create_symlink(home / "new.cells", dir_ / "nowhere.cells");
+    fs::create_symlink("/dev/full", dir_ / "full.png");
+    fs::create_symlink("TOPSCORE.ASC", dir_ / "scores.png");
+    struct Case {
+        std::string capture;
+        const char* why;  // nullptr: written
+    };
+    const char* outside = "it leads out of the directory the run started in";
+    const char* link = "a link leads out of the directory the run started in";
+    const char* absolute = "an absolute path; a capture goes inside the directory the run started in";
+    const Case cases[] = {
+        {"cells " + (home / ".bashrc").string(), absolute},
+        {"cells ../" + home.filename().string() + "/.bashrc", outside},
+        {"cells sub/../../x.cells", outside},
+        {"cells away/.bashrc", link},
+        {"cells rc.cells", link},
+        {"cells nowhere.cells", link},
+        {"shot full.png", link},
+        {"cells TOPSCORE.ASC", "it would replace the game's own file 'TOPSCORE.ASC'"},
+        {"cells topscore.asc", "it would replace the game's own file 'TOPSCORE.ASC'"},
+        {"shot scores.png", "it would replace the game's own file 'TOPSCORE.ASC'"},
+        {"cells nvlevels.li", "it would replace the game's own file 'NVLEVELS.LI'"},
+        {"cells level1.txt", "it would replace the game's own file 'LEVEL1.TXT'"},
+        {"cells sub/../inside.cells", nullptr},
+        {"cells sub/inside.cells", nullptr},
+    };
+    std::string script = "wait 1\n";
+    for (const Case& c : cases) script += c.capture + "\n";
+    script += "wait 1\ncells after.cells\n";
+    // When the script runs to its end
+    const auto result = RunScript(script);
+    // Then each refused capture is an error naming its line, and the run goes
+    // on to its end, which fails
+    EXPECT_EQ(result.exitStatus, 1) << result.Describe();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string file = c.capture.substr(c.capture.find(' ') + 1);
+        const std::string line = "vormlin: run.script:" + std::to_string(i + 2) + ": error: the capture '" +
+                                 file + "' is not written: ";
+        if (c.why != nullptr) {
+            EXPECT_NE(result.err.find(line + c.why + "\n"), std::string::npos) << c.capture << "\n"
+                                                                               << result.err;
+        } else {
+            EXPECT_EQ(result.err.find(line), std::string::npos) << result.err;
+            EXPECT_TRUE(fs::exists(dir_ / file)) << file;
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "after.cells"));
+    // And nothing outside it or of the game's changed
+    EXPECT_EQ(ReadFile(home / ".bashrc"), "# the player's own\n");
+    EXPECT_FALSE(fs::exists(home / "new.cells"));
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "x.cells"));
+    EXPECT_EQ(ReadFile(dir_ / "TOPSCORE.ASC"), "100 ADA\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "topscore.asc"));
+    EXPECT_FALSE(fs::exists(dir_ / "nvlevels.li"));
+    fs::remove_all(home);
+}
+
+TEST_F(Headless, ThePlayersOutputsNeverReplaceTheGamesOwnFiles) {
+    // Given a game directory with its index, levels and score table
+    CopyLevels(dir_);
+    WriteFile(dir_ / "TOPSCORE.ASC", "100 ADA\r\n");
+    fs::create_symlink("LEVEL1.TXT", dir_ / "level.wav");
+    const std::string index = ReadFile(dir_ / "NVLEVELS.LI");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--wav", "TOPSCORE.ASC"},
+         "the sound recording 'TOPSCORE.ASC' would replace the game's own file 'TOPSCORE.ASC'"},
+        {{"--wav", "nvlevels.li"},
+         "the sound recording 'nvlevels.li' would replace the game's own file 'NVLEVELS.LI'"},
+        {{"--wav", "level.wav"},
+         "the sound recording 'level.wav' would replace the game's own file 'LEVEL1.TXT'"},
+        {{"--record", "TopScore.asc"},
+         "the recording 'TopScore.asc' would replace the game's own file 'TOPSCORE.ASC'"},
+        {{"--check", "NVLEVELS.LI", "--solution", "TOPSCORE.ASC"},
+         "the solution script 'TOPSCORE.ASC' would replace the game's own file 'TOPSCORE.ASC'"},
+        {{"--check", "NVLEVELS.LI", "--solution", "config/vormlin/vormlin.conf"},
+         "the solution script 'config/vormlin/vormlin.conf' would replace the game's own file "},
+    };
+    for (const Case& c : cases) {
+        // When a run is asked to write its output over one of them
+        WriteFile(dir_ / "run.script", "wait 1\n");
+        std::vector<std::string> args = c.args;
+        if (args[0] == "--wav") args.insert(args.begin(), {"--headless", "--script", "run.script"});
+        const auto result = Run(args, {}, {{"XDG_CONFIG_HOME", (dir_ / "config").string()}});
+        // Then it ends with the status of a usage error, saying why, and the files stay
+        EXPECT_EQ(result.exitStatus, 2) << result.Describe();
+        EXPECT_EQ(result.err.rfind(std::string("vormlin: ") + c.message, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("; name another file\n"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(dir_ / "TOPSCORE.ASC"), "100 ADA\r\n");
+        EXPECT_EQ(ReadFile(dir_ / "NVLEVELS.LI"), index);
+    }
+    // And an output the player names elsewhere is written, a device too
+    testsupport::ProcessOptions toStdout;
+    toStdout.program = "/bin/sh";
+    toStdout.args = {"-c",
+                     std::string("exec \"$0\" --headless --script run.script --wav /dev/stdout > out.wav"),
+                     VORMLIN_BINARY};
+    toStdout.workingDir = dir_.string();
+    const auto result = testsupport::RunProcess(toStdout);
+    EXPECT_EQ(result.exitStatus, 0) << result.Describe();
+    EXPECT_EQ(ReadFile(dir_ / "out.wav").substr(0, 4), "RIFF");
+}
+
+TEST_F(Headless, NamesFromOutsideShowTheirControlBytesEscaped) {
+    // Given a level index naming a level whose name would retitle the
+    // terminal, and a script whose capture is named so
+    const std::string name = "\x1b]0;PWNED\x07.LEV";
+    WriteFile(dir_ / "NVLEVELS.LI", "1\r\n" + name + "\r\n");
+    WriteFile(dir_ / name, "");
+    // When the checker reads them and a run refuses the capture
+    const auto check = Run({"--check", "NVLEVELS.LI"});
+    const auto run = RunScript("wait 1\ncells /" + name + "\n");
+    // Then the messages name them with the control bytes escaped
+    for (const std::string& output : {check.out, check.err, run.err}) {
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_EQ(output.find('\x07'), std::string::npos) << output;
+    }
+    EXPECT_NE(check.out.find("\\x1b]0;PWNED\\x07.LEV:"), std::string::npos) << check.out;
+    EXPECT_NE(run.err.find("the capture '/\\x1b]0;PWNED\\x07.LEV' is not written"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(Headless, RecordingOntoAFullDiskFailsTheRun) {

@@ -97,6 +97,11 @@ TEST(ReadmeScreenshots, EachPictureIsWhatItsScriptShowsNow) {
             fs::copy_file(ScreenshotDir / (name + ".li"), dir.path / (name + ".li"));
             args.push_back("/LI:" + name + ".li");
         }
+        // And the words of its NAME.args, such as --edit
+        if (fs::exists(ScreenshotDir / (name + ".args"))) {
+            std::istringstream words(ReadFile(ScreenshotDir / (name + ".args")));
+            for (std::string word; words >> word;) args.push_back(word);
+        }
         // When the script is played headless
         testsupport::ProcessOptions options;
         options.program = VORMLIN_BINARY;

@@ -5,7 +5,8 @@
 // level in play, the level reward, the name entry and the victory; the exit
 // banner stays on the normal screen. A terminal made too small shows its
 // message and the game goes on where it was once it is large again. Ctrl+C,
-// SIGTERM and SIGHUP leave the terminal as it was and the score file whole.
+// SIGTERM, SIGHUP and the other signals that end a program (SIGUSR1, SIGALRM,
+// SIGPIPE) leave the terminal as it was and the score file whole.
 // The bytes one move writes to the terminal are counted. The tones sound on
 // the audio device (SDL's file-writing one) as the recording has them, with
 // the lengths and pitches of the headless run's; with /NOSOUND or the bell no
@@ -556,6 +557,11 @@ TEST_F(Terminal, EveryWayOutOfALevelGivesTheTerminalBackAndKeepsTheScores) {
         {"Ctrl+C", "C-c", 0, "status=0"},
         {"SIGTERM", nullptr, SIGTERM, "status=143"},
         {"SIGHUP", nullptr, SIGHUP, "status=129"},
+        // Signals the game never asked for end it as their default action
+        // does, with the terminal given back first (the pane's shell is dash).
+        {"SIGUSR1", nullptr, SIGUSR1, "status=138"},
+        {"SIGALRM", nullptr, SIGALRM, "status=142"},
+        {"SIGPIPE", nullptr, SIGPIPE, "status=141"},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -583,6 +589,7 @@ TEST_F(Terminal, EveryWayOutOfALevelGivesTheTerminalBackAndKeepsTheScores) {
         // Then the terminal is as it was, and the scores are whole
         ASSERT_TRUE(game.WaitForText(way.status)) << game.Capture(false);
         EXPECT_EQ(game.Tmux("display -p '#{alternate_on}'"), "0\n");
+        EXPECT_EQ(game.Tmux("display -p '#{cursor_flag}'"), "1\n");
         const std::string stty = SttyWords(dir);
         for (const char* setting : {" icanon ", " echo ", " isig ", " icrnl ", " opost "}) {
             EXPECT_NE(stty.find(setting), std::string::npos) << setting << "\n" << stty;

@@ -9,7 +9,8 @@
 // window replay the same again, capture for capture. The failure messages of
 // the game-over screen are placed by the random generator, seeded from the
 // clock at start and drawn from by the enemy's every move: a replay one
-// second off gives another screen.
+// second off gives another screen. A recording from someone else writes only
+// new files, by their names alone, into the screenshot directory.
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,52 @@ TEST(WindowRecord, ARecordedGameReplaysHeadlessAndInTheWindowToTheSameScreensAnd
         EXPECT_EQ(ReadBytes(replayDir.path / name), ReadBytes(headlessDir.path / name)) << name;
     }
     EXPECT_EQ(ReadText(replayDir.path / "over.txt"), cells);
+}
+
+TEST(WindowRecord, ASharedRecordingWritesOnlyNewFilesIntoTheScreenshotDirectory) {
+    if (!InstalledInPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    // Given a recording from someone else whose captures aim at the player's
+    // shell start-up file, out of the directory, at the game's score table,
+    // and at a name already taken, beside a capture by a plain name
+    TemporaryDirectory dir("vormlin-shared");
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path game = dir.path / "game";
+    fs::create_directories(game);
+    CopyFixtures(game);
+    const fs::path bashrc = dir.path / ".bashrc";
+    WriteFile(bashrc, "# the player's own\n");
+    WriteFile(game / "taken.cells", "kept\n");
+    const std::string scores = ReadText(game / "TOPSCORE.ASC");
+    WriteFile(game / "shared.script", "wait 1\ncells " + bashrc.string() +
+                                          "\ncells ../.bashrc\ncells TOPSCORE.ASC\ncells taken.cells\n"
+                                          "cells taken.cells\nshot menu.png\nquit\n");
+    VirtualDisplay display;
+    ASSERT_EQ(display.Ready(), "");
+    // When it is replayed in the window
+    ProcessOptions options = display.GameIn(game, {"--replay", "shared.script", "/NOLOGO"});
+    options.timeoutMs = 60000;
+    const auto replay = RunProcess(options);
+    // Then it runs to its end, every capture but the plain names refused with its line
+    ASSERT_EQ(replay.exitStatus, 0) << replay.Describe();
+    const std::string why =
+        "is not written: a replay's capture is a file name alone, written into the "
+        "screenshot directory\n";
+    EXPECT_NE(replay.err.find("shared.script:2: error: the capture '" + bashrc.string() + "' " + why),
+              std::string::npos)
+        << replay.err;
+    EXPECT_NE(replay.err.find("shared.script:3: error: the capture '../.bashrc' " + why), std::string::npos)
+        << replay.err;
+    EXPECT_NE(replay.err.find("shared.script:4: error: the capture 'TOPSCORE.ASC' is not written: it would "
+                              "replace the game's own file 'TOPSCORE.ASC'\n"),
+              std::string::npos)
+        << replay.err;
+    // And nothing of the player's or the game's changed; each capture is a new file
+    EXPECT_EQ(ReadText(bashrc), "# the player's own\n");
+    EXPECT_EQ(ReadText(game / "TOPSCORE.ASC"), scores);
+    EXPECT_EQ(ReadText(game / "taken.cells"), "kept\n");
+    EXPECT_EQ(ReadText(game / "taken-2.cells"), ReadText(game / "taken-3.cells"));
+    EXPECT_NE(ReadText(game / "taken-2.cells"), "");
+    EXPECT_TRUE(CompletePng(game / "menu.png"));
 }
 
 }  // namespace

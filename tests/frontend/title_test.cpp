@@ -190,6 +190,32 @@ TEST_F(Menu, AnOverlongNameFromTheFileStaysOnItsRow) {
     EXPECT_EQ(band, "Nyxa/Vormlin");
 }
 
+TEST_F(Menu, AScoreTooLongForItsRowIsDrawnOnceAndStaysAsItIs) {
+    // Given a table whose best score is far too long for its row, so that
+    // the row below draws over the name it ran into
+    game.scoreTable.Entry(1) = {1e38f, "BIG"};
+    // When the best scores are shown for a while
+    std::uint64_t versionAt13 = 0;
+    std::uint64_t versionAt20 = 0;
+    std::string row11;
+    std::string row12;
+    frontend::TitleAnimation(console);
+    const double menuStart = static_cast<double>(host.nowNs) / 1e9;
+    host.LookAt(menuStart + 13, [&](console::Console& seen) {
+        versionAt13 = seen.ScreenVersion();
+        row11 = probe::CellText(seen, 11, 1, 40);
+        row12 = probe::CellText(seen, 12, 1, 40);
+    });
+    host.LookAt(menuStart + 20, [&](console::Console& seen) { versionAt20 = seen.ScreenVersion(); });
+    host.limitNs = static_cast<std::int64_t>((menuStart + 21) * 1e9);
+    EXPECT_THROW(frontend::MainMenu(game), console::ProgramEnd);
+    // Then the rows show the number run on into the next row, the rank
+    // below drawn over the name, and the screen stood still meanwhile
+    EXPECT_EQ(row11, "        1.%99999996802856924650656260769");
+    EXPECT_EQ(row12, "1732090 2.    0                         ");
+    EXPECT_EQ(versionAt20, versionAt13);
+}
+
 TEST_F(Menu, StartsAGameWithSInEitherCase) {
     for (const char* key : {"S", "s"}) {
         // Given keys that do nothing, then S

@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets share. Each target is one entry that takes the bytes of
 // one input (a level index, a level file, a score file, a logo, a headless
-// script, a command line) and runs them through the game's own readers (or
+// script, a command line, a settings file) and runs them through the game's own readers (or
 // the level checker), then checks what came out. Built for libFuzzer, a target's file also defines
 // LLVMFuzzerTestOneInput (VORMLIN_FUZZ_MAIN), and a failed check aborts so that
 // the fuzzer keeps the input; in the replay tests the same entries run on the
@@ -23,6 +23,8 @@ int LogoInput(const std::uint8_t* data, std::size_t size);
 int ScriptInput(const std::uint8_t* data, std::size_t size);
 int CommandTextInput(const std::uint8_t* data, std::size_t size);
 int CheckerInput(const std::uint8_t* data, std::size_t size);
+int SettingsInput(const std::uint8_t* data, std::size_t size);
+int EditorLevelInput(const std::uint8_t* data, std::size_t size);
 
 // Called for every failed check; the default prints it and aborts.
 using FailureHandler = void (*)(const char* file, int line, const char* condition);

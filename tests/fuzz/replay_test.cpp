@@ -32,6 +32,8 @@ constexpr Target Targets[] = {
     {"script", "Script", fuzz::ScriptInput},
     {"command_text", "CommandText", fuzz::CommandTextInput},
     {"checker", "Checker", fuzz::CheckerInput},
+    {"settings", "Settings", fuzz::SettingsInput},
+    {"editor_level", "EditorLevel", fuzz::EditorLevelInput},
 };
 
 // Names the target in test listings.

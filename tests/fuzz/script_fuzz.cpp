@@ -57,6 +57,10 @@ int ScriptInput(const std::uint8_t* data, std::size_t size) {
                 command.action == host::common::ScriptAction::Cells) {
                 FUZZ_CHECK(!command.path.empty());
             }
+            if (command.action == host::common::ScriptAction::Pointer) {
+                FUZZ_CHECK(command.pointer.row >= 1 && command.pointer.row <= 25);
+                FUZZ_CHECK(command.pointer.column >= 1 && command.pointer.column <= 40);
+            }
         }
     }
 

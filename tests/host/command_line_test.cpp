@@ -70,6 +70,30 @@ TEST(CommandLine, TheTerminalAndItsBell) {
     EXPECT_FALSE(ParseCommandLine({}).options->terminal);
 }
 
+TEST(CommandLine, EditTakesAFileWhenOneFollowsButNotAGameSwitch) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string target;
+        std::string commandText;
+    };
+    const Case cases[] = {
+        {{"--edit"}, "", ""},
+        {{"--edit", "MINE.LI", "--terminal"}, "MINE.LI", ""},
+        {{"--edit=CRYPT.LEV"}, "CRYPT.LEV", ""},
+        {{"--edit", "/LI:MINE.LI"}, "", "/LI:MINE.LI"},
+        {{"--edit", "--headless", "--script", "s"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_TRUE(parsed.options->edit);
+        EXPECT_EQ(parsed.options->editTarget, c.target);
+        EXPECT_EQ(parsed.options->commandText, c.commandText);
+    }
+    EXPECT_FALSE(ParseCommandLine({}).options->edit);
+    EXPECT_FALSE(ParseCommandLine({"--edit", "--check", "A.LI"}).options);
+}
+
 TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
     const auto parsed =
         ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});
@@ -196,7 +220,7 @@ TEST(Usage, NamesEveryOption) {
     for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
                                "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
                                "--scale", "--fullscreen", "--square-pixels", "--terminal", "--terminal-bell",
-                               "--check", "--solution", "--par", "--check-seconds", "--print-config", "--help",
+                               "--check", "--solution", "--par", "--check-seconds", "--edit", "--print-config", "--help",
                                "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }

@@ -103,6 +103,24 @@ TEST(HeadlessScript, KeyArrivesAtItsTime) {
     EXPECT_EQ(polledAtNs, 10 * Ms);
 }
 
+TEST(HeadlessScript, PointerEventsArriveAtTheirTimeAsCells) {
+    // Given a script that presses, drags and lets go of the pointer after 10 ms
+    host::headless::HeadlessHost headless =
+        MakeHost("wait 0.010\npointer press 3 4\npointer drag 25 40\npointer release 25 40\nwait 5\n");
+    console::Console console(headless);
+    const std::uint64_t presses = console.PressCount();
+    // When the game polls until the pointer has done something
+    while (console.PointerEventsWaiting() == 0) console.PollKey();
+    // Then they come as the clock reaches 10 ms, all three in order, and the press counts as one
+    EXPECT_EQ(headless.NowNs(), 10 * Ms);
+    using console::PointerAction;
+    EXPECT_EQ(console.PollPointer(), (console::PointerEvent{PointerAction::Press, 3, 4}));
+    EXPECT_EQ(console.PollPointer(), (console::PointerEvent{PointerAction::Drag, 25, 40}));
+    EXPECT_EQ(console.PollPointer(), (console::PointerEvent{PointerAction::Release, 25, 40}));
+    EXPECT_FALSE(console.PollPointer());
+    EXPECT_EQ(console.PressCount(), presses + 1);
+}
+
 TEST(HeadlessScript, TypedTextFillsTheBufferAndLosesTheRest) {
     host::headless::HeadlessHost headless = MakeHost("type abcdefghijklmnopqrst\nwait 5\n");
     console::Console console(headless);

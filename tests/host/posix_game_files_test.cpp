@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +216,32 @@ TEST_F(PosixGameFilesTest, TheLockIsHeldByOneGameAtATime) {
     letGo.join();
     EXPECT_NE(mine, nullptr);
     EXPECT_TRUE(fs::exists(Path("TOPSCORE.ASC.lock")));
+}
+
+TEST_F(PosixGameFilesTest, ALockThatCannotBeMadeNamesTheRealCause) {
+    // Given directories where no lock file may be made: one without write
+    // permission (for a user the system holds to it) and a system directory
+    // (/sys: no file may be made there, for root too)
+    fs::create_directory(Path("closed"));
+    fs::permissions(Path("closed"), fs::perms::owner_read | fs::perms::owner_exec);
+    for (const std::string& dir : {Path("closed"), std::string("/sys")}) {
+        SCOPED_TRACE(dir);
+        const std::string lockPath = dir + "/TOPSCORE.ASC.lock";
+        const int probe = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int cause = errno;
+        if (probe >= 0) {
+            ::close(probe);
+            ::unlink(lockPath.c_str());
+            continue;  // this user may write there
+        }
+        // When a save takes the lock there
+        std::unique_ptr<console::FileLock> lock;
+        EXPECT_EQ(files.Lock(dir + "/TOPSCORE.ASC", lock), FileResult::CannotWrite);
+        // Then the message names why, not that the lock file was missing
+        EXPECT_NE(files.LastFailure().find(std::strerror(cause)), std::string::npos) << files.LastFailure();
+        EXPECT_EQ(files.LastFailure().find("No such file"), std::string::npos) << files.LastFailure();
+    }
+    fs::permissions(Path("closed"), fs::perms::owner_all);
 }
 
 }  // namespace

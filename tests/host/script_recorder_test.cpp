@@ -78,6 +78,30 @@ TEST(ScriptRecorder, WritesAScriptThatGivesTheKeysAtTheirMoments) {
     }
 }
 
+TEST(ScriptRecorder, WritesThePointerAtItsMomentsAsTheScriptReadsIt) {
+    testsupport::TemporaryDirectory dir("vormlin-recorder");
+    ASSERT_FALSE(dir.path.empty());
+    const auto path = dir.path / "edit.script";
+    using console::PointerAction;
+    const console::PointerEvent events[] = {
+        {PointerAction::Press, 4, 3}, {PointerAction::Drag, 4, 20}, {PointerAction::Release, 25, 40}};
+    {
+        host::common::ScriptRecorder recorder(path.string(), "edit.script", 0, "");
+        for (int i = 0; i < 3; ++i) recorder.Pointer((100 + i) * Ms, events[i]);
+        recorder.Finish(200 * Ms, false);
+        EXPECT_TRUE(recorder.Ok()) << recorder.Error();
+    }
+    const auto script = host::common::ParseScript(ReadText(path));
+    ASSERT_TRUE(script.ok) << script.error;
+    ASSERT_EQ(script.commands.size(), 5u);
+    for (int i = 0; i < 3; ++i) {
+        const auto command = script.commands[static_cast<std::size_t>(i)];
+        EXPECT_EQ(command.action, host::common::ScriptAction::Pointer);
+        EXPECT_EQ(command.atNs, (100 + i) * Ms);
+        EXPECT_EQ(command.pointer, events[i]);
+    }
+}
+
 TEST(ScriptRecorder, AGameThatEndedByItselfIsLetEndBeforeTheQuit) {
     testsupport::TemporaryDirectory dir("vormlin-recorder");
     ASSERT_FALSE(dir.path.empty());

@@ -130,6 +130,19 @@ TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
     EXPECT_EQ(c[6].atNs, 3750 * Ms);
 }
 
+TEST(ScriptParser, PointerCommandsCarryTheirActionAndCell) {
+    const auto script = ParseScript("pointer press 1 1\nwait 0.5\nPOINTER Drag 25 40\npointer release  7\t9\n");
+    ASSERT_TRUE(script.ok) << script.error;
+    ASSERT_EQ(script.commands.size(), 4u);
+    using console::PointerAction;
+    EXPECT_EQ(script.commands[0].action, ScriptAction::Pointer);
+    EXPECT_EQ(script.commands[0].pointer, (console::PointerEvent{PointerAction::Press, 1, 1}));
+    EXPECT_EQ(script.commands[1].pointer, (console::PointerEvent{PointerAction::Drag, 25, 40}));
+    EXPECT_EQ(script.commands[1].atNs, 500000000);
+    EXPECT_EQ(script.commands[2].pointer, (console::PointerEvent{PointerAction::Release, 7, 9}));
+    EXPECT_EQ(script.commands[2].line, 4);
+}
+
 TEST(ScriptParser, EndsAfterATrailingWait) {
     const auto script = ParseScript("key ESC\nwait 3\n");
     ASSERT_TRUE(script.ok);
@@ -201,6 +214,14 @@ TEST(ScriptParser, ReportsTheLineThatCannotBeUnderstood) {
         {"shot title.bmp\n", 1, "shot needs a file name ending in .png"},
         {"cells\n", 1, "cells needs a file name"},
         {"quit now\n", 1, "quit takes nothing"},
+        {"pointer\n", 1, "pointer needs press, drag or release"},
+        {"pointer click 3 4\n", 1, "pointer needs press, drag or release"},
+        {"pointer press 3\n", 1, "pointer needs press, drag or release"},
+        {"pointer press 3 4 5\n", 1, "pointer needs press, drag or release"},
+        {"pointer press 3 x\n", 1, "pointer needs press, drag or release"},
+        {"pointer press 26 4\n", 1, "is not on the screen"},
+        {"pointer drag 3 0\n", 1, "is not on the screen"},
+        {"pointer release 99999999999999 4\n", 1, "pointer needs press, drag or release"},
         {"key w\n" + std::string(5000, 'x') + "\n", 2, "longer than 4096"},
         {std::string("key w\nkey \0\n", 12), 2, "NUL"},
     };

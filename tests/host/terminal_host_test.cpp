@@ -26,6 +26,12 @@ using Kind = TerminalKey::Kind;
 
 TerminalKey Key(std::string_view text) { return TerminalKey{Kind::Key, std::string(text)}; }
 const TerminalKey Press{Kind::Press, {}};
+TerminalKey Pointer(console::PointerAction action, int row, int column) {
+    TerminalKey key;
+    key.kind = Kind::Pointer;
+    key.pointer = console::PointerEvent{action, row, column};
+    return key;
+}
 
 std::vector<TerminalKey> Decode(const std::string& bytes, bool flush) {
     KeyDecoder decoder;
@@ -63,6 +69,12 @@ TEST(TerminalKeys, BytesBecomeThePcKeys) {
         {"\x03\x1c\x1a\x01",
          {TerminalKey{Kind::End, {}}, TerminalKey{Kind::End, {}}, TerminalKey{Kind::Suspend, {}}, Press}},
         {"\x1b[Z\x1b[99~", {Press, Press}},
+        // The mouse in the SGR mode: the main button's press, drag and release;
+        // another button, a move with none and the wheel give nothing.
+        {"\x1b[<0;5;3M\x1b[<32;6;3M\x1b[<0;6;4mq",
+         {Pointer(console::PointerAction::Press, 3, 5), Pointer(console::PointerAction::Drag, 3, 6),
+          Pointer(console::PointerAction::Release, 4, 6), Key("q")}},
+        {"\x1b[<2;1;1M\x1b[<35;1;1M\x1b[<64;1;1M\x1b[<0;1M\x1b[<0;1;1;1M\x1b[<0;99999999;1M", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, true), c.keys) << c.bytes;
 }

@@ -54,6 +54,9 @@
 //   level and on the name panel of a best score. Budget: 1 s each. Before the
 //   clock moved on over the waiting loops' idle passes an hour took 8.3 s on
 //   the title and 7.5 s in a level (a `wait 86400` on the title over 120 s).
+//   Beside them, the instructions of the hour on the title (callgrind) with a
+//   score table whose best score is 1e38 (far too long for its row), against
+//   the same with an ordinary table: budget 1.05 of it.
 //
 // - The level checker: `--check` of the bundled index with `--solution` and
 //   without, each the quickest of three runs; budgets 3 s and 0.3 s. Beside
@@ -700,6 +703,38 @@ void MeasureHeadlessWaits(const fs::path& work) {
             run.ok ? std::optional<double>(run.processorSeconds) : std::nullopt;
         Report(wait.name, seconds, "%.2f s", "<= 1 s", AtMost(seconds, 1));
     }
+    // The same hour on the title counted in instructions, with an ordinary
+    // score table and with one whose best score is far too long for its row:
+    // what the game costs never depends on the values in its files.
+    if (!reliability::InstalledInPath("valgrind")) {
+        Report("instructions of an hour on the title, a score of 1e38", std::nullopt, "%.0f",
+               "valgrind missing", std::nullopt);
+        return;
+    }
+    const fs::path script = work / "hour.script";
+    reliability::WriteBytes(script, "wait 3600\n");
+    const auto hourInstructions = [&](const std::string& table) -> std::optional<double> {
+        const fs::path tableDir = work / "hour-table";
+        fs::remove_all(tableDir);
+        fs::create_directories(tableDir);
+        CopyData(tableDir);
+        reliability::WriteBytes(tableDir / "TOPSCORE.ASC", table);
+        const Run run = RunMeasured(
+            {"/usr/bin/valgrind", "--tool=callgrind",
+             "--callgrind-out-file=" + (work / "callgrind.out").string(), VORMLIN_BINARY, "--headless",
+             "--script", script.string(), "--game-dir", tableDir.string(), "/LI:ONE.LI", "/NOLOGO"},
+            work / "callgrind.txt");
+        const std::size_t at = run.out.find("Collected : ");
+        if (!run.ok || at == std::string::npos) return std::nullopt;
+        return std::stod(run.out.substr(at + 12));
+    };
+    const std::optional<double> ordinary = hourInstructions(reliability::ReadBytes(
+        fs::path(VORMLIN_SOURCE_DIR) / "tests" / "fixtures" / "scores" / "TOPSCORE.ASC"));
+    const std::optional<double> huge = hourInstructions("1e38          BIG\r\n");
+    const std::optional<double> budget = ordinary ? std::optional<double>(*ordinary * 1.05) : std::nullopt;
+    Report("instructions of an hour on the title, a score of 1e38", huge, "%.0f", "<= 1.05 of the reference",
+           budget ? AtMost(huge, *budget) : std::nullopt, RatioText(huge, ordinary, "it"));
+    Report("  reference: the same with an ordinary table", ordinary, "%.0f", "", std::nullopt);
 }
 
 // The window: start-up to the first frame, then idle on the menu and in a level.

@@ -387,9 +387,10 @@ TEST_F(ScoreFile, DamagedFilesReadWithoutHarm) {
 }
 
 TEST_F(ScoreFile, AHugeLineIsCutAndTheLinesAfterItStillRead) {
-    // Given a first line of two megabytes, then an ordinary one
+    // Given a first line of half a megabyte (within the bound of what the
+    // game reads of a file), then an ordinary one
     WriteFile("TOPSCORE.ASC",
-              std::string(1 << 20, '9') + " " + std::string(1 << 20, 'n') + "\r\n 40 Next\r\n");
+              std::string(1 << 18, '9') + " " + std::string(1 << 18, 'n') + "\r\n 40 Next\r\n");
     // When it is read
     const ScoreTable table = ReadBack();
     // Then the first name is cut to 255 characters, and the second line is whole

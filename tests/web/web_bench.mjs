@@ -36,7 +36,8 @@ function figure(name, value, budget, kept) {
   figures.push({ name, value, budget, kept });
 }
 
-const loaded = ['index.html', 'vormlin-page.js', 'vormlin.js', 'vormlin.wasm'];
+const loaded = ['index.html', 'vormlin-page.js', 'vormlin-devices.css', 'vormlin-settings.js', 'vormlin-touch.js',
+  'vormlin-gamepad.js', 'vormlin-reader.js', 'vormlin.js', 'vormlin.wasm'];
 let compressed = 0;
 for (const file of loaded) compressed += gzipSync(readFileSync(join(site, file)), { level: 9 }).length;
 figure('page size, compressed', `${(compressed / 1024).toFixed(0)} KiB`, '1024 KiB', compressed <= 1024 * 1024);

@@ -16,7 +16,17 @@
 //             table is the headless run's;
 //   scores    the saved table survives a reload and is read again;
 //   levels    a folder of the player's own levels plays, and one without an
-//             index is refused with a message.
+//             index is refused with a message;
+//   touch     on an upright and a sideways phone (touch emulation), a level
+//             played by swipes and taps, the pages and the credits, and a name
+//             typed on the phone's keyboard, screen by screen as a headless
+//             run; the page's keys never over the picture at six sizes;
+//   pads      a synthetic gamepad plugged in, out and in again plays a level;
+//             the settings panel kept over a reload (the arrows walk, a key
+//             of one's own, whole-number scaling), a damaged record refused;
+//   reader    the text a screen reader follows is the headless run's cells,
+//             a move says the rows it changed and no others, Alt+H what stands
+//             around the hero, and every control has a name.
 // Ends with status 0 when every check held.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -353,21 +363,23 @@ const NamePlan = [
   { keys: ['SPACE'], capture: 'title-again', wait: 3 },
 ];
 
-function planScript(plan, last) {
+// With `cells`, each capture's cells text too (NAME.cells).
+function planScript(plan, last, { cells = false } = {}) {
   let script = '';
   for (const stretch of plan) {
     for (const key of stretch.keys) script += `key ${key}\n`;
     script += `wait ${stretch.wait}\n`;
     if (stretch.capture) script += `shot ${stretch.capture}.png\n`;
+    if (stretch.capture && cells) script += `cells ${stretch.capture}.cells\n`;
   }
   return script + last;
 }
 
-// Presses each stretch's keys with real key events and waits for the page to
-// show the headless run's picture.
-async function playPlan(page, plan, native, name) {
+// Presses each stretch's keys with real key events (or gives them with
+// `input`) and waits for the page to show the headless run's picture.
+async function playPlan(page, plan, native, name, input = (key) => page.press(key)) {
   for (const stretch of plan) {
-    for (const key of stretch.keys) await page.press(key);
+    for (const key of stretch.keys) await input(key);
     if (!stretch.capture) {
       await new Promise((done) => setTimeout(done, stretch.wait * 1000));
       continue;
@@ -533,7 +545,416 @@ async function levels() {
   });
 }
 
-const groups = { scripted, keys, scores, levels };
+// ------------------------------------------------------------ touch screens
+
+async function useTouchScreen(page, widthPx, heightPx) {
+  await page.send('Emulation.setDeviceMetricsOverride', { width: widthPx, height: heightPx, deviceScaleFactor: 3,
+    mobile: true });
+  await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+}
+
+// Where the picture stands in the window: the canvas, and the picture on it.
+async function pictureRect(page) {
+  return page.evaluate(`(() => {
+    const canvas = document.getElementById('canvas').getBoundingClientRect();
+    const box = vormlin.pictureBox() || { x: 0, y: 0, width: canvas.width, height: canvas.height };
+    return { x: canvas.left + box.x, y: canvas.top + box.y, width: box.width, height: box.height };
+  })()`);
+}
+
+async function touchAt(page, points) {
+  const [first, ...rest] = points;
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+  for (const point of rest) await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [point] });
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function tapElement(page, selector) {
+  const rect = await page.evaluate(`document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect().toJSON()`);
+  await touchAt(page, [{ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 }]);
+}
+
+// The cell of a title menu item (S, I, C, ESC) in a cells capture.
+function menuItemCell(cells, key) {
+  const rows = cells.toString('utf8').split('\n');
+  const row = rows.findIndex((text) => text.trimStart().startsWith(`${key} > `));
+  return { row, column: rows[row].length - rows[row].trimStart().length + key.length + 3, rows: 25,
+    columns: [...rows[0]].length };
+}
+
+const SwipeDirections = { w: [0, -1], a: [-1, 0], s: [0, 1], d: [1, 0] };
+
+// A player's touches for the keys of a plan: w, a, s, d swipes on the
+// picture; SPACE a tap on it; a title menu item tapped where it stands; Esc,
+// Enter and R on the page's keys; while the phone's keyboard is up, its keys.
+function touchInput(page, menuCells) {
+  return async (key) => {
+    const typing = await page.evaluate("document.activeElement && document.activeElement.classList.contains('typing')");
+    if (typing) {
+      if (key === 'ENTER' || key === 'BACKSPACE') await page.press(key);
+      else await page.send('Input.insertText', { text: key });
+      return;
+    }
+    const picture = await pictureRect(page);
+    const middle = { x: picture.x + picture.width / 2, y: picture.y + picture.height / 2 };
+    if (SwipeDirections[key]) {
+      const [across, down] = SwipeDirections[key];
+      const reach = picture.width / 5;
+      await touchAt(page, [middle, { x: middle.x + (across * reach) / 2, y: middle.y + (down * reach) / 2 },
+        { x: middle.x + across * reach, y: middle.y + down * reach }]);
+    } else if (key === 'SPACE') {
+      await touchAt(page, [middle]);
+    } else if (['S', 'I', 'C'].includes(key)) {
+      const cell = menuItemCell(menuCells, key);
+      await touchAt(page, [{ x: picture.x + ((cell.column + 0.5) * picture.width) / cell.columns,
+        y: picture.y + ((cell.row + 0.5) * picture.height) / cell.rows }]);
+    } else {
+      const button = { ESC: '.pad .esc', ENTER: '.pad .enter', r: '.pad .retry' }[key];
+      if (!button) throw new Error(`no touch for ${key}`);
+      await tapElement(page, button);
+    }
+  };
+}
+
+// The whole picture in the window, every key of the pad in it too, none over
+// the picture or another, each big enough for a finger.
+async function checkLayout(page, what) {
+  const seen = await page.evaluate(`(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height }; };
+    return { widthPx: document.documentElement.clientWidth, heightPx: document.documentElement.clientHeight,
+      canvas: rect(document.getElementById('canvas')),
+      keys: [...document.querySelectorAll('.pad button')].filter((e) => !e.hidden)
+        .map((e) => ({ name: e.getAttribute('aria-label'), ...rect(e) })) };
+  })()`);
+  const picture = await pictureRect(page);
+  const inside = (r) => r.x >= 0 && r.y >= 0 && r.x + r.width <= seen.widthPx + 0.5 && r.y + r.height <= seen.heightPx + 0.5;
+  const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  check(inside(picture) && picture.width >= 300, `${what}: the whole picture in the window (${JSON.stringify(picture)})`);
+  check(seen.keys.length >= 8, `${what}: the pad shows its keys (${seen.keys.length})`);
+  for (const key of seen.keys) {
+    check(inside(key), `${what}: ${key.name} in the window (${JSON.stringify(key)})`);
+    check(!overlap(key, seen.canvas), `${what}: ${key.name} not over the picture`);
+    check(key.width >= 32 && key.height >= 32, `${what}: ${key.name} big enough (${key.width}x${key.height})`);
+    for (const other of seen.keys) {
+      if (other !== key && overlap(key, other)) check(false, `${what}: ${key.name} over ${other.name}`);
+    }
+  }
+}
+
+async function keepLevels(page, files, set) {
+  const given = {};
+  for (const [name, bytes] of Object.entries(files)) given[name] = b64(bytes);
+  const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+  // The page goes to the kept set at once, maybe before it has answered.
+  await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(given)}, ${JSON.stringify(set)})`).catch((error) => {
+    if (!/navigated or closed/.test(error.message)) throw error;
+  });
+  await loaded;
+}
+
+async function tapToStart(page, url) {
+  await page.goto(url);
+  check(await page.evaluate("document.documentElement.classList.contains('touch')"), 'a touch screen gets the pad');
+  await tapElement(page, '#gate');
+  await page.until('vormlin.state().running');
+}
+
+// The information pages and the credits, by touch.
+const PagesPlan = [
+  { keys: [], capture: 'menu', wait: 12 },
+  { keys: ['I'], capture: 'info0', wait: 1 },
+  { keys: ['d'], capture: 'info1', wait: 1 },
+  { keys: ['a'], capture: 'info0-again', wait: 1 },
+  { keys: ['SPACE'], capture: 'back', wait: 1 },
+  { keys: ['C'], capture: 'credits', wait: 1 },
+  { keys: ['SPACE'], capture: 'back-again', wait: 1 },
+];
+// A name typed on the phone's keyboard, a wrong letter taken back.
+const TouchNamePlan = [
+  { keys: ['A', 'd', 'x', 'BACKSPACE', 'a'], capture: 'name-typed', wait: 0.5 },
+  { keys: ['ENTER'], capture: null, wait: 5 },
+  { keys: ['SPACE'], capture: 'title-again', wait: 3 },
+];
+const LayoutSizes = [[360, 640], [640, 360], [390, 844], [844, 390], [768, 1024], [1024, 768]];
+
+async function touch() {
+  const hallFiles = readDir(windowPlayDir);
+  const native = nativeRun('touch', { script: planScript(Plan, '', { cells: true }), files: hallFiles,
+    words: ['/NOLOGO'] });
+  const trapFiles = oneLevel('TRAP.LEV');
+  const namePlan = [...NamePlan.slice(0, 3), ...TouchNamePlan];
+  const nameNative = nativeRun('touch-name', { script: planScript(namePlan, '', { cells: true }), files: trapFiles,
+    words: ['/NOLOGO'] });
+  const pagesNative = nativeRun('touch-pages', { script: planScript(PagesPlan, ''), files: hallFiles,
+    words: ['/NOLOGO'] });
+  const menuCells = native.captures['menu.cells'];
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    await keepLevels(page, hallFiles, 'window_play');
+    for (const [widthPx, heightPx] of [[390, 844], [844, 390]]) {
+      const name = `touch ${widthPx}x${heightPx}`;
+      await useTouchScreen(page, widthPx, heightPx);
+      await tapToStart(page, `${url}?levels=window_play&args=/NOLOGO`);
+      if (!(await playPlan(page, Plan, native, name, touchInput(page, menuCells)))) return;
+      await checkLayout(page, name);
+    }
+    for (const [widthPx, heightPx] of LayoutSizes) {
+      await useTouchScreen(page, widthPx, heightPx);
+      await page.until(`document.documentElement.clientWidth === ${widthPx}`);
+      await page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+      await checkLayout(page, `the title at ${widthPx}x${heightPx}`);
+    }
+
+    await useTouchScreen(page, 390, 844);
+    await tapToStart(page, `${url}?levels=window_play&args=/NOLOGO`);
+    await playPlan(page, PagesPlan, pagesNative, 'touch pages', touchInput(page, menuCells));
+
+    await keepLevels(page, trapFiles, 'trap');
+    await tapToStart(page, `${url}?levels=trap&args=/NOLOGO`);
+    if (!(await playPlan(page, NamePlan.slice(0, 3), nameNative, 'touch name', touchInput(page, menuCells)))) return;
+    // A tap on the name panel brings up the phone's keyboard.
+    await page.until("vormlin.reader.mirror().includes('Enter your name:')");
+    await tapElement(page, '#canvas');
+    await page.until("document.activeElement.classList.contains('typing')", 5000)
+      .catch(() => check(false, 'touch name: a tap on the name panel brings up the keyboard'));
+    if (await playPlan(page, TouchNamePlan, nameNative, 'touch name', touchInput(page, menuCells))) {
+      await page.evaluate('vormlin.saving()');
+      const table = await page.evaluate("vormlin.gameFile('TOPSCORE.ASC')");
+      check(table && unb64(table).equals(nameNative.game['TOPSCORE.ASC']), 'touch name: the score table is the headless run\'s');
+    }
+  });
+}
+
+// ------------------------------------------------------------ gamepads and settings
+
+// A synthetic standard gamepad at `index` of navigator.getGamepads, its
+// buttons and axes set by the test; `held` buttons are down as it is plugged in.
+function plugPad(page, index, held = []) {
+  return page.evaluate(`(() => {
+    window.testPads = window.testPads || [null, null, null, null];
+    const buttons = Array.from({ length: 17 }, (_, i) => ({ pressed: ${JSON.stringify(held)}.includes(i), touched: false,
+      value: ${JSON.stringify(held)}.includes(i) ? 1 : 0 }));
+    testPads[${index}] = { index: ${index}, id: 'Test pad ${index}', connected: true, mapping: 'standard', timestamp: 0,
+      buttons, axes: [0, 0, 0, 0] };
+    navigator.getGamepads = () => testPads;
+    window.dispatchEvent(new Event('gamepadconnected'));
+  })()`);
+}
+const unplugPad = (page, index) => page.evaluate(`testPads[${index}] = null;
+  window.dispatchEvent(new Event('gamepaddisconnected'))`);
+// Two frames: the page has looked at the pads since.
+const padFrames = (page) => page.evaluate('new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
+async function padButton(page, index, button, down) {
+  await page.evaluate(`testPads[${index}].buttons[${button}] = { pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0} }`);
+  await padFrames(page);
+}
+async function padStick(page, index, axis, value) {
+  await page.evaluate(`testPads[${index}].axes[${axis}] = ${value}`);
+  await padFrames(page);
+}
+
+// The gamepad's keys: the D-pad for a and d, the stick for w and s (with a
+// push short of half way, and one that never came back to the centre, typing
+// nothing more), B for ESC; the title's S from the keyboard.
+function padInput(page, pad) {
+  return async (key) => {
+    const dpad = { a: 14, d: 15 }[key];
+    const stick = { w: -1, s: 1 }[key];
+    if (dpad !== undefined) {
+      await padButton(page, pad.index, dpad, true);
+      await padButton(page, pad.index, dpad, false);
+    } else if (stick !== undefined) {
+      for (const value of [0.4 * stick, stick, 0.3 * stick, 0.9 * stick, 0.1 * stick, 0]) {
+        await padStick(page, pad.index, 1, value);
+      }
+    } else if (key === 'ESC') {
+      await padButton(page, pad.index, 1, true);
+      await padButton(page, pad.index, 1, false);
+    } else {
+      await page.press(key);
+    }
+  };
+}
+
+async function pads() {
+  const hallFiles = readDir(windowPlayDir);
+  const native = nativeRun('pads', { script: planScript(Plan, ''), files: hallFiles, words: ['/NOLOGO'] });
+  const arrowsPlan = [...Plan.slice(0, 2), { keys: ['RIGHT', 'RIGHT', 'RIGHT', 'k', 'DOWN', 'DOWN'], capture: 'moves', wait: 2 }];
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    await keepLevels(page, hallFiles, 'window_play');
+    const setUrl = `${url}?levels=window_play&args=/NOLOGO`;
+    await startGame(page, setUrl);
+    // Plugged in after the page started; unplugged, and another one plugged
+    // in with a button down, which types nothing until it is let go of.
+    const pad = { index: 0 };
+    await plugPad(page, 0);
+    await padFrames(page);
+    if (!(await playPlan(page, Plan.slice(0, 3), native, 'gamepad', padInput(page, pad)))) return;
+    await unplugPad(page, 0);
+    await padFrames(page);
+    check((await page.evaluate('vormlin.gamepads().length')) === 0, 'gamepad: an unplugged pad is let go of');
+    await plugPad(page, 2, [0, 15]);
+    await padFrames(page);
+    await padButton(page, 2, 0, false);
+    await padButton(page, 2, 15, false);
+    pad.index = 2;
+    check(JSON.stringify(await page.evaluate('vormlin.gamepads()')) === '[2]', 'gamepad: a pad plugged in is read');
+    if (!(await playPlan(page, Plan.slice(3), native, 'gamepad', padInput(page, pad)))) return;
+
+    // The settings: the window's defaults at first, then changed in the
+    // panel and kept over a reload.
+    await page.goto(url);
+    const panel = `(() => { const $ = (id) => document.getElementById(id);
+      return { volume: $('volume').value, sound: $('sound').checked, square: $('square').checked,
+        integer: $('integer').checked, arrows: $('arrows').checked, keys: $('keys').value }; })()`;
+    const defaults = { volume: '100', sound: true, square: false, integer: false, arrows: false, keys: '' };
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify(defaults), 'settings: the window\'s defaults at first');
+    await page.evaluate(`(() => { const $ = (id) => document.getElementById(id);
+      $('volume').value = '40'; $('volume').dispatchEvent(new Event('input'));
+      for (const id of ['sound', 'square', 'integer', 'arrows']) $(id).click();
+      $('keys').value = 'k = s\\nnot a binding'; $('keys').dispatchEvent(new Event('input')); })()`);
+    check(/line 2/.test(await page.evaluate("document.getElementById('keys-problem').textContent")),
+      'settings: a line that binds nothing is named');
+    const changed = { volume: '40', sound: false, square: true, integer: true, arrows: true, keys: 'k = s\nnot a binding' };
+    await startGame(page, setUrl);
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify(changed), 'settings: kept over a reload');
+    check((await page.evaluate('vormlinSettings.gain()')) === 0, 'settings: no sound with the sound off');
+    // The arrows walk, and k steps down.
+    await playPlan(page, arrowsPlan, native, 'settings');
+    const box = await page.evaluate('vormlin.pictureBox()');
+    check(box && box.width % 320 === 0 && box.height % 200 === 0 && box.width / box.height === 1.6,
+      `settings: square pixels by whole factors (${JSON.stringify(box)})`);
+    // A damaged record keeps what is sound in it.
+    await page.evaluate(`localStorage.setItem('vormlin-settings', '{"volume":"loud","sound":1,"square":true,"keys":7}')`);
+    await page.reload();
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify({ ...defaults, square: true }),
+      'settings: a damaged record falls back to the defaults');
+    await page.evaluate("document.getElementById('settings-reset').click()");
+    await page.reload();
+    check(JSON.stringify(await page.evaluate(panel)) === JSON.stringify(defaults), 'settings: back to the defaults');
+  });
+}
+
+// ------------------------------------------------------------ the screen reader
+
+// The words a row of cells is said with (the page's reader leaves out the blocks of drawings).
+const spokenRow = (row) => row.replace(/[\u2580-\u259f]/g, ' ').replace(/ +/g, ' ').trim();
+
+async function reader() {
+  const hallFiles = readDir(windowPlayDir);
+  const plan = [...Plan.slice(0, 2), { keys: ['d'], capture: 'moved', wait: 1 }];
+  const native = nativeRun('reader', { script: planScript(plan, '', { cells: true }), files: hallFiles,
+    words: ['/NOLOGO'] });
+  const cells = (name) => native.captures[`${name}.cells`].toString('utf8');
+  await withPage(async (page, url) => {
+    await page.goto(url);
+    await keepLevels(page, hallFiles, 'window_play');
+    await startGame(page, `${url}?levels=window_play&args=/NOLOGO`);
+    const mirrorShows = async (name) => {
+      const shown = await page.until(`vormlin.reader.mirror() === ${JSON.stringify(cells(name))}`, 30000)
+        .catch(() => false);
+      return check(shown, `reader: the text of ${name} is the headless cells:\n${await page.evaluate('vormlin.reader.mirror()')}\n---\n${cells(name)}`);
+    };
+    if (!(await mirrorShows('menu'))) return;
+    check(await page.evaluate("document.getElementById('spoken').getAttribute('aria-live') === 'polite'"),
+      'reader: the live region is polite');
+    let said = await page.evaluate('vormlin.reader.said().length');
+    await page.press('S');
+    if (!(await mirrorShows('level1'))) return;
+    await page.until(`vormlin.reader.said().length > ${said}`);
+    const started = (await page.evaluate('vormlin.reader.said()')).slice(said).join('\n');
+    check(started.includes('Level 1: Key Corridor') && !started.includes('#####'),
+      `reader: a new level says its words, not its drawing: "${started}"`);
+    // A move says the rows it changed, and only those.
+    await new Promise((done) => setTimeout(done, 500));
+    said = await page.evaluate('vormlin.reader.said().length');
+    await page.press('d');
+    if (!(await mirrorShows('moved'))) return;
+    await page.until(`vormlin.reader.said().length > ${said}`);
+    const before = cells('level1').split('\n');
+    const expected = cells('moved').split('\n').filter((row, i) => row !== before[i]).map(spokenRow).join('\n');
+    const spoken = (await page.evaluate('vormlin.reader.said()')).slice(said).join('\n');
+    check(spoken === expected, `reader: a move says what changed: "${spoken}" instead of "${expected}"`);
+    // Alt+H says what is around the hero, and the game never sees it.
+    const rows = cells('moved').split('\n');
+    const row = rows.findIndex((text) => text.includes('@'));
+    const column = [...rows[row]].indexOf('@');
+    const shot = await page.evaluate('vormlin.screenshot()');
+    await page.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'h', code: 'KeyH', windowsVirtualKeyCode: 72, modifiers: 1 });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'h', code: 'KeyH', windowsVirtualKeyCode: 72, modifiers: 1 });
+    const around = (await page.evaluate('vormlin.reader.said()')).pop();
+    check(around.startsWith(`Around the hero, row ${row + 1}, column ${column + 1}: up: `) && around.includes('wall'),
+      `reader: Alt+H says what is around the hero: "${around}"`);
+    await new Promise((done) => setTimeout(done, 300));
+    check((await page.evaluate('vormlin.screenshot()')) === shot, 'reader: Alt+H does not reach the game');
+    // Every control of the page has a name a screen reader says.
+    const unnamed = await page.evaluate(`[...document.querySelectorAll('button, input, textarea, select')]
+      .filter((e) => !(e.getAttribute('aria-label') || e.textContent.trim() || e.closest('label')))
+      .map((e) => e.outerHTML)`);
+    check(unnamed.length === 0, `reader: every control is named (${unnamed.join(' ')})`);
+  });
+}
+
+// The editor's pointer session (tests/e2e/editor/pointer.script) played in
+// the page with the mouse's and then with a finger's events: each saves the
+// level the program's headless run of the script saves.
+async function editor() {
+  const sessionDir = join(source, 'tests', 'e2e', 'editor');
+  const steps = [];
+  for (const line of readFileSync(join(sessionDir, 'pointer.script'), 'utf8').split('\n')) {
+    const words = line.trim().split(/\s+/);
+    if (words[0] === 'pointer') steps.push({ pointer: words[1], row: Number(words[2]), column: Number(words[3]) });
+    if (words[0] === 'key') steps.push({ key: words[1] });
+  }
+  const golden = readFileSync(join(sessionDir, 'pointer.LEV'));
+  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+  await withPage(async (page, url) => {
+    for (const way of ['mouse', 'touch']) {
+      const file = way === 'mouse' ? 'MOUSE.LEV' : 'TOUCH.LEV';
+      await startGame(page, `${url}?sound=0&args=${encodeURIComponent(`--edit ${file}`)}`);
+      await page.until("vormlin.state().frames > 0");
+      await pause(200);
+      const picture = JSON.parse(await page.evaluate(`JSON.stringify((() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        const at = vormlin.pictureBox();
+        return { x: box.left + at.x, y: box.top + at.y, width: at.width, height: at.height };
+      })())`));
+      const point = (step) => ({ x: picture.x + ((step.column - 0.5) * picture.width) / 40,
+        y: picture.y + ((step.row - 0.5) * picture.height) / 25 });
+      for (const step of steps) {
+        if (step.key) {
+          await page.press(step.key);
+        } else if (way === 'mouse') {
+          const { x, y } = point(step);
+          if (step.pointer !== 'release') {
+            await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y,
+              buttons: step.pointer === 'drag' ? 1 : 0, button: step.pointer === 'drag' ? 'left' : 'none' });
+          }
+          if (step.pointer === 'press') {
+            await page.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', buttons: 1, clickCount: 1 });
+          }
+          if (step.pointer === 'release') {
+            await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', buttons: 0, clickCount: 1 });
+          }
+        } else {
+          const type = { press: 'touchStart', drag: 'touchMove', release: 'touchEnd' }[step.pointer];
+          await page.send('Input.dispatchTouchEvent', { type, touchPoints: step.pointer === 'release' ? [] : [point(step)] });
+        }
+        await pause(40);
+      }
+      let saved = null;
+      for (let tries = 0; tries < 100; tries += 1) {
+        saved = await page.evaluate(`vormlin.gameFile('${file}')`);
+        if (saved && unb64(saved).equals(golden)) break;
+        await pause(100);
+      }
+      check(saved && unb64(saved).equals(golden), `the editor with the ${way} saves the headless run's level:\n${saved ? unb64(saved) : 'nothing'}`);
+    }
+  });
+}
+
+const groups = { scripted, keys, scores, levels, touch, pads, reader, editor };
 if (!groups[group]) {
   console.log(`usage: node web_test.mjs --site DIR --program VORMLIN --source DIR ${Object.keys(groups).join('|')}`);
   process.exit(2);

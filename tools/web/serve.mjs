@@ -8,6 +8,7 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.md': 'text/plain; charset=utf-8', '.png': 'image/png', '.json': 'application/json',
+  '.css': 'text/css; charset=utf-8',
 };
 
 export function serve(dir, port = 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/portable.h"
+#include "host/common/path_text.h"
 
 namespace host::common {
 
@@ -170,6 +171,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.checkSeconds = *seconds;
         } else if (name == "--par" && noValue()) {
             options.par = true;
+        } else if (name == "--edit") {
+            options.edit = true;
+            if (inlineValue) {
+                if (inlineValue->empty()) return fail("--edit needs a file name after '='");
+                options.editTarget = *inlineValue;
+            } else if (i + 1 < args.size() && !IsOption(args[i + 1]) && args[i + 1].front() != '/') {
+                options.editTarget = args[++i];
+            }
         } else if (name == "--print-config" && noValue()) {
             options.printConfig = true;
         } else if (name == "--help" && noValue()) {
@@ -201,6 +210,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return fail(std::string(options.recordPath.empty() ? "--replay" : "--record") +
                     " is for the window, not for --terminal");
     }
+    if (options.edit && options.check) return fail("--edit and --check cannot be used together");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
         return fail("--headless needs --script FILE");
@@ -219,6 +229,7 @@ std::string UsageText() {
            "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
            "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
+           "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
@@ -238,6 +249,8 @@ std::string UsageText() {
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"
            "  --check-seconds N     with --check: the time the whole check may take (300)\n"
+           "  --edit [FILE]         the level editor: an index's levels, or one level file\n"
+           "                        (the game's index when no file is named)\n"
            "  --print-config        print the settings in force, as a settings file to edit\n"
            "  --help                show this text\n"
            "  --version             show the version\n"
@@ -258,9 +271,9 @@ bool AnsweredAtOnce(const CommandLine& options) {
 
 std::string FromStartDir(const std::filesystem::path& startDir, const std::string& path) {
     if (path.empty()) return path;
-    const std::filesystem::path given(path);
+    const std::filesystem::path given = PathFromText(path);
     if (given.is_absolute()) return path;
-    return (startDir / given).lexically_normal().string();
+    return PathText((startDir / given).lexically_normal());
 }
 
 }  // namespace host::common

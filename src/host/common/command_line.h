@@ -41,6 +41,8 @@ struct CommandLine {
     std::optional<double> checkSeconds;  // the whole check's time; unset: the checker's own default
     bool par = false;                    // with --check: the table of every level's fewest moves
     bool printConfig = false;            // print the settings in force as a template
+    bool edit = false;                   // the level editor instead of the game
+    std::string editTarget;              // with --edit: an index or a level file; empty: the game's index
     bool help = false;
     bool version = false;
     // The game's words, joined with single blanks.

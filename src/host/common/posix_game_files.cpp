@@ -256,6 +256,8 @@ private:
 
 }  // namespace
 
+FileResult OpenPlainFileForReading(const std::string& path, int& fd) { return OpenPlainFile(path, fd); }
+
 FileResult PosixGameFiles::Failed(FileResult result, std::string why) {
     lastFailure_ = std::move(why);
     if (tell_) tell_(lastFailure_);
@@ -386,11 +388,16 @@ FileResult PosixGameFiles::Lock(const std::string& path, std::unique_ptr<console
     const std::string real = SavedFileOf(path, refused);
     const std::string lockPath = real + ".lock";
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    int openError = errno;
+    // A lock file already there can be taken for reading where none may be made.
+    if (fd < 0 && (openError == EACCES || openError == EROFS)) {
         fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // The cause is the first one, unless a lock file was there to open.
+        if (fd < 0 && errno != ENOENT) openError = errno;
+    }
     if (fd < 0) {
         return Failed(FileResult::CannotWrite,
-                      "cannot lock '" + path + "': cannot open '" + lockPath + "': " + ErrorText(errno));
+                      "cannot lock '" + path + "': cannot open '" + lockPath + "': " + ErrorText(openError));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
     for (;;) {
@@ -483,6 +490,18 @@ FileResult PosixGameFiles::Write(const std::string& path, std::string_view bytes
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return out ? FileResult::Done : FileResult::CannotWrite;
+}
+
+std::vector<std::string> PosixGameFiles::NamesInGameDir() {
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(".");
+    if (directory == nullptr) return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat info {};
+        if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
 }
 
 bool PosixGameFiles::SameFile(const std::string& first, const std::string& second) {

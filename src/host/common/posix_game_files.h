@@ -29,6 +29,12 @@ enum class ReplaceStep {
 // How long a save waits for another game's save to let go of the lock.
 inline constexpr int LockWaitMs = 10000;
 
+// Opens the file at `path` for reading as the game's files are opened: only
+// a plain file (never a directory, a device or a FIFO), so that no read can
+// wait. Done with `fd` open (the caller closes it); else `fd` is -1, and for
+// CannotOpen errno tells why. For the key scripts the hosts read.
+console::FileResult OpenPlainFileForReading(const std::string& path, int& fd);
+
 class PosixGameFiles : public console::GameFiles {
 public:
     // `proceed`, when given, is asked before each step of every replace; false
@@ -47,6 +53,8 @@ public:
     console::FileResult Replace(const std::string& path, std::string_view bytes) override;
     console::FileResult Write(const std::string& path, std::string_view bytes) override;
     bool SameFile(const std::string& first, const std::string& second) override;
+    // The plain files (and links to them) of the current directory.
+    std::vector<std::string> NamesInGameDir() override;
     // An advisory lock (flock) on "<name>.lock" beside the file the path
     // leads to, waited for at most LockWaitMs.
     console::FileResult Lock(const std::string& path, std::unique_ptr<console::FileLock>& lock) override;

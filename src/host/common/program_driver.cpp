@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "console/console.h"
+#include "editor/editor.h"
 #include "frontend/program.h"
 #include "frontend/startup.h"
 #include "host/common/exit_status.h"
+#include "host/common/path_text.h"
 #include "host/common/report.h"
 #include "host/common/user_dir.h"
 
@@ -40,7 +42,7 @@ void TellOfAMissingIndex(const CommandLine& options, const std::filesystem::path
     const std::string index =
         frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
     Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
-           startDir.string() +
+           PathText(startDir) +
            "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
            "the levels in DIR");
 }
@@ -55,16 +57,41 @@ Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::str
     return Result::Failed(where + ": error: " + setup.script.error);
 }
 
-SettingsRead ReadSettings(const CommandLine& options) {
+namespace {
+
+std::string SettingsPathOr(const std::string& path) {
+    return path.empty() ? SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")) : path;
+}
+
+}  // namespace
+
+OwnFiles OwnFilesHere(console::GameFiles& files, const CommandLine& options, const std::string& settingsPath) {
+    OwnFiles own;
+    own.AddGameDirectory(files,
+                         frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile);
+    own.Add(files, SettingsPathOr(settingsPath));
+    return own;
+}
+
+bool ReplacesAnOwnFile(const OwnFiles& own, const std::string& what, const std::string& shown,
+                       const std::string& path) {
+    if (path.empty()) return false;
+    const std::string replaced = own.Replaced(path);
+    if (replaced.empty()) return false;
+    Report(what + " '" + shown + "' would replace the game's own file '" + replaced + "'; name another file");
+    return true;
+}
+
+SettingsRead ReadSettings(const CommandLine& options, const std::string& path) {
     SettingsRead read;
-    read.path = SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    read.path = SettingsPathOr(path);
     ReadSettingsFile(read);
     ApplyCommandLine(options, read);
     return read;
 }
 
 void ReadAndReportSettings(HostSetup& setup) {
-    setup.settings = ReadSettings(setup.options);
+    setup.settings = ReadSettings(setup.options, setup.settingsPath);
     for (const std::string& warning : setup.settings.warnings) Report(warning);
 }
 
@@ -89,13 +116,14 @@ int DriveProgram(const std::vector<std::string>& args, const Program& program) {
     }
     HostSetup setup{options,
                     SettingsRead{},
-                    startDir.string(),
+                    PathText(startDir),
                     FromStartDir(startDir, options.scriptPath),
                     FromStartDir(startDir, options.wavPath),
                     program.files,
                     {},
                     FromStartDir(startDir, options.recordPath),
-                    FromStartDir(startDir, options.replayPath)};
+                    FromStartDir(startDir, options.replayPath),
+                    program.settingsPath};
     const HostChoice& choice = ChooseHost(program.hosts, options);
     if (!ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
 
@@ -103,6 +131,14 @@ int DriveProgram(const std::vector<std::string>& args, const Program& program) {
                            : options.gameDir.empty() ? Result::Done()
                                                      : EnterGameDir(options.gameDir);
     if (!ReportIfFailed(entered)) return Status(ExitStatus::SetupFailure);
+    std::optional<OwnFiles> ownFiles;
+    if (program.guardsOwnFiles) {
+        ownFiles = OwnFilesHere(program.files, options, program.settingsPath);
+        setup.ownFiles = &*ownFiles;
+        if (ReplacesAnOwnFile(*ownFiles, "the sound recording", options.wavPath, setup.wavPath) ||
+            ReplacesAnOwnFile(*ownFiles, "the recording", options.recordPath, setup.recordPath))
+            return Status(ExitStatus::UsageError);
+    }
     if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
         Report("cannot write the sound recording '" + options.wavPath + "'");
         return Status(ExitStatus::SetupFailure);
@@ -120,7 +156,8 @@ int DriveProgram(const std::vector<std::string>& args, const Program& program) {
     {
         console::Console console(*made.host);
         try {
-            status = frontend::RunProgram(console, options.commandText);
+            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+                                  : frontend::RunProgram(console, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

@@ -19,6 +19,7 @@
 #include "console/game_files.h"
 #include "console/host.h"
 #include "host/common/command_line.h"
+#include "host/common/own_files.h"
 #include "host/common/result.h"
 #include "host/common/script.h"
 #include "host/common/settings.h"
@@ -37,6 +38,9 @@ struct HostSetup {
     ScriptResult script;     // read by the headless host's or the replay's preparation
     std::string recordPath;  // from where the program was started
     std::string replayPath;  // from where the program was started
+    std::string settingsPath;  // the settings file, for the hosts that read it
+    // The game's own files where it plays: no capture of the run replaces them.
+    const OwnFiles* ownFiles = nullptr;
 };
 
 struct MadeHost {
@@ -83,6 +87,11 @@ struct Program {
     // How the text mirror is written; unset: with colours when standard
     // output is a terminal.
     std::optional<MirrorColours> mirrorColours;
+    // The settings file; empty: the POSIX one (SettingsFilePath).
+    std::string settingsPath;
+    // Whether no output the player names (the sound recording, the recording)
+    // may replace one of the game's own files where it plays, nor a capture.
+    bool guardsOwnFiles = false;
 };
 
 // Runs the program on `args`, the words after the program's name; returns its exit status.
@@ -93,9 +102,17 @@ int DriveProgram(int argc, char** argv, const Program& program);
 // Reads the whole key script at `path` (`shownPath` for messages) into the setup.
 Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath);
 
-// The settings file, then the command line over it. Problems in the file are
-// warnings: the run goes on with the defaults.
-SettingsRead ReadSettings(const CommandLine& options);
+// The settings file at `path` (empty: the POSIX one), then the command line
+// over it. Problems in the file are warnings: the run goes on with the defaults.
+SettingsRead ReadSettings(const CommandLine& options, const std::string& path);
+
+// The game's own files in the current directory and the settings file at `settingsPath`.
+OwnFiles OwnFilesHere(console::GameFiles& files, const CommandLine& options, const std::string& settingsPath);
+
+// Whether the output `path` that the player named as `shown` would replace
+// one of the game's own files; it says so.
+bool ReplacesAnOwnFile(const OwnFiles& own, const std::string& what, const std::string& shown,
+                       const std::string& path);
 
 // A host's preparation that takes the settings: read, their warnings on the
 // normal screen (before a terminal is taken).

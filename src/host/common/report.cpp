@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "console/shown_text.h"
+
 namespace host::common {
 
 void Report(std::string_view message) {
-    const std::string line = "vormlin: " + std::string(message) + "\n";
+    // Names and lines from outside the program are in the message: no control
+    // byte of theirs reaches the terminal.
+    const std::string line = "vormlin: " + console::EscapedText(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

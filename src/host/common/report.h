@@ -11,7 +11,9 @@
 
 namespace host::common {
 
-// Writes "vormlin: <message>" and a line end to standard error.
+// Writes "vormlin: <message>" and a line end to standard error, the
+// message's control bytes escaped (console::EscapedText); text from a game
+// file goes in decoded (console::GameFileText).
 void Report(std::string_view message);
 
 // Reports a failed result's message; nothing for one that is done. Returns

@@ -12,35 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "console/shown_text.h"
 #include "host/common/indexed_png.h"
 #include "host/common/screen_render.h"
 
 namespace host::common {
 
 namespace {
-
-// Code page 437 as the PC's video ROM draws it: the control codes have their
-// graphic forms, and 0, 32 and 255 are blank.
-// clang-format off
-constexpr std::array<const char*, 256> Cp437Table = {
-    " ",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►",  "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ",  "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0",  "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@",  "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P",  "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`",  "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p",  "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç",  "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É",  "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á",  "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░",  "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└",  "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨",  "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α",  "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡",  "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
-};
-// clang-format on
 
 // Writes the screen as the indexed image of a `shot` to an open file.
 bool WriteScreenTo(std::FILE* file, const console::Console& console, PixelAspect aspect) {
@@ -129,7 +107,7 @@ NewPng CreatePng(const std::string& path, Write write) {
 
 }  // namespace
 
-std::string Cp437ToUtf8(unsigned char code) { return Cp437Table[code]; }
+std::string Cp437ToUtf8(unsigned char code) { return console::Cp437Utf8(code); }
 
 bool WriteScreenPng(const console::Console& console, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

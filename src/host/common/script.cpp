@@ -1,6 +1,9 @@
 #include "host/common/script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 
 #include "console/keys.h"
 #include "host/common/command_line.h"
+#include "host/common/posix_game_files.h"
 #include "host/common/screen_capture.h"
 
 namespace host::common {
@@ -285,6 +289,10 @@ ScriptCommand ScriptCommands::operator[](std::size_t index) const {
         for (std::size_t i = 0; i < count; ++i) command.keys.push_back(TakeText(data_, at));
     } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
         command.path = TakeText(data_, at);
+    } else if (command.action == ScriptAction::Pointer) {
+        command.pointer.action = static_cast<console::PointerAction>(data_[at]);
+        command.pointer.row = data_[at + 1];
+        command.pointer.column = data_[at + 2];
     }
     return command;
 }
@@ -327,6 +335,10 @@ void ScriptCommands::push_back(const ScriptCommand& command) {
         for (const std::string& key : command.keys) PutText(data_, key);
     } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
         PutText(data_, command.path);
+    } else if (command.action == ScriptAction::Pointer) {
+        data_.push_back(static_cast<std::uint8_t>(command.pointer.action));
+        data_.push_back(static_cast<std::uint8_t>(command.pointer.row));
+        data_.push_back(static_cast<std::uint8_t>(command.pointer.column));
     }
     packed_.push_back(packed);
 }
@@ -441,6 +453,38 @@ void LineParser::Line(std::string_view line) {
         if (argument.empty()) return Fail(lineNumber_, "cells needs a file name");
         command.action = ScriptAction::Cells;
         command.path = std::string(argument);
+    } else if (word == "POINTER") {
+        // pointer press|drag|release ROW COLUMN: a cell of the 40x25 grid.
+        const std::string usage = "pointer needs press, drag or release, then a row (1-25) and a column (1-40)";
+        std::vector<std::string_view> words;
+        for (std::string_view rest = argument; !rest.empty();) {
+            const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+            words.push_back(rest.substr(0, end));
+            rest = Trim(rest.substr(end));
+        }
+        int row = 0;
+        int column = 0;
+        auto whole = [](std::string_view word, int& into) {
+            const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), into);
+            return error == std::errc() && end == word.data() + word.size();
+        };
+        if (words.size() != 3 || !whole(words[1], row) || !whole(words[2], column)) return Fail(lineNumber_, usage);
+        const std::string actionWord = Upper(words[0]);
+        if (actionWord == "PRESS") {
+            command.pointer.action = console::PointerAction::Press;
+        } else if (actionWord == "DRAG") {
+            command.pointer.action = console::PointerAction::Drag;
+        } else if (actionWord == "RELEASE") {
+            command.pointer.action = console::PointerAction::Release;
+        } else {
+            return Fail(lineNumber_, usage);
+        }
+        if (row < 1 || row > console::ScreenRows || column < 1 || column > console::PictureColumns)
+            return Fail(lineNumber_, "pointer: the cell " + std::to_string(row) + "," + std::to_string(column) +
+                                         " is not on the screen (rows 1-25, columns 1-40)");
+        command.action = ScriptAction::Pointer;
+        command.pointer.row = row;
+        command.pointer.column = column;
     } else if (word == "QUIT") {
         if (!argument.empty()) return Fail(lineNumber_, "quit takes nothing after it");
         command.action = ScriptAction::Quit;
@@ -482,22 +526,39 @@ ScriptResult ParseScript(std::string_view text) {
 
 ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
     LineParser parser;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        parser.Fail(0, std::string("cannot read the script: ") + std::strerror(errno));
-        return parser.Finish();
+    int fd = -1;
+    switch (OpenPlainFileForReading(path, fd)) {
+        case console::FileResult::Done:
+            break;
+        case console::FileResult::NotFound:
+            parser.Fail(0, std::string("cannot read the script: ") + std::strerror(ENOENT));
+            return parser.Finish();
+        case console::FileResult::NotPlainFile:
+            parser.Fail(0, "cannot read the script: it is not a plain file");
+            return parser.Finish();
+        default:
+            parser.Fail(0, std::string("cannot read the script: ") + std::strerror(errno));
+            return parser.Finish();
     }
     // The line not yet ended by a line break: never much longer than a line may be.
     std::string pending;
     std::size_t total = 0;
     char buffer[65536];
     for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            // A file that would make the read wait fails here too.
+            parser.Fail(0, "cannot read the script");
+            break;
+        }
+        const auto n = static_cast<std::size_t>(got);
         total += n;
         if (total > maxBytes) {
             parser.Fail(0, TooLarge(maxBytes));
             break;
         }
+        if (n == 0) break;
         std::string_view block(buffer, n);
         while (!block.empty() && parser.Ok()) {
             const std::size_t end = block.find('\n');
@@ -516,12 +577,9 @@ ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
             }
             block.remove_prefix(end + 1);
         }
-        if (n < sizeof buffer) {
-            if (std::ferror(file) != 0) parser.Fail(0, "cannot read the script");
-            break;
-        }
+        if (!parser.Ok()) break;
     }
-    std::fclose(file);
+    ::close(fd);
     if (parser.Ok() && !pending.empty()) parser.Line(pending);
     return parser.Finish();
 }

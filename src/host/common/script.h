@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.h"
+
 namespace host::common {
 
 // Limits that keep a damaged or mistaken script from costing unbounded memory
@@ -32,7 +34,7 @@ constexpr std::size_t MaxScriptLineChars = 4096;
 constexpr std::int64_t MaxWaitNs = 86400LL * 1000000000LL;                // one wait: a day
 constexpr std::int64_t MaxScriptTimeNs = 100LL * 86400LL * 1000000000LL;  // the whole script
 
-enum class ScriptAction { Keys, Shot, Cells, Quit, End };
+enum class ScriptAction { Keys, Shot, Cells, Pointer, Quit, End };
 
 struct ScriptCommand {
     ScriptAction action = ScriptAction::End;
@@ -41,6 +43,8 @@ struct ScriptCommand {
     // character (SHIFT).
     std::vector<std::string> keys;
     std::string path;  // Shot, Cells: the file as written in the script
+    // Pointer: what the pointer did, over which cell (row 1-25, column 1-40).
+    console::PointerEvent pointer;
     int line = 0;      // where the command stands in the script (End: 0)
 };
 
@@ -144,7 +148,7 @@ private:
     };
     Block<Packed> packed_;
     // Keys: their count, then each key's length and bytes; Shot and Cells: the
-    // name's length and bytes. Counts and lengths in 7-bit groups, lowest first.
+    // name's length and bytes; Pointer: its action, row and column, a byte each. Counts and lengths in 7-bit groups, lowest first.
     Block<std::uint8_t> data_;
 };
 

@@ -52,6 +52,15 @@ void ScriptRecorder::Shot(std::int64_t atNs, const std::string& name) {
     Line("shot " + name);
 }
 
+void ScriptRecorder::Pointer(std::int64_t atNs, const console::PointerEvent& event) {
+    if (finished_) return;
+    WaitUntil(atNs);
+    const char* action = event.action == console::PointerAction::Press  ? "press"
+                         : event.action == console::PointerAction::Drag ? "drag"
+                                                                        : "release";
+    Line(std::string("pointer ") + action + " " + std::to_string(event.row) + " " + std::to_string(event.column));
+}
+
 void ScriptRecorder::Finish(std::int64_t atNs, bool endedByItself) {
     if (finished_) return;
     WaitUntil(endedByItself ? atNs + RunOnAfterOwnEndNs : atNs);

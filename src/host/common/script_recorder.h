@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "console/console.h"
+
 namespace host::common {
 
 class ScriptRecorder {
@@ -29,6 +31,7 @@ public:
     void Key(std::int64_t atNs, const std::string& key);
     // A screenshot taken at `atNs` into a file named `name`.
     void Shot(std::int64_t atNs, const std::string& name);
+    void Pointer(std::int64_t atNs, const console::PointerEvent& event);
     // The run ended at `atNs`: closed (the script quits there) or by the game
     // itself (the script lets the game end by itself first). Later calls do nothing.
     void Finish(std::int64_t atNs, bool endedByItself);

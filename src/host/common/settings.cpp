@@ -317,7 +317,8 @@ private:
         while (at <= value.size()) {
             const std::size_t comma = std::min(value.find(',', at), value.size());
             const std::string_view hostKey = Trim(value.substr(at, comma - at));
-            if (!hostKey.empty())
+            // "none" in a list, as "none," or "F12, none", adds no key either.
+            if (!hostKey.empty() && !SameName(hostKey, "none"))
                 actions.push_back(ActionBinding{entry->action, std::string(hostKey), number_});
             at = comma + 1;
         }
@@ -507,6 +508,13 @@ std::string SettingsTemplate(const SettingsRead& read) {
         out += text;
         out += '\n';
     };
+    // NAME = VALUE, or NAME=VALUE where the blanks would take the line past
+    // what the reader reads: a setting it read came from a line no longer.
+    auto assignment = [&](std::string_view name, std::string_view value) {
+        std::string text = std::string(name) + (value.empty() ? " =" : " = " + std::string(value));
+        if (text.size() > MaxSettingsLineChars) text = std::string(name) + "=" + std::string(value);
+        line(text);
+    };
     auto setting = [&](const std::string& key, std::string_view what, std::string_view name,
                        const std::string& value) {
         line(what);
@@ -517,7 +525,7 @@ std::string SettingsTemplate(const SettingsRead& read) {
                 line("# (from the settings file, line " + std::to_string(found->second.line) + ")");
             }
         }
-        line(std::string(name) + (value.empty() ? " =" : " = " + value));
+        assignment(name, value);
     };
 
     line("# Vormlin's settings, as now in force. Lines starting with # are comments.");
@@ -570,20 +578,24 @@ std::string SettingsTemplate(const SettingsRead& read) {
     line("# Keypad 2 = s");
     line("# Keypad 6 = d");
     line("# Keypad Enter = SPACE");
-    for (const KeyBinding& binding : s.keys) line(binding.hostKey + " = " + NameOfGameKey(binding.gameKey));
+    for (const KeyBinding& binding : s.keys) assignment(binding.hostKey, NameOfGameKey(binding.gameKey));
     line("");
     line("[actions]");
     line("# The window's own keys, which never reach the game: ACTION = KEY, KEY, ...");
     line("# (none: no key). For example: volume-up = Ctrl+Up, volume-down = Ctrl+Down.");
     for (const ActionEntry& entry : Actions) {
         std::string keys;
+        std::string compactKeys;
         for (const ActionBinding& binding : s.actions) {
             if (binding.action != entry.action) continue;
             if (!keys.empty()) keys += ", ";
+            if (!compactKeys.empty()) compactKeys += ",";
             keys += binding.hostKey;
+            compactKeys += binding.hostKey;
         }
         line("# " + std::string(entry.what));
-        line(std::string(entry.name) + " = " + (keys.empty() ? "none" : keys));
+        if (entry.name.size() + 3 + keys.size() > MaxSettingsLineChars) keys = compactKeys;
+        assignment(entry.name, keys.empty() ? "none" : keys);
     }
     line("");
     line("[gamepad]");
@@ -591,14 +603,13 @@ std::string SettingsTemplate(const SettingsRead& read) {
     line("# a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder,");
     line("# rightshoulder, dpup, dpdown, dpleft, dpright, misc1, paddle1-paddle4,");
     line("# touchpad, and the left stick's stick-up, stick-down, stick-left, stick-right.");
-    for (const PadBinding& binding : s.gamepad)
-        line(binding.control + " = " + NameOfGameKey(binding.gameKey));
+    for (const PadBinding& binding : s.gamepad) assignment(binding.control, NameOfGameKey(binding.gameKey));
     // A control taken off its default binding stays off when the template is read again.
     for (const PadBinding& standard : Settings::DefaultPadBindings()) {
         const bool bound = std::any_of(s.gamepad.begin(), s.gamepad.end(), [&](const PadBinding& binding) {
             return binding.control == standard.control;
         });
-        if (!bound) line(standard.control + " = none");
+        if (!bound) assignment(standard.control, "none");
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/common/path_text.h"
+
 namespace host::common {
 
 namespace fs = std::filesystem;
@@ -40,12 +42,13 @@ std::string WhyNoDirectory(const fs::path& dir) {
             if (!fs::exists(target)) {
                 std::error_code readError;
                 const fs::path leadsTo = fs::read_symlink(way, readError);
-                return '\'' + way.string() + "' is a link to '" + leadsTo.string() + "', which does not exist";
+                return '\'' + PathText(way) + "' is a link to '" + PathText(leadsTo) +
+                       "', which does not exist";
             }
             if (!fs::is_directory(target))
-                return '\'' + way.string() + "' is a link to something that is no directory";
+                return '\'' + PathText(way) + "' is a link to something that is no directory";
         } else if (!fs::is_directory(own)) {
-            return '\'' + way.string() + "' is no directory";
+            return '\'' + PathText(way) + "' is no directory";
         }
     }
     return {};
@@ -55,7 +58,7 @@ std::string WhyNoDirectory(const fs::path& dir) {
 
 Result EnterGameDir(const std::string& dir) {
     std::error_code error;
-    fs::current_path(dir, error);
+    fs::current_path(PathFromText(dir), error);
     if (error) return Result::Failed("cannot change to the game directory '" + dir + "': " + error.message());
     return Result::Done();
 }
@@ -92,13 +95,13 @@ std::string BundledDataDir(const std::string& executablePath, const std::string&
 
 bool HoldsFileIgnoringCase(const std::string& dir, const std::string& name) {
     std::error_code error;
-    fs::directory_iterator entries(dir, error);
+    fs::directory_iterator entries(PathFromText(dir), error);
     if (error) return false;
     // Stepped with an error code: a directory that fails while it is read ends
     // the search instead of throwing.
     while (entries != fs::directory_iterator()) {
         const fs::directory_entry& entry = *entries;
-        if (SameIgnoringCase(entry.path().filename().string(), name)) {
+        if (SameIgnoringCase(PathText(entry.path().filename()), name)) {
             std::error_code typeError;
             if (!entry.is_directory(typeError)) return true;
         }
@@ -114,14 +117,14 @@ void CopyBundledFile(const fs::directory_entry& entry, const std::string& dir,
                      std::vector<std::string>& warnings) {
     std::error_code typeError;
     if (!entry.is_regular_file(typeError)) return;
-    const fs::path target = fs::path(dir) / entry.path().filename();
+    const fs::path target = PathFromText(dir) / entry.path().filename();
     // The game finds its files in any letter case, so a player's "Level1.txt"
     // is the bundled "LEVEL1.TXT" and stays as it is.
-    if (HoldsFileIgnoringCase(dir, entry.path().filename().string())) return;
+    if (HoldsFileIgnoringCase(dir, PathText(entry.path().filename()))) return;
     std::error_code copyError;
     fs::copy_file(entry.path(), target, fs::copy_options::skip_existing, copyError);
     if (copyError) {
-        warnings.push_back("cannot copy '" + entry.path().string() + "' to '" + target.string() +
+        warnings.push_back("cannot copy '" + PathText(entry.path()) + "' to '" + PathText(target) +
                            "': " + copyError.message());
     }
 }
@@ -131,9 +134,9 @@ void CopyBundledFile(const fs::directory_entry& entry, const std::string& dir,
 Result PrepareUserGameDir(const std::string& dir, const std::string& bundledDir,
                           std::vector<std::string>& warnings) {
     std::error_code error;
-    fs::create_directories(dir, error);
-    if (error || !IsDirectory(dir)) {
-        const std::string why = WhyNoDirectory(dir);
+    fs::create_directories(PathFromText(dir), error);
+    if (error || !IsDirectory(PathFromText(dir))) {
+        const std::string why = WhyNoDirectory(PathFromText(dir));
         return Result::Failed("cannot create the game directory '" + dir + "'" +
                               (!why.empty() ? ": " + why
                                : error      ? ": " + error.message()
@@ -141,7 +144,7 @@ Result PrepareUserGameDir(const std::string& dir, const std::string& bundledDir,
     }
     if (HoldsFileIgnoringCase(dir, DefaultLevelIndexName)) return Result::Done();
 
-    fs::directory_iterator entries(bundledDir, error);
+    fs::directory_iterator entries(PathFromText(bundledDir), error);
     if (error) {
         warnings.push_back("cannot read the bundled levels in '" + bundledDir + "': " + error.message());
         return Result::Done();

@@ -107,15 +107,16 @@ void HeadlessHost::TypeKeys(console::Console& console, std::size_t index) {
 }
 
 void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& command) {
-    const common::CaptureOutcome outcome =
-        common::CarryOutScriptCommand(console, command, options_.captureDir);
-    if (!outcome.written) CaptureFailed(command, outcome.error);
+    const common::CapturePlace place{common::CapturePlace::Rule::Inside, options_.captureDir,
+                                     options_.ownFiles};
+    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place);
+    if (!outcome.written) CaptureFailed(command, outcome);
 }
 
-void HeadlessHost::CaptureFailed(const ScriptCommand& command, int error) {
+void HeadlessHost::CaptureFailed(const ScriptCommand& command, const common::CaptureOutcome& outcome) {
     // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
-    common::Report(common::CaptureFailedMessage(options_.scriptName, command, error));
+    common::Report(common::CaptureFailedMessage(options_.scriptName, command, outcome));
 }
 
 common::Result PrepareHeadlessHost(common::HostSetup& setup) {
@@ -127,6 +128,7 @@ common::MadeHost MakeHeadlessHost(common::HostSetup& setup) {
     options.startHundredths = setup.options.startHundredths;
     options.scriptName = setup.options.scriptPath;
     options.captureDir = setup.startDir;
+    options.ownFiles = setup.ownFiles;
     options.wavPath = setup.wavPath;
     auto made = std::make_unique<HeadlessHost>(std::move(setup.script), options, setup.files);
     HeadlessHost* headless = made.get();

@@ -26,6 +26,7 @@
 #include "console/virtual_clock.h"
 #include "host/common/program_driver.h"
 #include "host/common/script.h"
+#include "host/common/script_play.h"
 #include "host/common/wav_writer.h"
 
 namespace host::headless {
@@ -38,9 +39,10 @@ struct HeadlessOptions {
     std::int32_t startHundredths = console::NoonHundredths;
     // The script's name for messages ("vormlin: NAME:LINE: ...").
     std::string scriptName;
-    // Relative capture paths of the script are taken from here (empty: the
-    // working directory at the time of the capture).
+    // The script's captures go inside this directory (empty: the working
+    // directory at the time of the capture), never over `ownFiles`.
     std::string captureDir;
+    const common::OwnFiles* ownFiles = nullptr;
     std::string wavPath;  // empty: no recording
     // Whether the clock moves on over a waiting loop's idle passes (the same
     // run either way, only slower without).
@@ -77,7 +79,7 @@ private:
     // CarryOut for Keys command `index`, without unpacking it.
     void TypeKeys(console::Console& console, std::size_t index);
     // Says that a capture could not be written, and why (`error`, 0: unknown).
-    void CaptureFailed(const ScriptCommand& command, int error);
+    void CaptureFailed(const ScriptCommand& command, const common::CaptureOutcome& outcome);
     void ReportRecording();
 
     ScriptResult script_;

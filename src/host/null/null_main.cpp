@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "host/common/program_driver.h"
 #include "host/common/report.h"
 #include "host/null/null_host.h"
+#ifdef _WIN32
+#include "host/common/windows_game_files.h"
+#else
+#include "host/common/posix_game_files.h"
+#endif
 
 namespace {
 
@@ -31,7 +35,11 @@ constexpr common::HostChoice Hosts[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    common::WindowsGameFiles files;
+#else
     common::PosixGameFiles files;
+#endif
     files.OnFailure(common::SaveFailureReporter());
     const common::Program program(Hosts, files);
     return common::DriveProgram(argc, argv, program);

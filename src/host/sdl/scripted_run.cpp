@@ -15,10 +15,8 @@ namespace host::sdl {
 
 ScriptedRun::ScriptedRun(std::unique_ptr<common::ScriptRecorder> recorder) : recorder_(std::move(recorder)) {}
 
-ScriptedRun::ScriptedRun(common::ScriptCommands commands, std::string scriptName, std::string captureDir)
-    : commands_(std::move(commands)),
-      scriptName_(std::move(scriptName)),
-      captureDir_(std::move(captureDir)) {}
+ScriptedRun::ScriptedRun(common::ScriptCommands commands, std::string scriptName, common::CapturePlace place)
+    : commands_(std::move(commands)), scriptName_(std::move(scriptName)), place_(std::move(place)) {}
 
 std::int64_t ScriptedRun::NextDueNs() const {
     if (nextCommand_ >= commands_.size()) return console::NothingDueNs;
@@ -27,12 +25,16 @@ std::int64_t ScriptedRun::NextDueNs() const {
 
 void ScriptedRun::Key(std::string key) {
     // A replay takes no keys from the window.
-    if (Recording()) waiting_.push_back(Waiting{false, std::move(key)});
+    if (Recording()) waiting_.push_back(Waiting{false, std::move(key), std::nullopt});
+}
+
+void ScriptedRun::Pointer(const console::PointerEvent& event) {
+    if (Recording()) waiting_.push_back(Waiting{false, {}, event});
 }
 
 bool ScriptedRun::TakeScreenshot() {
     if (!Recording()) return false;
-    waiting_.push_back(Waiting{true, {}});
+    waiting_.push_back(Waiting{true, {}, std::nullopt});
     return true;
 }
 
@@ -46,6 +48,9 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
                 // writes its other captures.
                 const std::string saved = video.SaveScreenshot(console);
                 if (!saved.empty()) recorder_->Shot(nowNs_, std::filesystem::path(saved).filename().string());
+            } else if (next.pointer) {
+                recorder_->Pointer(nowNs_, *next.pointer);
+                console.Point(*next.pointer);
             } else {
                 recorder_->Key(nowNs_, next.key);
                 if (next.key.empty()) {
@@ -69,8 +74,8 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
 }
 
 void ScriptedRun::CarryOut(console::Console& console, const common::ScriptCommand& command) {
-    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, captureDir_);
-    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome.error));
+    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place_);
+    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
 }
 
 void ScriptedRun::Finish(bool endedByItself) {

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "host/common/script.h"
+#include "host/common/script_play.h"
 #include "host/common/script_recorder.h"
 #include "host/sdl/sdl_input.h"
 
@@ -31,8 +33,8 @@ public:
     // A recording into `recorder`.
     explicit ScriptedRun(std::unique_ptr<common::ScriptRecorder> recorder);
     // A replay of `commands`; `scriptName` names the script in messages, and
-    // relative capture paths are taken from `captureDir`.
-    ScriptedRun(common::ScriptCommands commands, std::string scriptName, std::string captureDir);
+    // its captures go where `place` allows.
+    ScriptedRun(common::ScriptCommands commands, std::string scriptName, common::CapturePlace place);
 
     bool Recording() const { return recorder_ != nullptr; }
 
@@ -55,12 +57,14 @@ public:
     void Finish(bool endedByItself);
 
     void Key(std::string key) override;
+    void Pointer(const console::PointerEvent& event) override;
     bool TakeScreenshot() override;
 
 private:
     struct Waiting {
         bool shot = false;
-        std::string key;  // unless a shot: the key text (empty: a press without a character)
+        std::string key;  // unless a shot or the pointer: the key text (empty: a press without a character)
+        std::optional<console::PointerEvent> pointer;
     };
     void CarryOut(console::Console& console, const common::ScriptCommand& command);
 
@@ -71,7 +75,7 @@ private:
     common::ScriptCommands commands_;
     std::size_t nextCommand_ = 0;
     std::string scriptName_;
-    std::string captureDir_;
+    common::CapturePlace place_;
 };
 
 }  // namespace host::sdl

@@ -46,6 +46,15 @@ constexpr std::int64_t PadPollIntervalNs = 10 * NsPerMs;
 constexpr const char* WithoutADisplay =
     "to play without one, start with --headless --script FILE, or in a terminal with --terminal";
 
+// Where SDL reaches X or Wayland, DISPLAY and WAYLAND_DISPLAY name the
+// display the window goes to; elsewhere (Windows) the system's own desktop
+// is always there.
+#if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
+constexpr bool DisplayNamedByEnvironment = true;
+#else
+constexpr bool DisplayNamedByEnvironment = false;
+#endif
+
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
@@ -79,7 +88,9 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
         if (!recorder->Ok()) common::Report("cannot write the recording: " + recorder->Error());
         scripted_ = std::make_unique<ScriptedRun>(std::move(recorder));
     } else if (options.replay != nullptr) {
-        scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName, options.captureDir);
+        scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName,
+                                                  common::CapturePlace{common::CapturePlace::Rule::NewByName,
+                                                                       options.captureDir, options.ownFiles});
     }
     ready_ = common::ReportIfFailed(Open());
     input_ = std::make_unique<Input>(
@@ -87,6 +98,7 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
         Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     input_->SendKeysTo(scripted_.get());
+    input_->TakePointer(options.pointer);
     if (ready_) {
         if (options.sound) audio_->OpenDevice();
         gamepadsPending_ = input_->KeyBindings().AnyPadBinding();
@@ -101,15 +113,15 @@ common::Result SdlHost::Open() {
     // own wait for events would otherwise wake every 3 s to look for one
     // plugged in, and every millisecond while one is.
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
-    const std::string x11Display = Environment("DISPLAY");
-    const std::string waylandDisplay = Environment("WAYLAND_DISPLAY");
-    const bool noDisplay = x11Display.empty() && waylandDisplay.empty();
+    const std::string x11Display = DisplayNamedByEnvironment ? Environment("DISPLAY") : "";
+    const std::string waylandDisplay = DisplayNamedByEnvironment ? Environment("WAYLAND_DISPLAY") : "";
+    const bool noDisplay = DisplayNamedByEnvironment && x11Display.empty() && waylandDisplay.empty();
     const std::string noDisplayLine = std::string("cannot open the window: no display (DISPLAY and ") +
                                       "WAYLAND_DISPLAY are not set); " + WithoutADisplay;
     // Unless SDL_VIDEODRIVER names one, the window goes only to a display
     // that shows it, never to SDL's off-screen or dummy one, where it would
     // run unseen for ever.
-    if (Environment("SDL_VIDEODRIVER").empty()) {
+    if (DisplayNamedByEnvironment && Environment("SDL_VIDEODRIVER").empty()) {
         if (noDisplay) return common::Result::Failed(noDisplayLine);
         std::string drivers = x11Display.empty() ? "" : "x11";
         if (!waylandDisplay.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
@@ -118,6 +130,8 @@ common::Result SdlHost::Open() {
     if (!x11Display.empty()) wakeupErrors_ = std::make_unique<WakeupErrorsPass>();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (noDisplay) return common::Result::Failed(noDisplayLine);
+        if (!DisplayNamedByEnvironment)
+            return common::Result::Failed(std::string("cannot open the window: ") + SDL_GetError());
         const std::string display =
             x11Display.empty() ? "WAYLAND_DISPLAY " + waylandDisplay : "DISPLAY " + x11Display;
         return common::Result::Failed("cannot open the window: the display (" + display +

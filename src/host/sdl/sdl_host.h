@@ -19,6 +19,7 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/own_files.h"
 #include "host/common/real_clock_loop.h"
 #include "host/common/result.h"
 #include "host/common/script.h"
@@ -63,12 +64,18 @@ struct SdlOptions {
     std::string commandText;      // the game switches, for the replay lines
     const common::ScriptCommands* replay = nullptr;  // play these back (copied); nullptr: no replay
     std::string replayName;                          // the replayed script, for messages
-    std::string captureDir;  // the replay's relative captures go here (empty: the current directory)
+    // The replay's captures are made new here, by their file names alone
+    // (empty: the current directory), never over `ownFiles`.
+    std::string captureDir;
+    const common::OwnFiles* ownFiles = nullptr;
     // The time of day the run starts at; unset: the local time now.
     std::optional<std::int32_t> startHundredths;
     // False (the game's /NOSOUND): no audio device is opened at all; the
     // recording still runs.
     bool sound = true;
+    // The mouse reaches the game as its pointer (console::Point): for the
+    // level editor only, so that a click never counts as a press in the game.
+    bool pointer = false;
 };
 
 class SdlHost : public console::Host, private common::RealClockDevice {

@@ -1,5 +1,6 @@
 #include "host/sdl/sdl_input.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -173,6 +174,18 @@ void Input::Handle(console::Console& console, const SDL_Event& event) {
             }
             for (auto& key : TypedTextKeys(event.text.text)) Type(console, std::move(key));
             break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                Point(console,
+                      event.type == SDL_MOUSEBUTTONDOWN ? console::PointerAction::Press
+                                                        : console::PointerAction::Release,
+                      event.button.x, event.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) != 0)
+                Point(console, console::PointerAction::Drag, event.motion.x, event.motion.y);
+            break;
         default:
             if (std::string typed; gamepads_.Handle(event, typed) && !typed.empty())
                 Type(console, std::move(typed));
@@ -228,6 +241,27 @@ void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event)
     }
     // Ctrl or Alt with a key types no text here, but it is a press all the same.
     if ((key.mod & (KMOD_CTRL | KMOD_ALT)) != 0) Type(console, {});
+}
+
+void Input::Point(console::Console& console, console::PointerAction action, int xPt, int yPt) {
+    if (!pointer_) return;
+    std::optional<console::PointerEvent> cell = video_.CellAt(xPt, yPt);
+    if (!cell) return;
+    cell->action = action;
+    cell->row = std::clamp(cell->row, 1, console::ScreenRows);
+    cell->column = std::clamp(cell->column, 1, console::PictureColumns);
+    if (action == console::PointerAction::Drag) {
+        // A drag counts when it reaches another cell, and only after a press.
+        if (!pointerCell_ || (pointerCell_->row == cell->row && pointerCell_->column == cell->column)) return;
+    } else if (action == console::PointerAction::Release && !pointerCell_) {
+        return;
+    }
+    pointerCell_ = action == console::PointerAction::Release ? std::nullopt : cell;
+    if (receiver_ != nullptr) {
+        receiver_->Pointer(*cell);
+    } else {
+        console.Point(*cell);
+    }
 }
 
 void Input::Type(console::Console& console, std::string key) {

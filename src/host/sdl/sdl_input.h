@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,8 @@ public:
     virtual ~KeyReceiver() = default;
     // A key typed: a key text, or empty for a press without a character.
     virtual void Key(std::string key) = 0;
+    // The pointer over a cell (console::Point); a replay drops it too.
+    virtual void Pointer(const console::PointerEvent& event) = 0;
     // PrintScreen: true when the receiver takes the screenshot itself.
     virtual bool TakeScreenshot() = 0;
 };
@@ -49,6 +52,8 @@ public:
 
     // From now on the game's keys go to `receiver` (nullptr: to the console).
     void SendKeysTo(KeyReceiver* receiver) { receiver_ = receiver; }
+    // Whether the main mouse button is the game's pointer (the editor's); off, the mouse does nothing.
+    void TakePointer(bool on) { pointer_ = on; }
 
     // Handles every event waiting; true when there was one. May end the
     // program (console::ProgramEnd).
@@ -68,12 +73,17 @@ private:
     void Do(console::Console& console, common::HostAction action);
     // One key for the game (empty: a press without a character).
     void Type(console::Console& console, std::string key);
+    // The main mouse button (or a touch, which SDL gives as one) over the picture.
+    void Point(console::Console& console, console::PointerAction action, int xPt, int yPt);
 
     Video& video_;
     Audio& audio_;
     const RunClock& clock_;
     Bindings bindings_;
     Gamepads gamepads_;
+    // While the main button is down: the cell it was last over.
+    std::optional<console::PointerEvent> pointerCell_;
+    bool pointer_ = false;
     // A bound key's own text (the keypad's digits, a letter) is not typed as well.
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;

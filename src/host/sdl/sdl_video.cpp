@@ -35,7 +35,10 @@ bool HasRenderNode() {
 // Asks the window's X server for the extensions through which a client's
 // OpenGL reaches a graphics device, with SDL's own X library (already loaded
 // for the window): one round trip, and no GL library loaded.
-bool X11ServerHasDirectGl(SDL_Window* window) {
+bool X11ServerHasDirectGl([[maybe_unused]] SDL_Window* window) {
+#if !defined(SDL_VIDEO_DRIVER_X11)
+    return false;  // an SDL without X (Windows's): never asked
+#else
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
@@ -53,6 +56,7 @@ bool X11ServerHasDirectGl(SDL_Window* window) {
     }
     ::dlclose(x11);
     return direct;
+#endif
 }
 
 GraphicsSigns ReadGraphicsSigns(SDL_Window* window) {
@@ -351,6 +355,27 @@ SDL_Texture* Video::FillSource(const console::Console& console) {
     SDL_UpdateTexture(texture, nullptr, pixels_.data(),
                       image_.widthPx * static_cast<int>(sizeof(std::uint32_t)));
     return texture;
+}
+
+std::optional<console::PointerEvent> Video::CellAt(int xPt, int yPt) const {
+    if (window_ == nullptr) return std::nullopt;
+    int windowWidthPt = 0;
+    int windowHeightPt = 0;
+    SDL_GetWindowSize(window_, &windowWidthPt, &windowHeightPt);
+    int outputWidthPx = windowWidthPt;
+    int outputHeightPx = windowHeightPt;
+    if (!direct_ && renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputWidthPx, &outputHeightPx);
+    if (windowWidthPt <= 0 || windowHeightPt <= 0 || image_.widthPx <= 0 || image_.heightPx <= 0)
+        return std::nullopt;
+    const SDL_Rect target = TargetRect(outputWidthPx, outputHeightPx, image_.widthPx, image_.heightPx,
+                                       options_.squarePixels, options_.integerScaling);
+    if (target.w <= 0 || target.h <= 0) return std::nullopt;
+    const double xPx = static_cast<double>(xPt) * outputWidthPx / windowWidthPt - target.x;
+    const double yPx = static_cast<double>(yPt) * outputHeightPx / windowHeightPt - target.y;
+    console::PointerEvent cell;
+    cell.column = static_cast<int>(std::floor(xPx * console::PictureColumns / target.w)) + 1;
+    cell.row = static_cast<int>(std::floor(yPx * console::ScreenRows / target.h)) + 1;
+    return cell;
 }
 
 void Video::Draw(const console::Console& console) {

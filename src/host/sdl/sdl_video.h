@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ public:
     std::string RendererName() const;
 
     void ToggleFullscreen();
+
+    // The cell of the 40x25 grid under the point (`xPt`, `yPt`) of the window,
+    // as the picture lies in it now; nothing before the window is open. A
+    // point off the picture gives a cell off the grid (the console clamps it).
+    std::optional<console::PointerEvent> CellAt(int xPt, int yPt) const;
 
     // The screen as a PNG at the game's own resolution with the shape of its
     // pixels recorded, under the next free name vormlin-0001.png,

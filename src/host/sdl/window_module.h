@@ -16,7 +16,11 @@ namespace host::sdl {
 
 // The module's file name: beside the program in a build, in the program's
 // private library directory once installed.
+#ifdef _WIN32
+inline constexpr const char* WindowModuleFileName = "vormlin-window.dll";
+#else
 inline constexpr const char* WindowModuleFileName = "vormlin-window.so";
+#endif
 
 // The entry point's name, and its type: it opens the window (see SdlHost) and
 // returns the host, which the caller owns and deletes through console::Host;

@@ -17,8 +17,10 @@ namespace {
 
 // Taken: alternate screen, colours reset, cursor hidden, no line wrap.
 constexpr char TakeSequence[] = "\x1b[?1049h\x1b[0m\x1b[?25l\x1b[?7l\x1b[2J";
-// Given back: line wrap, colours reset, cursor shown, the normal screen.
-constexpr char GiveBackSequence[] = "\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+// Given back: no mouse reports, line wrap, colours reset, cursor shown, the normal screen.
+constexpr char GiveBackSequence[] = "\x1b[?1006l\x1b[?1002l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+// The mouse reported while a button is down, in the SGR form (xterm, tmux).
+constexpr char PointerReportsSequence[] = "\x1b[?1002h\x1b[?1006h";
 
 // Shared with the signal handlers, which may use nothing else.
 int signalPipe[2] = {-1, -1};
@@ -26,7 +28,12 @@ termios savedTermios{};
 volatile std::sig_atomic_t terminalTaken = 0;
 
 constexpr int ForwardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// Every other signal whose default action ends the program: forwarded too, so
+// the program ends as by the signal with the terminal given back first. One
+// that the program was started with ignored stays ignored.
+constexpr int EndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGSTKFLT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP};
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -69,10 +76,18 @@ void Install(int signal, void (*handler)(int), int flags) {
     ::sigaction(signal, &action, nullptr);
 }
 
+void InstallUnlessIgnored(int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    Install(signal, ForwardSignal, SA_RESTART);
+}
+
 bool InstallHandlers() {
     if (signalPipe[0] >= 0) return true;
     if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     for (const int signal : ForwardedSignals) Install(signal, ForwardSignal, SA_RESTART);
+    for (const int signal : EndingSignals) InstallUnlessIgnored(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallUnlessIgnored(signal);
     for (const int signal : CrashSignals) Install(signal, CrashGivesBack, SA_RESETHAND | SA_NODEFER);
     return true;
 }
@@ -108,6 +123,7 @@ common::Result TerminalDevice::Take() {
     terminalTaken = 1;
     taken_ = true;
     WriteAll(STDOUT_FILENO, TakeSequence, sizeof TakeSequence - 1);
+    if (reportPointer_) WriteAll(STDOUT_FILENO, PointerReportsSequence, sizeof PointerReportsSequence - 1);
     return common::Result::Done();
 }
 

@@ -34,6 +34,9 @@ public:
 
     // Takes the terminal, and installs the signal handlers on the first time.
     common::Result Take();
+    // Whether Take asks the terminal to report its mouse (SGR mode, while a
+    // button is down); given back, it never does.
+    void ReportPointer(bool on) { reportPointer_ = on; }
     // Gives the terminal back as it was when taken. Nothing when not taken.
     void GiveBack();
     bool Taken() const { return taken_; }
@@ -62,6 +65,7 @@ public:
 
 private:
     bool taken_ = false;
+    bool reportPointer_ = false;
 };
 
 }  // namespace host::terminal

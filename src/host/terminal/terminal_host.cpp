@@ -90,6 +90,7 @@ TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
             common::Report("cannot write the sound recording '" + options_.wavPath +
                            "': " + recorder_->Error());
     }
+    device_.ReportPointer(options_.pointer);
     ready_ = common::ReportIfFailed(device_.Take());
     size_ = device_.Size();
 }
@@ -160,7 +161,8 @@ void TerminalHost::HandleSignals(console::Console&) {
             case SIGINT:
                 End(0);
             default:
-                // SIGTERM, SIGHUP, SIGQUIT: the program ends, as by the signal.
+                // SIGTERM, SIGHUP, SIGQUIT and every other signal that ends a
+                // program: it ends, as by the signal.
                 End(128 + signal);
         }
     }
@@ -179,6 +181,18 @@ void TerminalHost::Deliver(console::Console& console, const TerminalKey& key) {
         case TerminalKey::Kind::Suspend:
             Suspend();
             break;
+        case TerminalKey::Kind::Pointer: {
+            // The terminal's cell, on the screen as it is painted (centred, a
+            // console cell for every terminal cell, or two of the text screen's).
+            if (screen_.columns <= 0 || screen_.rows <= 0) break;
+            const int top = std::max(0, (size_.rows - screen_.rows) / 2);
+            const int left = std::max(0, (size_.columns - screen_.columns) / 2);
+            console::PointerEvent event = key.pointer;
+            event.row = key.pointer.row - top;
+            event.column = (key.pointer.column - left - 1) * console::PictureColumns / screen_.columns + 1;
+            console.Point(event);
+            break;
+        }
     }
 }
 

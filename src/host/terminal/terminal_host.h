@@ -33,6 +33,7 @@ namespace host::terminal {
 struct TerminalOptions {
     ColourDepth depth = ColourDepth::Sixteen;
     bool bell = false;    // ring the terminal's bell for each sound effect
+    bool pointer = false;  // the terminal's mouse reported to the game (console::Point)
     std::string wavPath;  // record the speaker into this WAV file; empty: no recording
     // Opens the speaker the tones sound on, on the host's clock, before the
     // terminal is taken (what it says goes to the normal screen); empty, or

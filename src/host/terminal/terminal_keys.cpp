@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_keys.h"
 
 #include <array>
+#include <optional>
 
 #include "console/keys.h"
 #include "host/common/screen_capture.h"
@@ -134,6 +135,35 @@ TerminalKey PlainKey(unsigned char byte) {
     return Press();  // Ctrl with another key
 }
 
+// An SGR mouse report's numbers "button;column;row" and its final byte:
+// the main button's press, drag or release, nothing for any other.
+std::optional<TerminalKey> SgrPointer(std::string_view numbers, char final) {
+    std::array<int, 3> values{};
+    std::size_t value = 0;
+    for (const char ch : numbers) {
+        if (ch == ';') {
+            if (++value == values.size()) return std::nullopt;
+        } else if (ch >= '0' && ch <= '9') {
+            if (values[value] > 100000) return std::nullopt;
+            values[value] = values[value] * 10 + (ch - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (value != 2 || (final != 'M' && final != 'm')) return std::nullopt;
+    const int button = values[0];
+    // The low two bits name the button, 32 a move, 64 and up the wheel.
+    if ((button & 3) != 0 || button >= 64) return std::nullopt;
+    TerminalKey key;
+    key.kind = Kind::Pointer;
+    key.pointer.action = final == 'm'          ? console::PointerAction::Release
+                         : (button & 32) != 0 ? console::PointerAction::Drag
+                                              : console::PointerAction::Press;
+    key.pointer.column = values[1];
+    key.pointer.row = values[2];
+    return key;
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<TerminalKey>& keys) {
@@ -171,6 +201,13 @@ void KeyDecoder::Decode(std::vector<TerminalKey>& keys, bool complete) {
                     }
                 } else {
                     while (end < size && byte(end) >= 0x20 && byte(end) <= 0x3f) ++end;
+                    if (end < size && at + 2 < end && byte(at + 2) == '<') {
+                        if (auto pointer = SgrPointer(std::string_view(pending_).substr(at + 3, end - at - 3),
+                                                      static_cast<char>(byte(end))))
+                            keys.push_back(*pointer);
+                        at = end + 1;
+                        continue;
+                    }
                     if (end < size) {
                         int number = 0;
                         for (std::size_t i = at + 2; i < end && byte(i) >= '0' && byte(i) <= '9'; ++i)

@@ -6,12 +6,17 @@
 // A lone Escape is told apart from the start of a sequence by what follows
 // it: the caller waits a short while for more bytes only while Pending() says
 // a sequence may still come. Ctrl+C and Ctrl+\ ask to end, Ctrl+Z to suspend.
+// The mouse reports of the SGR mode (ESC [ < button ; column ; row M, or m
+// for a release) are the main button's presses, drags and releases over the
+// terminal's cells; other buttons and the wheel give nothing.
 // Pure: nothing here reads a device.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/console.h"
 
 namespace host::terminal {
 
@@ -24,9 +29,11 @@ struct TerminalKey {
         Press,    // a press that gives the game no character
         End,      // Ctrl+C or Ctrl+\: end the program
         Suspend,  // Ctrl+Z
+        Pointer,  // `pointer`, over the terminal's cell (row and column from 1)
     };
     Kind kind = Kind::Key;
     std::string text;
+    console::PointerEvent pointer{};
     friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
 };
 

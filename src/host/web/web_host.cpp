@@ -86,7 +86,8 @@ std::int64_t WebHost::NowNs() {
 void WebHost::PageKey(const std::string& name) { pendingKeys_.push_back(name); }
 
 bool WebHost::DeliverKeys(console::Console& console) {
-    const bool any = !pendingKeys_.empty();
+    const bool any = !pendingKeys_.empty() || !pendingPointers_.empty();
+    for (; !pendingPointers_.empty(); pendingPointers_.pop_front()) console.Point(pendingPointers_.front());
     while (!pendingKeys_.empty()) {
         const std::optional<std::string> key = common::KeyTextForName(pendingKeys_.front());
         pendingKeys_.pop_front();
@@ -188,6 +189,10 @@ bool WebHost::SaveScreenshot(const std::string& path) {
     return console_ != nullptr && common::WriteScreenPng(*console_, path);
 }
 
+std::string WebHost::CellsText() const {
+    return console_ != nullptr ? common::ScreenCellsText(*console_) : std::string();
+}
+
 void WebHost::ShowFinal() {
     if (console_ != nullptr) Present(*console_, NowNs(), true);
 }
@@ -199,6 +204,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vormlin_web_key(const char* name) {
     if (host::web::WebHost* host = host::web::WebHost::Current()) host->PageKey(name);
+}
+
+// `action`: 0 a press, 1 a drag, 2 a release; the cell's row 1-25 and column 1-40.
+EMSCRIPTEN_KEEPALIVE void vormlin_web_pointer(int action, int row, int column) {
+    host::web::WebHost* host = host::web::WebHost::Current();
+    if (host == nullptr || action < 0 || action > 2) return;
+    host->PagePointer(console::PointerEvent{static_cast<console::PointerAction>(action), row, column});
 }
 
 EMSCRIPTEN_KEEPALIVE int vormlin_web_audio(std::int16_t* out, int count, int sampleRateHz) {
@@ -213,6 +225,14 @@ EMSCRIPTEN_KEEPALIVE int vormlin_web_audio(std::int16_t* out, int count, int sam
 EMSCRIPTEN_KEEPALIVE int vormlin_web_screenshot(const char* path) {
     host::web::WebHost* host = host::web::WebHost::Current();
     return host != nullptr && host->SaveScreenshot(path) ? 1 : 0;
+}
+
+// The screen's characters (UTF-8), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vormlin_web_cells() {
+    static std::string text;
+    host::web::WebHost* host = host::web::WebHost::Current();
+    text = host != nullptr ? host->CellsText() : std::string();
+    return text.c_str();
 }
 
 }  // extern "C"

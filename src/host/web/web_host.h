@@ -43,6 +43,8 @@ public:
     // From the page, between the game's steps: a key by its script name
     // (host/common/script.h; "SHIFT": a press without a character).
     void PageKey(const std::string& name);
+    // From the page: the pointer over a cell of the 40x25 grid (host.h).
+    void PagePointer(console::PointerEvent event) { pendingPointers_.push_back(event); }
     // From the page's audio output: fills `count` samples; false when the
     // speaker is at rest (nothing sounds now or later), so the page may stop
     // asking until the next tone.
@@ -50,6 +52,9 @@ public:
     // The screen as the page's screenshot button saves it: the indexed PNG of
     // a `shot`, written at `path`.
     bool SaveScreenshot(const std::string& path);
+    // The characters the screen shows, as a headless `cells` capture writes
+    // them (the page mirrors them as text); empty before the first screen.
+    std::string CellsText() const;
     // Shows the last screen at once (the game has ended on it).
     void ShowFinal();
 
@@ -81,6 +86,7 @@ private:
     const std::int32_t startHundredths_;
     console::Console* console_ = nullptr;
     std::deque<std::string> pendingKeys_;
+    std::deque<console::PointerEvent> pendingPointers_;
 
     common::IndexedScreen image_;
     std::uint64_t presentedVersion_ = 0;

@@ -3,7 +3,11 @@
 // (src/host/web/web_host.cpp): rests that end at the next event, the picture on
 // the canvas, sharp at every size, Web Audio for the speaker, the score table
 // kept in IndexedDB, and the player's own levels. `window.vormlin` also runs
-// the headless key script on the virtual clock, for tests and demos.
+// the headless key script on the virtual clock, for tests and demos, and
+// serves the page's other scripts: the settings (vormlin-settings.js, read
+// here), touch screens, gamepads and the screen reader (vormlin-touch.js,
+// vormlin-gamepad.js, vormlin-reader.js, which follow the 'vormlin-present'
+// event of each picture).
 'use strict';
 
 (() => {
@@ -126,6 +130,8 @@
   }
 
   const params = new URLSearchParams(location.search);
+  // The player's settings kept in this browser (vormlin-settings.js), if loaded.
+  const settings = window.vormlinSettings || null;
   const levelSet = params.get('levels') || BUNDLED_SET;
 
   // The picture: the game's own pixels in `source`, enlarged by the largest
@@ -137,9 +143,10 @@
   const sharp = document.createElement('canvas');
   const sharpContext = sharp.getContext('2d');
   let image = null;
-  let squarePixels = params.get('square') === '1';
+  let squarePixels = params.get('square') === '1' || !!(settings && settings.values.square);
   let frames = 0;
   let firstPictureMs = null;
+  let pictureBox = null;  // where the picture stands on the canvas, in CSS pixels
 
   function draw() {
     if (!canvas || !image) return;
@@ -160,17 +167,26 @@
       targetHeight = heightPx;
       targetWidth = Math.round(heightPx * shape);
     }
-    const factor = Math.max(1, Math.floor(Math.min(targetWidth / image.width, targetHeight / image.height)));
+    const whole = settings && settings.values.integer
+      ? settings.wholeFactors(image.width, image.height, widthPx, heightPx, (image.width / image.height) / shape)
+      : null;
+    if (whole) {
+      targetWidth = image.width * whole.across;
+      targetHeight = image.height * whole.down;
+    }
+    const factor = whole ? 1 : Math.max(1, Math.floor(Math.min(targetWidth / image.width, targetHeight / image.height)));
     if (sharp.width !== image.width * factor || sharp.height !== image.height * factor) {
       sharp.width = image.width * factor;
       sharp.height = image.height * factor;
     }
     sharpContext.imageSmoothingEnabled = false;
     sharpContext.drawImage(source, 0, 0, sharp.width, sharp.height);
-    context.imageSmoothingEnabled = true;
+    context.imageSmoothingEnabled = !whole;
     context.imageSmoothingQuality = 'high';
-    context.drawImage(sharp, Math.floor((widthPx - targetWidth) / 2), Math.floor((heightPx - targetHeight) / 2),
-                      targetWidth, targetHeight);
+    const left = Math.floor((widthPx - targetWidth) / 2);
+    const top = Math.floor((heightPx - targetHeight) / 2);
+    context.drawImage(sharp, left, top, targetWidth, targetHeight);
+    pictureBox = { x: left / ratio, y: top / ratio, width: targetWidth / ratio, height: targetHeight / ratio };
   }
 
   function present(rgba, widthPx, heightPx) {
@@ -184,6 +200,7 @@
     draw();
     frames += 1;
     if (firstPictureMs === null) firstPictureMs = performance.now();
+    document.dispatchEvent(new Event('vormlin-present'));
   }
   if (canvas && window.ResizeObserver) new ResizeObserver(() => draw()).observe(canvas);
 
@@ -239,8 +256,9 @@
         const sounding = module._vormlin_web_audio(audio.buffer, out.length, context.sampleRate);
         const samples = new Int16Array(module.HEAPU8.buffer, audio.buffer, out.length);
         let heard = false;
+        const gain = settings ? settings.gain() : 1;
         for (let i = 0; i < out.length; i += 1) {
-          out[i] = samples[i] / 32768;
+          out[i] = (samples[i] / 32768) * gain;
           heard = heard || samples[i] !== 0;
         }
         audio.buffers += 1;
@@ -312,7 +330,8 @@
       return;
     }
     if (inControl && (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab')) return;
-    const name = keyName(event);
+    const typed = keyName(event);
+    const name = typed !== null && settings ? settings.boundKey(typed) : typed;
     if (name === null) return;
     event.preventDefault();
     typeKey(name);
@@ -528,6 +547,19 @@
       return { rateHz: audio.context.sampleRate, samples: base64(new Uint8Array(all.buffer)) };
     },
     screenshot: () => { const bytes = screenPng(); return bytes ? base64(bytes) : null; },
+    // Types a key by its name in the key scripts (the page's own controls and gamepads).
+    typeKey,
+    // The characters the screen shows, as a headless `cells` capture writes them; '' before the game.
+    cells: () => (game && game.module && game.running ? game.module.UTF8ToString(game.module._vormlin_web_cells()) : ''),
+    // Where the picture stands on the canvas (CSS pixels), null before the first.
+    pictureBox: () => pictureBox,
+    // The editor's pointer over a cell (src/console/host.h): action 0 a press, 1 a drag, 2 a release.
+    point: (action, row, column) => {
+      if (!game || !game.running) return;
+      game.module._vormlin_web_pointer(action, row, column);
+      wake();
+    },
+    redraw: () => draw(),
     // A file of the running game's directory (base64), null when there is none.
     gameFile: (name) => {
       const FS = game && game.module && game.module.FS;
@@ -572,7 +604,11 @@
   const square = $('square');
   if (square) {
     square.checked = squarePixels;
-    square.addEventListener('change', () => { squarePixels = square.checked; draw(); });
+    square.addEventListener('change', () => {
+      squarePixels = square.checked;
+      if (settings) settings.set('square', squarePixels);
+      draw();
+    });
   }
   const folder = $('folder');
   if (folder) folder.addEventListener('change', () => useOwnLevels(folder.files));

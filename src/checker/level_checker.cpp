@@ -28,13 +28,6 @@ constexpr std::size_t MaxFileBytes = console::MaxGameFileBytes;
 // An index's first field is a count: a short number. A map row is about 40
 // characters of tiles.
 constexpr std::size_t LongestCountField = 20;
-// The route search of one level ends after this long however large the
-// level, and never later than the whole check's time: a check never hangs.
-constexpr double LevelSearchSeconds = 20;
-// Playing a level with the enemy in is bounded by the places it tries; this
-// is only the last guard, generous enough that a busy machine gets the same
-// script as an idle one.
-constexpr double LevelPlaySeconds = 60;
 // Longer than any check is ever meant to take (about three years), and short
 // enough for the clock to count.
 constexpr double MostCheckSeconds = 1e8;
@@ -48,6 +41,13 @@ struct Totals {
     int unknown = 0;
     int unchecked = 0;  // levels the check's time ran out before
 };
+
+// The one finding of a file whose lines end in LF alone: nothing else in it
+// is read as meant, so nothing else is said.
+const char* const UnixLineEndsText =
+    "the lines of this file end in LF alone (Unix line ends), and the game ends a line only at CR LF: "
+    "every field runs on across the lines, so nothing in the file is read as meant and nothing else is "
+    "checked; save it with CR LF line ends (vormlin --check --fix-line-ends FILE does it)";
 
 // One level's line in the table of par: the fewest moves found, and whether
 // they are the fewest there are.
@@ -156,6 +156,11 @@ public:
         }
         FileReport report(path);
         ++totals_.files;
+        if (read == ReadResult::Read && HasUnixLineEnds(content)) {
+            report.Error({}, UnixLineEndsText);
+            Finish(report);
+            return true;
+        }
         if (read == ReadResult::TooLarge) {
             report.Error({}, std::string("the file is larger than ") + console::MaxGameFileBytesText +
                                  ": it is no level file or index, and it is not checked");
@@ -173,8 +178,8 @@ public:
             GameReader reader(files_);
             reader.ReadLevel(path, 1);
             if (!plan) StartPlayingThrough();
-            ScriptLevel level = CheckLevelContent(content, 0, reader.Game().state.Level(),
-                                                  FileNameOf(path), report);
+            ScriptLevel level =
+                CheckLevelContent(content, 0, reader.Game().state.Level(), FileNameOf(path), report);
             carried_.reset();
             level.fileName = FileNameOf(path);
             if (!plan) {
@@ -322,7 +327,12 @@ private:
                 reader.ReadLevel(level.path, level.number);
                 FileReport levelReport(level.path);
                 ++totals_.files;
-                if (read != ReadResult::Read) {
+                if (read == ReadResult::Read && HasUnixLineEnds(levelContent)) {
+                    levelReport.Error({}, UnixLineEndsText);
+                    Finish(levelReport);
+                    scripted.why = "its lines end in LF alone";
+                    AddPar(scripted, -1, -1, "line ends");
+                } else if (read != ReadResult::Read) {
                     levelReport.Error({}, read == ReadResult::TooLarge
                                               ? std::string("the file is larger than ") +
                                                     console::MaxGameFileBytesText + ": it is not checked"
@@ -351,15 +361,17 @@ private:
 
     // Plays the route found with the enemy in the level, mending it where the
     // enemy gets in the way, and says how the script will fare.
-    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level, FileReport& report) {
+    void PlayThrough(const LevelValues& values, const std::string& title, ScriptLevel& level,
+                     FileReport& report) {
         if (!carried_) return;
         std::string routeKeys;
         for (const RouteLeg& leg : level.legs) routeKeys += leg.keys;
         const std::string levelWords = "level " + std::to_string(level.number);
         if (!playKnown_) {
             report.Conclude({}, Severity::Note,
-                            title + "the enemy may interfere with this route: how the levels before end in the "
-                                    "game is not known, so neither is how the enemy moves here");
+                            title +
+                                "the enemy may interfere with this route: how the levels before end in the "
+                                "game is not known, so neither is how the enemy moves here");
             return;
         }
         const LevelStart start{values, level.number};
@@ -373,8 +385,7 @@ private:
             return;
         }
         RepairLimits limits;
-        limits.maxSeconds = std::min(left, LevelPlaySeconds);
-        limits.latestEnd = deadline_;
+        limits.giveUpAt = deadline_;
         const RepairOutcome outcome = PlayRouteWithEnemy(start, *carried_, routeKeys, limits);
         switch (outcome.verdict) {
             case RepairVerdict::Wins: {
@@ -383,9 +394,12 @@ private:
                                    Counted(static_cast<long long>(outcome.keys.size()), "move");
                 if (outcome.routeKept < routeKeys.size()) {
                     text += " (the route as far as press " + std::to_string(outcome.routeKept) +
-                            (outcome.ranFromEnemy ? ", then the hero runs from the hunting enemy and takes the route again)"
-                                                  : ", then the hero leads the hunting enemy into a trap)");
-                } else if (added > 0) text += " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
+                            (outcome.ranFromEnemy
+                                 ? ", then the hero runs from the hunting enemy and takes the route again)"
+                                 : ", then the hero leads the hunting enemy into a trap)");
+                } else if (added > 0)
+                    text +=
+                        " (" + std::to_string(added) + " more than the route, to keep clear of the enemy)";
                 report.Conclude({}, Severity::Note, text);
                 level.addedBefore = outcome.addedBefore;
                 level.routeKept = outcome.routeKept;
@@ -401,7 +415,7 @@ private:
                                 title + "the enemy may interfere with this route: " + outcome.reason +
                                     "; played as it is, the route costs the hero " +
                                     (outcome.livesLost == 1 ? std::string("a life")
-                                                             : std::to_string(outcome.livesLost) + " lives") +
+                                                            : std::to_string(outcome.livesLost) + " lives") +
                                     " in the game");
                 *carried_ = outcome.after;
                 break;
@@ -456,8 +470,8 @@ private:
             return level;
         }
         SearchLimits limits;
-        limits.maxSeconds = std::min(left, LevelSearchSeconds);
-        if (left < LevelSearchSeconds) limits.timeBound = "when " + TimeUp();
+        limits.giveUpAt = deadline_;
+        limits.giveUpText = "when " + TimeUp();
         const SearchOutcome outcome = SearchRoute(*map.field, limits);
         switch (outcome.verdict) {
             case Verdict::Solvable:
@@ -529,13 +543,65 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     return RunCheck(gameFiles, files, options, out, err);
 }
 
-int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files, const CheckOptions& options,
-             std::ostream& out, std::ostream& err) {
+bool HasUnixLineEnds(const std::string& content) {
+    return content.find('\n') != std::string::npos && content.find("\r\n") == std::string::npos;
+}
+
+std::string WithCrLf(const std::string& content, std::size_t& changed) {
+    std::string mended;
+    mended.reserve(content.size() + content.size() / 16);
+    changed = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r')) {
+            mended += '\r';
+            ++changed;
+        }
+        mended += content[i];
+    }
+    return mended;
+}
+
+namespace {
+
+// Saves each file whose lines end in LF alone with CR LF line ends, each
+// replaced whole; a file that needs no change is not touched. False when
+// one cannot be saved.
+bool FixLineEnds(console::GameFiles& gameFiles, const std::vector<std::string>& files, std::ostream& out,
+                 std::ostream& err) {
+    bool saved = true;
+    for (const std::string& path : files) {
+        std::string content;
+        std::string why;
+        // A file that cannot be read is the check's to report.
+        if (ReadWholeFile(gameFiles, path, content, why) != ReadResult::Read) continue;
+        std::size_t changed = 0;
+        const std::string mended = WithCrLf(content, changed);
+        if (changed == 0) {
+            out << console::EscapedText(path) << ": its lines end in CR LF already: not changed\n";
+            continue;
+        }
+        if (gameFiles.Replace(path, mended) != console::FileResult::Done) {
+            err << "vormlin --check: cannot save " << console::EscapedText(path)
+                << " with CR LF line ends: it is as it was\n";
+            saved = false;
+            continue;
+        }
+        out << console::EscapedText(path) << ": saved with CR LF line ends ("
+            << Counted(static_cast<long long>(changed), "line") << " that ended in LF alone)\n";
+    }
+    return saved;
+}
+
+}  // namespace
+
+int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& files,
+             const CheckOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& solutionPath = options.solutionPath;
     if (files.empty()) {
         err << "vormlin --check: no file given: name a level index or level files\n";
         return CheckUnusable;
     }
+    const bool fixed = !options.fixLineEnds || FixLineEnds(gameFiles, files, out, err);
     Checker checker(gameFiles, out, err, options);
     bool unusable = false;
     std::optional<ScriptPlan> plan;
@@ -545,14 +611,16 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
     checker.WriteSummary();
     if (!solutionPath.empty()) {
         if (const std::string read = checker.ReadFileAt(solutionPath); !read.empty()) {
-            err << "vormlin --check: the solution script would overwrite " << console::EscapedText(read) << "\n";
+            err << "vormlin --check: the solution script would overwrite " << console::EscapedText(read)
+                << "\n";
             return CheckUnusable;
         }
         if (!plan) {
             err << "vormlin --check: no level to write a solution for\n";
             return CheckUnusable;
         }
-        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) != console::FileResult::Done) {
+        if (gameFiles.Write(solutionPath, SolutionScriptText(*plan, solutionPath)) !=
+            console::FileResult::Done) {
             err << "vormlin --check: cannot write the solution script " << console::EscapedText(solutionPath)
                 << "\n";
             return CheckUnusable;
@@ -560,7 +628,7 @@ int RunCheck(console::GameFiles& gameFiles, const std::vector<std::string>& file
         out << "solution script for " << console::EscapedText(plan->checkedPath) << " written to "
             << console::EscapedText(solutionPath) << "\n";
     }
-    if (unusable) return CheckUnusable;
+    if (unusable || !fixed) return CheckUnusable;
     return checker.Errors() > 0 ? CheckFoundErrors : CheckClean;
 }
 

@@ -1,8 +1,8 @@
 #include "checker/level_play.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,15 +20,37 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t value) {
     return hash * 0x100000001b3ULL;
 }
 
-std::uint64_t MixFloat(std::uint64_t hash, float value) {
-    return Mix(hash, static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(value * 16.0f))));
+// A game number in sixteenths, as a fingerprint takes it.
+std::uint32_t Sixteenths(float value) {
+    // Mostly whole numbers, taken at once.
+    const float sixteenths = value * 16.0f;
+    int whole = 0;
+    const std::int64_t rounded = console::IsWhole(sixteenths, whole) ? whole : std::lround(sixteenths);
+    return static_cast<std::uint32_t>(rounded);
+}
+
+// Two game numbers stirred into a fingerprint at once.
+std::uint64_t MixFloats(std::uint64_t hash, float first, float second) {
+    return Mix(hash, std::uint64_t{Sixteenths(first)} << 32 | Sixteenths(second));
 }
 
 std::size_t CellIndex(int row, int column) {
     return static_cast<std::size_t>((row - 1) * console::PictureColumns + column - 1);
 }
-int RowOf(std::size_t at) { return static_cast<int>(at) / console::PictureColumns + 1; }
-int ColumnOf(std::size_t at) { return static_cast<int>(at) % console::PictureColumns + 1; }
+// The row and the column of each cell of the grid, looked up rather than divided out.
+struct CellPlaces {
+    std::array<std::uint8_t, GridCells> row{};
+    std::array<std::uint8_t, GridCells> column{};
+    constexpr CellPlaces() {
+        for (std::size_t at = 0; at < GridCells; ++at) {
+            row[at] = static_cast<std::uint8_t>(at / console::PictureColumns + 1);
+            column[at] = static_cast<std::uint8_t>(at % console::PictureColumns + 1);
+        }
+    }
+};
+constexpr CellPlaces Places;
+int RowOf(std::size_t at) { return Places.row[at]; }
+int ColumnOf(std::size_t at) { return Places.column[at]; }
 
 // The console knows what each cell it printed shows, so a reading costs little.
 int ReadCell(const console::Console& console, int row, int column) { return console.CellChar(row, column); }
@@ -38,40 +60,86 @@ int ReadCell(const console::Console& console, int row, int column) { return cons
 // the hero's start cell; nothing when one of the places lies next to the
 // edge of the map or the status lines, or beyond.
 std::optional<PressedCells> PressedCellsOf(const play::LevelProgress& was, const play::GameState& state) {
-    const std::array<std::pair<float, float>, 9> around = {{{was.heroRow, was.heroColumn},
-                                                            {was.heroPrevRow, was.heroPrevColumn},
-                                                            {was.enemyRow, was.enemyColumn},
-                                                            {was.enemyPrevRow, was.enemyPrevColumn},
-                                                            {state.heroRow, state.heroColumn},
-                                                            {state.heroPrevRow, state.heroPrevColumn},
-                                                            {state.enemyRow, state.enemyColumn},
-                                                            {state.enemyPrevRow, state.enemyPrevColumn},
-                                                            {state.heroStartRow, state.heroStartColumn}}};
-    for (const auto& [row, column] : around) {
+    // The places mostly overlap: the cells are marked a row at a time, each once.
+    std::array<std::uint64_t, console::ScreenRows + 1> marked{};
+    int firstRow = console::ScreenRows;
+    int lastRow = 1;
+    auto mark = [&](float row, float column) {
         if (!(row >= 2 && row <= play::MapRows - 2 && column >= 2 && column <= console::PictureColumns - 1)) {
-            return std::nullopt;
+            return false;
         }
+        const int r = static_cast<int>(row);
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<int>(column);
+        marked[static_cast<std::size_t>(r - 1)] |= bit;
+        marked[static_cast<std::size_t>(r)] |= (bit * 7) >> 1;  // the cell and its left and right
+        marked[static_cast<std::size_t>(r + 1)] |= bit;
+        firstRow = std::min(firstRow, r - 1);
+        lastRow = std::max(lastRow, r + 1);
+        return true;
+    };
+    if (!(mark(was.heroRow, was.heroColumn) && mark(was.heroPrevRow, was.heroPrevColumn) &&
+          mark(was.enemyRow, was.enemyColumn) && mark(was.enemyPrevRow, was.enemyPrevColumn) &&
+          mark(state.heroRow, state.heroColumn) && mark(state.heroPrevRow, state.heroPrevColumn) &&
+          mark(state.enemyRow, state.enemyColumn) && mark(state.enemyPrevRow, state.enemyPrevColumn) &&
+          mark(state.heroStartRow, state.heroStartColumn))) {
+        return std::nullopt;
     }
     PressedCells cells;
-    // The cell itself, above, below, left and right.
-    constexpr std::ptrdiff_t Near[5] = {0, -console::PictureColumns, console::PictureColumns, -1, 1};
-    // The places mostly overlap: each cell is named once.
-    std::bitset<GridCells> named;
-    for (const auto& [row, column] : around) {
-        const auto place =
-            static_cast<std::ptrdiff_t>(CellIndex(static_cast<int>(row), static_cast<int>(column)));
-        for (const std::ptrdiff_t near : Near) {
-            const auto at = static_cast<std::size_t>(place + near);
-            if (named[at]) continue;
-            named[at] = true;
-            cells.at[cells.count++] = at;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const int rowStart = (r - 1) * console::PictureColumns - 1;  // column c is cell rowStart + c
+        for (std::uint64_t bits = marked[static_cast<std::size_t>(r)]; bits != 0; bits &= bits - 1) {
+            cells.at[cells.count++] = static_cast<std::uint16_t>(rowStart + std::countr_zero(bits));
         }
     }
     return cells;
 }
 
+// TakeUp compares the cells a row at a time, and a row eight cells at a time.
+constexpr std::size_t Block = console::PictureColumns;
+constexpr std::size_t Word = 8;
+std::uint64_t WordAt(const std::uint8_t* cells) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, cells, Word);
+    return word;
+}
+bool SameBlock(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < Block; i += Word) differ |= WordAt(a + i) ^ WordAt(b + i);
+    return differ == 0;
+}
+
 // The status lines (rows 24 and 25), which a press prints into too.
 constexpr std::size_t StatusLinesFrom = (play::MapRows + 1) * console::PictureColumns;
+
+// A cell's share in a point's fingerprint: shares are summed, so that a
+// change of a few cells changes the sum by their shares alone.
+std::uint64_t CellShare(std::size_t at, std::uint8_t code) {
+    std::uint64_t value = (static_cast<std::uint64_t>(at) << 8 | code) + 0x9e3779b97f4a7c15ULL;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+
+std::uint64_t MapHashOf(const std::array<std::uint8_t, GridCells>& cells) {
+    std::uint64_t sum = 0;
+    for (std::size_t at = 0; at < StatusLinesFrom; ++at) sum += CellShare(at, cells[at]);
+    return sum;
+}
+
+// A number no point kept before has had.
+std::uint64_t NewSerial() {
+    static std::atomic<std::uint64_t> last = 0;
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Whether the hero and the enemy stand, and stood, so far from the status
+// lines that a press reads nothing there: a press reads the cells next to
+// the two, and moves each at most one cell.
+bool FarFromStatusLines(const play::LevelProgress& progress) {
+    constexpr float Farthest = play::MapRows - 2;
+    return progress.heroRow <= Farthest && progress.heroPrevRow <= Farthest &&
+           progress.enemyRow <= Farthest && progress.enemyPrevRow <= Farthest;
+}
 
 }  // namespace
 
@@ -87,31 +155,32 @@ Carried StartOfGame() {
 }
 
 std::uint64_t PlayPoint::Fingerprint() const {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    // Eight cells a word, the first the lowest byte.
-    static_assert(GridCells % 8 == 0);
-    for (std::size_t i = 0; i < cells.size(); i += 8) {
-        std::uint64_t word = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&word, cells.data() + i, sizeof word);
-        } else {
-            for (std::size_t j = 0; j < 8; ++j) word |= std::uint64_t{cells[i + j]} << (8 * j);
-        }
-        hash = Mix(hash, word);
-    }
+    std::uint64_t hash = Mix(0xcbf29ce484222325ULL, mapHash);
     hash = Mix(hash, randomState);
     const play::LevelProgress& p = progress;
     // The score follows from the rest of the place, so it is left out.
-    for (const float value :
-         {p.heroRow, p.heroColumn, p.heroPrevRow, p.heroPrevColumn, p.enemyRow, p.enemyColumn, p.enemyPrevRow,
-          p.enemyPrevColumn, p.enemyDirection, p.enemyAlive, p.lives, p.starsCollected, p.keysHeld}) {
-        hash = MixFloat(hash, value);
-    }
+    hash = MixFloats(hash, p.heroRow, p.heroColumn);
+    hash = MixFloats(hash, p.heroPrevRow, p.heroPrevColumn);
+    hash = MixFloats(hash, p.enemyRow, p.enemyColumn);
+    hash = MixFloats(hash, p.enemyPrevRow, p.enemyPrevColumn);
+    hash = MixFloats(hash, p.enemyDirection, p.enemyAlive);
+    hash = MixFloats(hash, p.lives, p.starsCollected);
+    hash = MixFloats(hash, p.keysHeld, 0);
     return hash;
+}
+
+void PlayPoint::Change(std::size_t at, std::uint8_t code) {
+    std::uint8_t& cell = cells[at];
+    if (cell == code) return;
+    if (at < StatusLinesFrom) mapHash += CellShare(at, code) - CellShare(at, cell);
+    cell = code;
+    serial = 0;
 }
 
 LevelPlay::LevelPlay(const LevelStart& level, const Carried& carried) : console_(host_), game_(console_) {
     console_.SetScreenMode(console::ScreenMode::PictureMode);
+    // Nobody looks at this play: the rules read the cells alone.
+    console_.SetPictureUnwatched(true);
     console_.SetRandomState(carried.randomState);
     play::GameState& state = game_.state;
     state = carried.state;
@@ -154,25 +223,52 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
     game_.state.Progress() = point.progress;
 }
 
+void LevelPlay::PrintShown(std::size_t at, std::uint8_t code) {
+    const int row = RowOf(at);
+    const int column = ColumnOf(at);
+    console_.PrintCharAt(row, column, code);
+    shown_[at] = static_cast<std::uint8_t>(console_.CellChar(row, column));
+}
+
 void LevelPlay::TakeUp(const PlayPoint& point) {
+    const bool onePressSince = shownKnown_ && lastPressed_ && pressesSinceTakenUp_ == 1 &&
+                               point.serial != 0 && point.serial == takenUpSerial_;
+    const bool statusDrawn = statusDrawnSinceTakenUp_;
+    takenUpSerial_ = point.serial;
+    pressesSinceTakenUp_ = 0;
+    statusDrawnSinceTakenUp_ = false;
+    console_.SetTextColour(15);
+    if (onePressSince) {
+        // The grid showed the point before the press, which printed only here.
+        for (std::size_t i = 0; i < lastPressed_->count; ++i) {
+            const std::size_t at = lastPressed_->at[i];
+            if (shown_[at] != point.cells[at]) PrintShown(at, point.cells[at]);
+        }
+        lastPressed_.reset();
+        if (statusDrawn) {
+            for (std::size_t at = StatusLinesFrom; at + 1 < GridCells; ++at) {
+                if (shown_[at] != point.cells[at]) PrintShown(at, point.cells[at]);
+            }
+        }
+        console_.SetRandomState(point.randomState);
+        game_.state.Progress() = point.progress;
+        return;
+    }
     lastPressed_.reset();
     if (!shownKnown_) {
         ReadCells(shown_);
         shownKnown_ = true;
     }
-    console_.SetTextColour(15);
-    // Eight cells at a time, most of them alike.
-    for (std::size_t from = 0; from < GridCells; from += 8) {
-        if (std::memcmp(shown_.data() + from, point.cells.data() + from, 8) == 0) continue;
-        // The last cell of the grid is never printed into (above).
-        for (std::size_t at = from; at < from + 8 && at + 1 < GridCells; ++at) {
-            if (shown_[at] == point.cells[at]) continue;
-            const int row = RowOf(at);
-            const int column = ColumnOf(at);
-            console_.SetCursor(static_cast<float>(row), static_cast<float>(column));
-            const char code = static_cast<char>(point.cells[at]);
-            console_.PrintText(std::string_view(&code, 1));
-            shown_[at] = static_cast<std::uint8_t>(console_.CellChar(row, column));
+    // A row at a time, most of them alike.
+    static_assert(GridCells % Block == 0 && Block % Word == 0);
+    for (std::size_t row = 0; row < GridCells; row += Block) {
+        if (SameBlock(shown_.data() + row, point.cells.data() + row)) continue;
+        for (std::size_t from = row; from < row + Block; from += Word) {
+            if (WordAt(shown_.data() + from) == WordAt(point.cells.data() + from)) continue;
+            // The last cell of the grid is never printed into (above).
+            for (std::size_t at = from; at < from + Word && at + 1 < GridCells; ++at) {
+                if (shown_[at] != point.cells[at]) PrintShown(at, point.cells[at]);
+            }
         }
     }
     console_.SetRandomState(point.randomState);
@@ -187,7 +283,10 @@ LevelPlay::LevelPlay(const LevelPlay& other)
       shown_(other.shown_),
       shownKnown_(other.shownKnown_),
       lastPressed_(other.lastPressed_),
-      lastPressedFrom_(other.lastPressedFrom_) {
+      lastPressedFrom_(other.lastPressedFrom_),
+      takenUpSerial_(other.takenUpSerial_),
+      pressesSinceTakenUp_(other.pressesSinceTakenUp_),
+      statusDrawnSinceTakenUp_(other.statusDrawnSinceTakenUp_) {
     console_.AttachHost(host_);
 }
 
@@ -201,6 +300,10 @@ void LevelPlay::LeaveOutEnemy() {
 
 std::optional<play::TurnEnd> LevelPlay::Press(char key) {
     const play::LevelProgress was = game_.state.Progress();
+    const bool statusDrawn = !FarFromStatusLines(was);
+    game_.drawsStatusLines = statusDrawn;
+    ++pressesSinceTakenUp_;
+    statusDrawnSinceTakenUp_ = statusDrawnSinceTakenUp_ || statusDrawn;
     const auto end = play::TurnPass(game_, std::string(1, key));
     lastPressed_.reset();
     if (!shownKnown_) return end;
@@ -215,8 +318,10 @@ std::optional<play::TurnEnd> LevelPlay::Press(char key) {
     }
     lastPressed_ = pressed;
     lastPressedFrom_ = was;
-    for (std::size_t at = StatusLinesFrom; at < GridCells; ++at) {
-        shown_[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
+    if (statusDrawn) {
+        for (std::size_t at = StatusLinesFrom; at < GridCells; ++at) {
+            shown_[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
+        }
     }
     return end;
 }
@@ -232,31 +337,31 @@ void LevelPlay::ReadCells(std::array<std::uint8_t, GridCells>& cells) const {
 PlayPoint LevelPlay::Keep() const {
     PlayPoint point;
     ReadCells(point.cells);
+    point.mapHash = MapHashOf(point.cells);
+    point.serial = NewSerial();
     point.randomState = console_.RandomState();
     point.progress = game_.state.Progress();
     return point;
 }
 
 PlayPoint LevelPlay::Keep(const PlayPoint& before) const {
-    PlayPoint point;
-    // Right after a press from `before` its cells have just been read.
+    PlayPoint point = before;
     if (lastPressed_ && before.progress == lastPressedFrom_) {
-        point.cells = before.cells;
+        // Right after a press from `before` its cells have just been read.
         for (std::size_t i = 0; i < lastPressed_->count; ++i) {
             const std::size_t at = lastPressed_->at[i];
-            point.cells[at] = shown_[at];
+            point.Change(at, shown_[at]);
         }
-        point.randomState = console_.RandomState();
-        point.progress = game_.state.Progress();
-        return point;
+    } else if (const auto pressed = PressedCellsOf(before.progress, game_.state)) {
+        for (std::size_t i = 0; i < pressed->count; ++i) {
+            const std::size_t at = pressed->at[i];
+            point.Change(at, static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at))));
+        }
+    } else {
+        ReadCells(point.cells);
+        point.mapHash = MapHashOf(point.cells);
     }
-    const auto pressed = PressedCellsOf(before.progress, game_.state);
-    if (!pressed) return Keep();
-    point.cells = before.cells;
-    for (std::size_t i = 0; i < pressed->count; ++i) {
-        const std::size_t at = pressed->at[i];
-        point.cells[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
-    }
+    point.serial = NewSerial();
     point.randomState = console_.RandomState();
     point.progress = game_.state.Progress();
     return point;

@@ -46,7 +46,7 @@ constexpr int GridCells = console::ScreenRows * console::PictureColumns;
 
 // Cells of the grid, by their places in it.
 struct PressedCells {
-    std::array<std::size_t, 9 * 5> at{};
+    std::array<std::uint16_t, 9 * 5> at{};
     std::size_t count = 0;
 };
 
@@ -55,11 +55,22 @@ struct PressedCells {
 // played.
 struct PlayPoint {
     std::array<std::uint8_t, GridCells> cells{};
+    // The sum of every cell's share in the fingerprint above the status lines,
+    // kept up to date cell by cell as `LevelPlay::Keep` changes `cells`.
+    std::uint64_t mapHash = 0;
     std::uint32_t randomState = 0;
     play::LevelProgress progress;
+    // Which keeping of a play this point is (copies share it), so that a
+    // play taken up at it again right after one press needs to look only at
+    // the cells that press printed into; 0 once changed otherwise.
+    std::uint64_t serial = 0;
 
-    // A short fingerprint of the whole point, for telling places apart.
+    // A short fingerprint of the whole point, for telling places apart. The
+    // status lines are left out: they follow from the progress and the
+    // score, and a play may leave them undrawn (`LevelPlay::Press`).
     std::uint64_t Fingerprint() const;
+    // Cell `at` (of `cells`) shows `code` now.
+    void Change(std::size_t at, std::uint8_t code);
 };
 
 class LevelPlay {
@@ -85,6 +96,9 @@ public:
     void TakeUp(const PlayPoint& point);
 
     // One key of the turn loop, as polled; how the level ended, if it did.
+    // The status lines are drawn only when the hero or the enemy comes near
+    // them: nobody watches this play, and the rules read only the cells next
+    // to the two, so until then what the lines show is never read.
     std::optional<play::TurnEnd> Press(char key);
 
     // Takes the enemy off the level, as the route search leaves it out.
@@ -112,6 +126,8 @@ private:
     };
 
     void ReadCells(std::array<std::uint8_t, GridCells>& cells) const;
+    // Prints `code` into cell `at` of the grid, and notes what it shows.
+    void PrintShown(std::size_t at, std::uint8_t code);
 
     console::VirtualClockHost host_;
     console::Console console_;
@@ -125,6 +141,12 @@ private:
     // from, until the play is taken up elsewhere.
     std::optional<PressedCells> lastPressed_;
     play::LevelProgress lastPressedFrom_;
+    // The point last taken up, and the presses made since: after one press
+    // the grid differs from that point only in the cells the press printed
+    // into, and the status lines if it drew them.
+    std::uint64_t takenUpSerial_ = 0;
+    int pressesSinceTakenUp_ = 0;
+    bool statusDrawnSinceTakenUp_ = false;
 };
 
 }  // namespace checker

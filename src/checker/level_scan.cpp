@@ -21,6 +21,11 @@ std::string ControlName(unsigned char code) {
     }
 }
 
+// "the comma at line 5, column 11".
+std::string CommaAt(const play::FilePosition& at) {
+    return "the comma at line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
 // Whether nothing but line ends, blanks, tabs and end-of-file marks is left.
 bool OnlySpaceFrom(const std::string& content, std::uint64_t offset) {
     for (std::uint64_t i = offset; i < content.size(); ++i) {
@@ -41,6 +46,7 @@ void ReportRowForm(const std::string& content, int row, const ScannedRow& scanne
                                          LevelFieldName(row + 1) +
                                          " and every later field moves on by one; write the row in double "
                                          "quotes to keep the comma");
+        report.FollowsFrom(info.contentEnd, CommaAt(info.contentEnd));
     }
     const std::uint64_t dropped = info.blanksBefore + scanned.places.trimmedFront;
     if (!info.quoted && dropped > 0 && !field.text.empty()) {
@@ -79,6 +85,7 @@ void ReportNameForm(const std::string& content, const ScannedRow& scanned, FileR
         report.Warn(info.contentEnd, label + " ends at this comma: the rest of the line is read as " +
                                          LevelFieldName(NameField + 1) +
                                          "; write the name in double quotes to keep the comma");
+        report.FollowsFrom(info.contentEnd, CommaAt(info.contentEnd));
     }
     for (std::size_t i = 0; i < field.text.size(); ++i) {
         const auto code = static_cast<unsigned char>(field.text[i]);

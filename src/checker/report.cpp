@@ -12,10 +12,17 @@ void FileReport::Add(const play::FilePosition& at, Severity severity, std::strin
     finding.column = at.column;
     finding.severity = severity;
     finding.text = std::move(text);
+    if (causeAt_ && severity != Severity::Note) finding.text += " (this follows from " + cause_ + ")";
     finding.order = findings_.size();
     findings_.push_back(std::move(finding));
     if (severity == Severity::Error) ++errors_;
     if (severity == Severity::Warning) ++warnings_;
+}
+
+void FileReport::FollowsFrom(const play::FilePosition& at, std::string cause) {
+    if (causeAt_) return;
+    causeAt_ = at;
+    cause_ = std::move(cause);
 }
 
 void FileReport::Conclude(const play::FilePosition& at, Severity severity, std::string text) {

@@ -6,6 +6,7 @@
 // for and how a level plays; they count neither as warnings nor as errors.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     void Error(const play::FilePosition& at, std::string text) { Add(at, Severity::Error, std::move(text)); }
     // A finding written after all the others, whatever its place: the verdict on the file.
     void Conclude(const play::FilePosition& at, Severity severity, std::string text);
+    // The first slip that moves everything after it (a comma that cuts a row,
+    // say): every warning and error made from now on (the file is read in
+    // order, and the map is judged after it is read) says that it follows
+    // from `cause` ("the comma at line 5, column 11"). Only the first counts.
+    void FollowsFrom(const play::FilePosition& at, std::string cause);
 
     const std::string& Path() const { return path_; }
     int Errors() const { return errors_; }
@@ -51,6 +57,8 @@ private:
     std::vector<Finding> conclusions_;
     int errors_ = 0;
     int warnings_ = 0;
+    std::optional<play::FilePosition> causeAt_;
+    std::string cause_;
 };
 
 // A text of a game file as it can stand in a finding: printable ASCII as it

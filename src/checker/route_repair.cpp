@@ -1,6 +1,7 @@
 #include "checker/route_repair.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <queue>
-#include <unordered_set>
 #include <utility>
 
 #include "checker/map_check.h"
@@ -29,20 +29,15 @@ constexpr int StillToGoWeight = 2;
 
 constexpr char Directions[] = {'w', 'a', 's', 'd'};
 
-// When one way of mending must give up: after its seconds, and never after
-// the play's latest end.
-Clock::time_point DeadlineOf(const RepairLimits& limits) {
-    const auto left =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
-    const auto now = Clock::now();
-    return limits.latestEnd - now < left ? limits.latestEnd : now + left;
+// Whether the outer guard has been passed.
+bool GivenUp(Clock::time_point giveUpAt) {
+    return giveUpAt != Clock::time_point::max() && Clock::now() > giveUpAt;
 }
 
-// The route search's limits, its time cut to what is left until `deadline`.
-SearchLimits SearchLimitsUntil(Clock::time_point deadline) {
+// The route search's limits under the same outer guard.
+SearchLimits SearchLimitsUntil(Clock::time_point giveUpAt) {
     SearchLimits limits;
-    const std::chrono::duration<double> left = deadline - Clock::now();
-    limits.maxSeconds = std::clamp(left.count(), 0.0, limits.maxSeconds);
+    limits.giveUpAt = giveUpAt;
     return limits;
 }
 
@@ -169,9 +164,10 @@ struct Trial {
     Carried after;
 };
 
-Trial PlayKeys(const LevelStart& level, const Carried& carried, const std::string& keys) {
+// Plays `keys` from `start`, a play of the level that no key has been pressed in.
+Trial PlayKeys(const LevelPlay& start, const std::string& keys) {
     Trial trial;
-    LevelPlay play(level, carried);
+    LevelPlay play(start);
     const float lives = play.State().lives;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const auto end = play.Press(keys[i]);
@@ -227,17 +223,76 @@ PlayField FieldOf(const PlayPoint& point, const LevelStart& level) {
     return field;
 }
 
-int TrapDistance(const PlayPoint& point) {
+int TrapDistance(const PlayPoint& point, const std::vector<Cell>& traps) {
     const Cell enemy{static_cast<int>(point.progress.enemyRow), static_cast<int>(point.progress.enemyColumn)};
     int best = 1000;
-    for (int row = 1; row <= play::MapRows; ++row) {
-        for (int column = 1; column <= play::MapColumns; ++column) {
-            if (!KillsTheEnemy(PointShows(point, {row, column}))) continue;
-            best = std::min(best, std::abs(row - enemy.row) + std::abs(column - enemy.column));
-        }
+    for (const Cell& trap : traps) {
+        if (!KillsTheEnemy(PointShows(point, trap))) continue;
+        best = std::min(best, std::abs(trap.row - enemy.row) + std::abs(trap.column - enemy.column));
     }
     return best;
 }
+
+// The cells of the map that show what kills the enemy: no press makes a new one.
+std::vector<Cell> TrapsOf(const PlayPoint& point) {
+    std::vector<Cell> traps;
+    for (int row = 1; row <= play::MapRows; ++row) {
+        for (int column = 1; column <= play::MapColumns; ++column) {
+            if (KillsTheEnemy(PointShows(point, {row, column}))) traps.push_back({row, column});
+        }
+    }
+    return traps;
+}
+
+// A place kept where the search keeps it, made there by `keep` at once: a
+// place holds a whole grid, and make_unique would copy it once more.
+template <class Keep>
+std::unique_ptr<PlayPoint> KeptOnHeap(Keep keep) {
+    return std::unique_ptr<PlayPoint>(new PlayPoint(keep()));
+}
+
+// The fingerprints of the places seen, in one open table.
+class SeenSet {
+public:
+    // True when `key` was not seen before.
+    bool Insert(std::uint64_t key) {
+        if (key == 0) {  // the mark of a free slot, kept apart
+            const bool fresh = !zeroSeen_;
+            zeroSeen_ = true;
+            return fresh;
+        }
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = Slot(key, mask);; at = (at + 1) & mask) {
+            if (slots_[at] == key) return false;
+            if (slots_[at] == 0) {
+                slots_[at] = key;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static std::size_t Slot(std::uint64_t key, std::size_t mask) {
+        return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 17) & mask;
+    }
+    void Grow() {
+        std::vector<std::uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t key : old) {
+            if (key == 0) continue;
+            std::size_t at = Slot(key, mask);
+            while (slots_[at] != 0) at = (at + 1) & mask;
+            slots_[at] = key;
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+    bool zeroSeen_ = false;
+};
 
 // What a place reached by a search of safe presses is to the search.
 enum class PlaceIs { Goal, DeadEnd, OnTheWay };
@@ -258,11 +313,11 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
         std::unique_ptr<PlayPoint> point;
     };
     std::vector<Place> places;
-    std::unordered_set<std::uint64_t> seen;
+    SeenSet seen;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue;
     std::uint64_t sequence = 0;
     auto add = [&](Place place) {
-        if (!seen.insert(place.point->Fingerprint()).second) return;
+        if (!seen.Insert(place.point->Fingerprint())) return;
         Queued queued;
         queued.order = orderOf(*place.point, place.presses);
         queued.sequence = sequence++;
@@ -275,7 +330,7 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
     add(std::move(root));
     // Every press is tried on one play, each time taken up at its place.
     std::optional<LevelPlay> work;
-    while (!queue.empty() && places.size() < maxPlaces && Clock::now() < deadline) {
+    while (!queue.empty() && places.size() < maxPlaces && !GivenUp(deadline)) {
         const int at = queue.top().place;
         queue.pop();
         const PlayPoint& point = *places[static_cast<std::size_t>(at)].point;
@@ -297,7 +352,7 @@ std::optional<std::pair<std::string, PlayPoint>> SearchSafePresses(
             place.parent = at;
             place.key = key;
             place.presses = places[static_cast<std::size_t>(at)].presses + 1;
-            place.point = std::make_unique<PlayPoint>(play.Keep(point));
+            place.point = KeptOnHeap([&] { return play.Keep(point); });
             const PlaceIs verdict = judge(*place.point);
             if (verdict == PlaceIs::DeadEnd) continue;
             if (verdict == PlaceIs::Goal) {
@@ -327,7 +382,9 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
     std::string routeKeys;
     const auto lure = SearchSafePresses(
         level, origin, start, maxPlaces, deadline, placesTried, LongestLure,
-        [](const PlayPoint& point, int presses) { return TrapDistance(point) * 3 + presses; },
+        [traps = TrapsOf(start)](const PlayPoint& point, int presses) {
+            return TrapDistance(point, traps) * 3 + presses;
+        },
         [&](const PlayPoint& point) {
             if (point.progress.enemyAlive != 0) return PlaceIs::OnTheWay;
             const SearchOutcome route = SearchRoute(FieldOf(point, level), SearchLimitsUntil(deadline));
@@ -343,21 +400,21 @@ std::optional<std::string> LureIntoTrap(const LevelStart& level, const LevelPlay
 
 class Repair {
 public:
-    Repair(const LevelStart& level, const Carried& carried, const std::string& route,
+    Repair(const LevelStart& level, const LevelPlay& start, const std::string& route,
            const RepairLimits& limits)
-        : level_(level), carried_(carried), route_(route), limits_(limits) {}
+        : level_(level), start_(start), route_(route), limits_(limits) {}
 
     // The winning presses, or nothing.
     std::optional<int> Run() {
-        const auto deadline = DeadlineOf(limits_);
+        const auto deadline = limits_.giveUpAt;
         if (!RouteCells()) return std::nullopt;
-        origin_ = std::make_unique<LevelPlay>(level_, carried_);
+        origin_ = std::make_unique<LevelPlay>(start_);
         work_ = std::make_unique<LevelPlay>(*origin_);
         Place root;
         root.point = std::make_unique<PlayPoint>(origin_->Keep());
         Add(std::move(root));
         while (!queue_.empty()) {
-            if (places_.size() >= limits_.maxPlaces || Clock::now() > deadline) {
+            if (places_.size() >= limits_.maxPlaces || GivenUp(deadline)) {
                 stoppedByBound_ = true;
                 return std::nullopt;
             }
@@ -389,7 +446,7 @@ public:
 private:
     // Where the route takes the hero with the enemy left out.
     bool RouteCells() {
-        LevelPlay play(level_, carried_);
+        LevelPlay play(start_);
         play.LeaveOutEnemy();
         cells_.push_back(HeroCell(play.State()));
         for (std::size_t i = 0; i < route_.size(); ++i) {
@@ -404,7 +461,7 @@ private:
         std::uint64_t key = place.point->Fingerprint();
         key ^= static_cast<std::uint64_t>(place.index) * 0x9e3779b97f4a7c15ULL;
         key ^= std::hash<std::string>{}(place.detour) * 0xff51afd7ed558ccdULL;
-        if (!seen_.insert(key).second) return;
+        if (!seen_.Insert(key)) return;
         Queued queued;
         const int toGo =
             static_cast<int>(route_.size()) - place.index + static_cast<int>(place.detour.size());
@@ -427,16 +484,19 @@ private:
             Kind kind;
             char key;
         };
-        std::vector<Try> tries;
+        // A press along the route or back, a wait and four steps aside at most.
+        std::array<Try, 8> tries{};
+        std::size_t tryCount = 0;
+        auto add = [&](Try next) { tries[tryCount++] = next; };
         if (from.detour.empty() && from.index < static_cast<int>(route_.size())) {
-            tries.push_back({Kind::Follow, route_[static_cast<std::size_t>(from.index)]});
+            add({Kind::Follow, route_[static_cast<std::size_t>(from.index)]});
         }
-        if (!from.detour.empty()) tries.push_back({Kind::Back, from.detour.back()});
+        if (!from.detour.empty()) add({Kind::Back, from.detour.back()});
         for (const char key : Directions) {
             const Step step = StepOf(key);
             const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
             if (StandsStill(shown, point, level_)) {
-                tries.push_back({Kind::Wait, key});
+                add({Kind::Wait, key});
                 break;
             }
         }
@@ -445,14 +505,13 @@ private:
                 if (!from.detour.empty() && key == from.detour.back()) continue;
                 const Step step = StepOf(key);
                 const char shown = PointShows(point, {hero.row + step.rows, hero.column + step.columns});
-                if (GroundOf(static_cast<unsigned char>(shown)) == Ground::Floor)
-                    tries.push_back({Kind::Aside, key});
+                if (GroundOf(static_cast<unsigned char>(shown)) == Ground::Floor) add({Kind::Aside, key});
             }
         }
-        if (tries.empty()) return std::nullopt;
+        if (tryCount == 0) return std::nullopt;
         // Every press is tried on one play, each time taken up at the place.
         LevelPlay& play = *work_;
-        for (std::size_t t = 0; t < tries.size(); ++t) {
+        for (std::size_t t = 0; t < tryCount; ++t) {
             const Try& next = tries[t];
             const Place& parent = places_[static_cast<std::size_t>(at)];
             play.TakeUp(*parent.point);
@@ -496,22 +555,21 @@ private:
                     place.detour.pop_back();
                     break;
             }
-            place.point =
-                std::make_unique<PlayPoint>(play.Keep(*places_[static_cast<std::size_t>(at)].point));
+            place.point = KeptOnHeap([&] { return play.Keep(*places_[static_cast<std::size_t>(at)].point); });
             Add(std::move(place));
         }
         return std::nullopt;
     }
 
     const LevelStart& level_;
-    const Carried& carried_;
+    const LevelPlay& start_;  // the level as it starts, no key pressed
     const std::string& route_;
     const RepairLimits& limits_;
     std::vector<Cell> cells_;
     std::unique_ptr<LevelPlay> origin_;  // the level's start
     std::unique_ptr<LevelPlay> work_;    // where the places are taken up and played on
     std::vector<Place> places_;
-    std::unordered_set<std::uint64_t> seen_;
+    SeenSet seen_;
     std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> queue_;
     std::uint64_t sequence_ = 0;
     bool stoppedByBound_ = false;
@@ -519,12 +577,12 @@ private:
 
 // Follows the route until the enemy would catch the hero, and from places a
 // little before that (nearest first) tries to lead the enemy into a trap.
-std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carried& carried,
+std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const LevelPlay& start,
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
-    const auto deadline = DeadlineOf(limits);
+    const auto deadline = limits.giveUpAt;
     std::vector<PlayPoint> points;
-    const LevelPlay origin(level, carried);
+    const LevelPlay& origin = start;
     {
         LevelPlay play(origin);
         for (const char key : routeKeys) {
@@ -539,11 +597,11 @@ std::optional<RepairOutcome> LureAfterRoute(const LevelStart& level, const Carri
         const PlayPoint& point = points[kept];
         if (point.progress.keysHeld > 0) continue;
         const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
-        if (budget == 0 || Clock::now() > deadline) break;
+        if (budget == 0 || GivenUp(deadline)) break;
         const auto lure = LureIntoTrap(level, origin, point, budget, deadline, tried);
         if (!lure) continue;
         const std::string keys = routeKeys.substr(0, kept) + *lure;
-        const Trial trial = PlayKeys(level, carried, keys);
+        const Trial trial = PlayKeys(start, keys);
         if (!trial.completed || trial.livesLost != 0) continue;
         RepairOutcome lured = outcome;
         lured.verdict = RepairVerdict::Wins;
@@ -601,16 +659,16 @@ std::string RouteKeysFrom(const PlayPoint& point, const LevelStart& level, Clock
 // enemy would catch the hero on it, runs from the enemy first (from where the
 // hunt begins, or a little before the catch) and plans the route again from
 // where the run ends. A few rounds of this, each judged by the real play.
-std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carried& carried,
+std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const LevelPlay& start,
                                             const std::string& routeKeys, const RepairLimits& limits,
                                             RepairOutcome& outcome) {
     constexpr int MostRounds = 16;
-    const auto deadline = DeadlineOf(limits);
+    const auto deadline = limits.giveUpAt;
     std::size_t tried = 0;
     std::string made;  // presses made so far, from the level's start
     std::string route = routeKeys;
-    for (int round = 0; round < MostRounds && Clock::now() < deadline; ++round) {
-        LevelPlay play(level, carried);
+    for (int round = 0; round < MostRounds && !GivenUp(deadline); ++round) {
+        LevelPlay play(start);
         const float livesAtStart = play.State().lives;
         bool spoiled = false;
         for (const char key : made) {
@@ -638,7 +696,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
         }
         if (!caught) {
             const std::string keys = made + route;
-            const Trial trial = PlayKeys(level, carried, keys);
+            const Trial trial = PlayKeys(start, keys);
             if (!trial.completed || trial.livesLost != 0) break;
             RepairOutcome evaded = outcome;
             evaded.verdict = RepairVerdict::Wins;
@@ -664,7 +722,7 @@ std::optional<RepairOutcome> EvadeAndReplan(const LevelStart& level, const Carri
             const PlayPoint& point = points[kept];
             if (point.progress.keysHeld > 0 || !Hunted(point)) continue;
             const std::size_t budget = limits.maxPlaces > tried ? limits.maxPlaces - tried : 0;
-            if (budget == 0 || Clock::now() > deadline) break;
+            if (budget == 0 || GivenUp(deadline)) break;
             const auto run = Evade(level, play, point, budget / 4 + 1, deadline, tried);
             if (!run) continue;
             const std::string next = RouteKeysFrom(run->second, level, deadline);
@@ -688,13 +746,15 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
     outcome.keys = routeKeys;
     outcome.routeKept = routeKeys.size();
     outcome.addedBefore.assign(routeKeys.size() + 1, std::string());
-    const Trial plain = PlayKeys(level, carried, routeKeys);
+    // Every play below starts as a copy of this one: a level's start costs far more.
+    const LevelPlay start(level, carried);
+    const Trial plain = PlayKeys(start, routeKeys);
     if (plain.completed && plain.livesLost == 0) {
         outcome.verdict = RepairVerdict::Wins;
         outcome.after = plain.after;
         return outcome;
     }
-    Repair repair(level, carried, routeKeys, limits);
+    Repair repair(level, start, routeKeys, limits);
     const auto goal = repair.Run();
     outcome.places = repair.Places();
     if (goal) {
@@ -702,7 +762,7 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
         std::vector<std::string> addedBefore;
         repair.Presses(*goal, keys, addedBefore);
         // The judge is a play from the level's start, never the search's own places.
-        const Trial mended = PlayKeys(level, carried, keys);
+        const Trial mended = PlayKeys(start, keys);
         if (mended.completed && mended.livesLost == 0) {
             outcome.verdict = RepairVerdict::Wins;
             outcome.keys = keys;
@@ -712,14 +772,15 @@ RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried
             return outcome;
         }
         outcome.reason = "the way found past the enemy did not hold when played from the level's start";
-    } else if (const auto lured = LureAfterRoute(level, carried, routeKeys, limits, outcome)) {
+    } else if (const auto lured = LureAfterRoute(level, start, routeKeys, limits, outcome)) {
         return *lured;
-    } else if (const auto evaded = EvadeAndReplan(level, carried, routeKeys, limits, outcome)) {
+    } else if (const auto evaded = EvadeAndReplan(level, start, routeKeys, limits, outcome)) {
         return *evaded;
     } else if (repair.StoppedByBound()) {
-        outcome.reason = "no way past the enemy was found within " + std::to_string(limits.maxPlaces) +
-                         " places or " + std::to_string(static_cast<long long>(limits.maxSeconds + 0.5)) +
-                         " seconds";
+        outcome.reason =
+            GivenUp(limits.giveUpAt)
+                ? "no way past the enemy was found before the check's time ran out"
+                : "no way past the enemy was found within " + std::to_string(limits.maxPlaces) + " places";
     } else {
         outcome.reason = "no way past the enemy was found: waits and steps aside do not shake it off";
     }

@@ -11,7 +11,9 @@
 // a trap and then takes the enemy-free route from where it stands; and where
 // there is no trap to lead it into, the hero runs from it until it is out of
 // hunting range and takes the route again from there. The search is bounded
-// in places tried and in time. Every route it gives is
+// in places tried, never by the clock, so that it mends a route the same way
+// on any machine under any load; only the whole check's outer guard
+// (`giveUpAt`) reads the clock. Every route it gives is
 // played once more from the level's start, and it is only called winning when
 // that play wins the level with every life kept.
 
@@ -26,10 +28,10 @@ namespace checker {
 
 struct RepairLimits {
     std::size_t maxPlaces = 30000;  // places in the play tried, in each of the two ways of mending
-    double maxSeconds = 20;         // for each of the two ways of mending
     int longestDetour = 12;         // steps aside before coming back
-    // However much of `maxSeconds` is left, the play ends by then.
-    std::chrono::steady_clock::time_point latestEnd = std::chrono::steady_clock::time_point::max();
+    // The outer guard: past this moment the mending gives up. Never reached
+    // in a check that keeps to its time.
+    std::chrono::steady_clock::time_point giveUpAt = std::chrono::steady_clock::time_point::max();
 };
 
 enum class RepairVerdict {
@@ -49,16 +51,16 @@ struct RepairOutcome {
     std::size_t routeKept = 0;
     std::string ending;
     bool ranFromEnemy = false;  // the ending runs from a hunting enemy and takes the route again from there
-    int livesLost = 0;  // playing `keys`
+    int livesLost = 0;          // playing `keys`
     bool outOfLives = false;
-    Carried after;         // what the next level starts with, when the level is completed
+    Carried after;           // what the next level starts with, when the level is completed
     std::size_t places = 0;  // places the search tried
-    std::string reason;    // why no winning keys were found
+    std::string reason;      // why no winning keys were found
 };
 
 // Plays `routeKeys` on the level as the game would after the levels before,
 // and mends it where the enemy gets in the way.
-RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried, const std::string& routeKeys,
-                                 const RepairLimits& limits = {});
+RepairOutcome PlayRouteWithEnemy(const LevelStart& level, const Carried& carried,
+                                 const std::string& routeKeys, const RepairLimits& limits = {});
 
 }  // namespace checker

@@ -275,11 +275,17 @@ public:
         costsStride_ = items_.cellOf.size() + items_.exits.size();
     }
 
-    RunResult Run() {
-        RunResult result;
-        const int startCell = (field_.heroRow - 1) * Columns + (field_.heroColumn - 1);
-        Offer(-1, 0, startCell, start_, -1);
-        while (!heap_.empty()) {
+    // Expands at most `expansions` situations; true once the search has
+    // ended, with what it found in `Result`.
+    bool Step(std::size_t expansions) {
+        if (finished_) return true;
+        if (!started_) {
+            started_ = true;
+            const int startCell = (field_.heroRow - 1) * Columns + (field_.heroColumn - 1);
+            Offer(-1, 0, startCell, start_, -1);
+        }
+        for (std::size_t done = 0; done < expansions;) {
+            if (heap_.empty()) return Finish();
             std::pop_heap(heap_.begin(), heap_.end(), Later);
             const Entry entry = heap_.back();
             heap_.pop_back();
@@ -289,24 +295,36 @@ public:
             if (node.closed) continue;
             node.closed = true;
             if (node.cell < 0) {
-                result.goalNode = entry.node;
-                return result;
+                result_.goalNode = entry.node;
+                return Finish();
             }
             if (nodes_.size() >= maxStates_) {
-                result.stopped = true;
-                return result;
+                result_.stopped = true;
+                return Finish();
             }
-            // One expansion can cost milliseconds on a large open level: the
-            // clock is read before each, so the search ends close to its bound.
-            if (Clock::now() > deadline_) {
-                result.stopped = true;
-                result.outOfTime = true;
-                return result;
+            // The outer guard, read every few expansions.
+            if (deadline_ != Clock::time_point::max() && ++sinceClock_ % ClockEvery == 0 &&
+                Clock::now() > deadline_) {
+                result_.stopped = true;
+                result_.outOfTime = true;
+                return Finish();
             }
-            Expand(entry.node, result);
+            Expand(entry.node, result_);
+            ++done;
+            ++expansions_;
         }
-        return result;
+        return false;
     }
+
+    RunResult Run() {
+        while (!Step(std::numeric_limits<std::size_t>::max())) {
+        }
+        return result_;
+    }
+
+    const RunResult& Result() const { return result_; }
+    // Situations expanded so far.
+    std::size_t Expanded() const { return expansions_; }
 
     std::vector<RouteLeg> Legs(int goalNode) {
         std::vector<int> chain;
@@ -351,6 +369,11 @@ public:
     std::size_t States() const { return nodes_.size(); }
 
 private:
+    bool Finish() {
+        finished_ = true;
+        return true;
+    }
+
     struct Entry {
         std::uint64_t order = 0;  // the primary measure in the high half, the secondary in the low
         std::uint32_t sequence = 0;
@@ -376,6 +399,8 @@ private:
     static constexpr std::size_t RoomAtOnceFrom = 4096;
     // The most stars left for which the estimate joins them in a tree.
     static constexpr std::size_t MaxTreeStars = 96;
+    // Expansions between two readings of the outer guard's clock.
+    static constexpr std::uint32_t ClockEvery = 64;
 
     int StarsHeld(const Mask& mask) const {
         return Has(mask, items_.enoughBit) ? field_.starsNeeded : CountIn(mask, items_.stars);
@@ -577,9 +602,15 @@ private:
         edge[static_cast<std::size_t>(fromRow)] = std::uint64_t{1} << (from % Columns);
         open[static_cast<std::size_t>(fromRow)] &= ~edge[static_cast<std::size_t>(fromRow)];
         steps_[static_cast<std::size_t>(from)] = 0;
+        // The walk ends once every cell asked about that can be entered is reached.
+        int unreached = 0;
+        for (int row = 0; row < Rows; ++row) {
+            unreached += std::popcount(open[static_cast<std::size_t>(row + 1)] &
+                                       distanceAt_[static_cast<std::size_t>(row)]);
+        }
         int low = fromRow;  // the entries the edge lies in
         int high = fromRow;
-        for (std::int16_t step = 1; low <= high; ++step) {
+        for (std::int16_t step = 1; low <= high && unreached > 0; ++step) {
             const int first = std::max(low - 1, 1);
             const int last = std::min(high + 1, Rows);
             int newLow = Rows + 1;
@@ -597,6 +628,7 @@ private:
                 newHigh = row;
                 for (std::uint64_t bits = reached & distanceAt_[r - 1]; bits != 0; bits &= bits - 1) {
                     steps_[static_cast<std::size_t>((row - 1) * Columns + std::countr_zero(bits))] = step;
+                    --unreached;
                 }
             }
             low = newLow;
@@ -763,6 +795,11 @@ private:
     Order order_;
     std::size_t maxStates_;
     Clock::time_point deadline_;
+    std::uint32_t sinceClock_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    std::size_t expansions_ = 0;
+    RunResult result_;
     bool allStarsNeeded_ = false;
     Mask start_;                               // the items at the start
     std::vector<int> toExit_;                  // steps to an exit, every door open
@@ -874,7 +911,77 @@ int DoorsToExit(const PlayField& field, const Items& items) {
     return best;
 }
 
-std::string SecondsText(double seconds) { return Counted(static_cast<long long>(seconds + 0.5), "second"); }
+// The cells the hero can ever stand on, at most, and the keys on them: traps
+// are walls, barriers break, and a door opens on every way that passes no
+// more doors than there are keys on the cells so reached (each door uses a
+// key up, so a way through more doors than keys picked up is never walked).
+std::vector<bool> ReachAtMost(const PlayField& field, int& keys) {
+    std::vector<int> doors(FieldCells, -1);  // the fewest doors on a way to each cell, itself counted
+    const int start = (field.heroRow - 1) * Columns + (field.heroColumn - 1);
+    std::deque<int> open{start};
+    doors[static_cast<std::size_t>(start)] = 0;
+    while (!open.empty()) {
+        const int cell = open.front();
+        open.pop_front();
+        for (int d = 0; d < 4; ++d) {
+            const int next = Neighbour(cell, d);
+            if (next < 0) continue;
+            const Ground g = field.ground[static_cast<std::size_t>(next)];
+            if (g != Ground::Floor && g != Ground::Star && g != Ground::Key && g != Ground::Barrier &&
+                g != Ground::Door) {
+                continue;
+            }
+            const int cost = doors[static_cast<std::size_t>(cell)] + (g == Ground::Door ? 1 : 0);
+            int& known = doors[static_cast<std::size_t>(next)];
+            if (known >= 0 && known <= cost) continue;
+            known = cost;
+            if (g == Ground::Door) {
+                open.push_back(next);
+            } else {
+                open.push_front(next);
+            }
+        }
+    }
+    // The keys on the cells reached through at most as many doors, until no more come in reach.
+    keys = 0;
+    for (;;) {
+        int found = 0;
+        for (int cell = 0; cell < FieldCells; ++cell) {
+            const int through = doors[static_cast<std::size_t>(cell)];
+            if (through >= 0 && through <= keys &&
+                field.ground[static_cast<std::size_t>(cell)] == Ground::Key)
+                ++found;
+        }
+        if (found == keys) break;
+        keys = found;
+    }
+    std::vector<bool> reached(FieldCells, false);
+    for (int cell = 0; cell < FieldCells; ++cell) {
+        const int through = doors[static_cast<std::size_t>(cell)];
+        reached[static_cast<std::size_t>(cell)] = through >= 0 && through <= keys;
+    }
+    return reached;
+}
+
+// "row 3, column 7": a cell of the map as a level maker finds it.
+std::string CellText(int cell) {
+    return "row " + std::to_string(cell / Columns + 1) + ", column " + std::to_string(cell % Columns + 1);
+}
+
+// The first star, in reading order, that lies where `in` says and not where
+// `out` says, named; it becomes the cause's cell unless one is known.
+std::string StarAmong(const PlayField& field, const std::vector<bool>& in, const std::vector<bool>* out,
+                      int count, int& causeCell) {
+    for (int cell = 0; cell < FieldCells; ++cell) {
+        if (field.ground[static_cast<std::size_t>(cell)] != Ground::Star ||
+            !in[static_cast<std::size_t>(cell)])
+            continue;
+        if (out != nullptr && (*out)[static_cast<std::size_t>(cell)]) continue;
+        if (causeCell < 0) causeCell = cell;
+        return (count == 1 ? ", at " : ", the first at ") + CellText(cell);
+    }
+    return {};
+}
 
 std::string KeysText(int keys) {
     if (keys == 0) return "no key";
@@ -882,62 +989,79 @@ std::string KeysText(int keys) {
     return "only " + std::to_string(keys) + " keys";
 }
 
-// Why no route exists, once every situation has been tried.
-std::string Diagnose(const PlayField& field, const Items& items, const RunResult& run) {
+// Why no route exists, once every situation has been tried or once the
+// cells in reach at most (`ReachAtMost`) show that none can: the cells to
+// mend are named.
+std::string Diagnose(const PlayField& field, const Items& items, const RunResult& run,
+                     const std::vector<bool>& atMost, int& causeCell) {
+    causeCell = -1;
+    const std::vector<bool> withDoors = ReachFreely(field, true, false);
+    const std::vector<bool> withTraps = ReachFreely(field, true, true);
+    std::vector<bool> everywhere(FieldCells, true);
     if (run.maxStars < field.starsNeeded) {
         const int needed = field.starsNeeded;
         std::string text = run.maxStars == 0
                                ? "none of the " + std::to_string(needed) + " required stars can be reached"
                                : "only " + std::to_string(run.maxStars) + " of the " +
                                      std::to_string(needed) + " required stars can be reached";
-        const int withDoors = StarsIn(field, ReachFreely(field, true, false));
-        const int withTraps = StarsIn(field, ReachFreely(field, true, true));
+        const int doorStars = StarsIn(field, withDoors);
+        const int trapStars = StarsIn(field, withTraps);
         std::vector<std::string> causes;
         auto more = [](int count, const char* one, const char* many) {
             return std::to_string(count) + " more " + (count == 1 ? one : many);
         };
-        if (withDoors > run.maxStars) {
-            causes.push_back(more(withDoors - run.maxStars, "lies", "lie") +
-                             " behind doors that the keys within reach do not open");
+        if (doorStars > run.maxStars) {
+            const int count = doorStars - run.maxStars;
+            causes.push_back(more(count, "lies", "lie") +
+                             " behind doors that the keys within reach do not open" +
+                             StarAmong(field, withDoors, &atMost, count, causeCell));
         }
-        if (withTraps > withDoors)
-            causes.push_back(more(withTraps - withDoors, "is", "are") + " cut off by traps");
-        if (items.starCount > withTraps) {
-            causes.push_back(more(items.starCount - withTraps, "is", "are") + " walled off");
+        if (trapStars > doorStars) {
+            const int count = trapStars - doorStars;
+            causes.push_back(more(count, "is", "are") + " cut off by traps" +
+                             StarAmong(field, withTraps, &withDoors, count, causeCell));
         }
-        for (std::size_t i = 0; i < causes.size(); ++i) text += (i == 0 ? ": " : ", ") + causes[i];
+        if (items.starCount > trapStars) {
+            const int count = items.starCount - trapStars;
+            causes.push_back(more(count, "is", "are") + " walled off" +
+                             StarAmong(field, everywhere, &withTraps, count, causeCell));
+        }
+        for (std::size_t i = 0; i < causes.size(); ++i) text += (i == 0 ? ": " : "; ") + causes[i];
         return text;
     }
     if (!run.exitTouched) {
-        if (ExitNextTo(ReachFreely(field, true, false), items)) {
+        causeCell = items.exits.front();
+        const std::string at = " (the exit at " + CellText(causeCell) + ")";
+        if (ExitNextTo(withDoors, items)) {
             const int doors = DoorsToExit(field, items);
             const std::string behind = doors == 1 ? "a door" : std::to_string(doors) + " doors";
             if (run.maxKeys < doors) {
                 return "the exit cannot be reached: it lies behind " + behind + ", and " +
-                       KeysText(run.maxKeys) + " can be reached";
+                       KeysText(run.maxKeys) + " can be reached" + at;
             }
             return "the exit cannot be reached: it lies behind " + behind + ", and the " +
-                   Counted(run.maxKeys, "key") + " within reach are used up on the way";
+                   Counted(run.maxKeys, "key") + " within reach are used up on the way" + at;
         }
-        if (ExitNextTo(ReachFreely(field, true, true), items)) {
-            return "the exit cannot be reached: traps cut it off from the hero's start";
+        if (ExitNextTo(withTraps, items)) {
+            return "the exit cannot be reached: traps cut it off from the hero's start" + at;
         }
-        return "the exit cannot be reached: it is walled off from the hero's start";
+        return "the exit cannot be reached: it is walled off from the hero's start" + at;
     }
     return "the required stars and the exit cannot both be reached: the keys within reach do not open the "
            "way "
            "to both";
 }
 
-}  // namespace
-
-SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
-    SearchOutcome outcome;
-    const Items items(field);
+// A verdict that needs no search, if there is one: no exit, too few stars,
+// or (unless told otherwise) a required star or the exit out of reach.
+bool VerdictBeforeSearch(const PlayField& field, const Items& items, const SearchLimits& limits,
+                         std::vector<bool>& atMost, SearchOutcome& outcome) {
+    int keysAtMost = 0;
+    atMost = ReachAtMost(field, keysAtMost);
     if (items.exits.empty()) {
         outcome.verdict = Verdict::NotSolvable;
         outcome.reason = "the map has no exit";
-        return outcome;
+        return true;
     }
     if (field.starsNeeded > items.starCount) {
         outcome.verdict = Verdict::NotSolvable;
@@ -946,20 +1070,31 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             " stars are required and the map holds " +
             (items.starCount == 0 ? std::string("none") : "only " + std::to_string(items.starCount)) +
             " that can be collected";
-        return outcome;
+        return true;
     }
-    const auto now = Clock::now();
-    const auto deadline =
-        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.maxSeconds));
-    // The search for the fewest moves leaves the last tenth of the time to the
-    // quick one, which finds some route on most levels that stop the first.
-    const auto exactDeadline = now + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(limits.maxSeconds * 0.9));
+    if (!limits.reachFirst) return false;
+    // Where the cells in reach hold too few stars or no side of an exit, no search is needed.
+    RunResult bound;
+    bound.maxStars = StarsIn(field, atMost);
+    bound.maxKeys = keysAtMost;
+    bound.exitTouched = ExitNextTo(atMost, items);
+    if (bound.maxStars >= field.starsNeeded && bound.exitTouched) return false;
+    outcome.verdict = Verdict::NotSolvable;
+    outcome.reason = Diagnose(field, items, bound, atMost, outcome.causeCell);
+    return true;
+}
 
+}  // namespace
+
+SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
+    SearchOutcome outcome;
+    const Items items(field);
+    std::vector<bool> atMost;
+    if (VerdictBeforeSearch(field, items, limits, atMost, outcome)) return outcome;
     RunResult run;
     {
         // Gone before the quick search starts, which may need as much room.
-        RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, exactDeadline);
+        RouteSearch exact(field, items, Order::FewestMoves, limits.maxStates, limits.giveUpAt);
         run = exact.Run();
         outcome.states = exact.States();
         if (run.goalNode >= 0) outcome.legs = exact.Legs(run.goalNode);
@@ -968,13 +1103,12 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
         outcome.verdict = Verdict::Solvable;
     } else if (!run.stopped) {
         outcome.verdict = Verdict::NotSolvable;
-        outcome.reason = Diagnose(field, items, run);
+        outcome.reason = Diagnose(field, items, run, atMost, outcome.causeCell);
         return outcome;
     } else {
-        const std::string bound = !run.outOfTime ? "at " + std::to_string(limits.maxStates) + " situations"
-                                  : limits.timeBound.empty() ? "after " + SecondsText(limits.maxSeconds)
-                                                             : limits.timeBound;
-        RouteSearch quick(field, items, Order::StarsFirst, limits.maxStates, deadline);
+        const std::string bound =
+            run.outOfTime ? limits.giveUpText : "at " + std::to_string(limits.maxStates) + " situations";
+        RouteSearch quick(field, items, Order::StarsFirst, limits.maxStates, limits.giveUpAt);
         const RunResult quickRun = quick.Run();
         outcome.states += quick.States();
         if (quickRun.goalNode >= 0) {
@@ -983,16 +1117,170 @@ SearchOutcome SearchRoute(const PlayField& field, const SearchLimits& limits) {
             outcome.reason = "the search for the fewest moves stopped " + bound;
         } else if (!quickRun.stopped) {
             outcome.verdict = Verdict::NotSolvable;
-            outcome.reason = Diagnose(field, items, quickRun);
+            outcome.reason = Diagnose(field, items, quickRun, atMost, outcome.causeCell);
             return outcome;
         } else {
             outcome.verdict = Verdict::Unknown;
-            outcome.reason = "the search stopped " + bound + " without finding a route";
+            outcome.reason = "the search stopped " + (quickRun.outOfTime ? limits.giveUpText : bound) +
+                             " without finding a route";
             return outcome;
         }
     }
     for (const RouteLeg& leg : outcome.legs) outcome.moves += static_cast<int>(leg.keys.size());
     return outcome;
 }
+
+// The quick search's first look, before the search for the fewest moves:
+// enough to find a route on most levels.
+constexpr std::size_t QuickLookSituations = 4096;
+
+struct SteppedRouteSearch::State {
+    enum class Phase { QuickLook, Fewest, QuickRest, Done };
+
+    State(const PlayField& theField, const SearchLimits& theLimits)
+        : field(theField), items(field), limits(theLimits) {}
+
+    PlayField field;
+    Items items;
+    SearchLimits limits;
+    std::vector<bool> atMost;
+    SearchOutcome outcome;
+    Phase phase = Phase::QuickLook;
+    std::unique_ptr<RouteSearch> quick;
+    std::unique_ptr<RouteSearch> exact;
+    std::size_t quickSpent = 0;
+    std::size_t exactSpent = 0;
+    std::vector<RouteLeg> quickLegs;  // the quick search's route, once found
+    int quickMoves = -1;
+    std::string bound;  // which bound stopped the search for the fewest moves
+
+    // Steps `search` on by at most `situations`, counting them.
+    static bool StepOn(RouteSearch& search, std::size_t situations, std::size_t& spent) {
+        const std::size_t before = search.Expanded();
+        const bool finished = search.Step(situations);
+        spent += search.Expanded() - before;
+        return finished;
+    }
+
+    void NoteQuickRoute() {
+        quickLegs = quick->Legs(quick->Result().goalNode);
+        quickMoves = 0;
+        for (const RouteLeg& leg : quickLegs) quickMoves += static_cast<int>(leg.keys.size());
+    }
+
+    void End(Verdict verdict, std::vector<RouteLeg> legs, std::string reason) {
+        outcome.verdict = verdict;
+        outcome.legs = std::move(legs);
+        outcome.reason = std::move(reason);
+        outcome.states = (quick ? quick->States() : 0) + (exact ? exact->States() : 0);
+        outcome.moves = 0;
+        for (const RouteLeg& leg : outcome.legs) outcome.moves += static_cast<int>(leg.keys.size());
+        phase = Phase::Done;
+        quick.reset();
+        exact.reset();
+    }
+
+    // Every situation has been tried by `search`: no route.
+    void Exhausted(const RouteSearch& search) {
+        int cause = -1;
+        std::string reason = Diagnose(field, items, search.Result(), atMost, cause);
+        End(Verdict::NotSolvable, {}, std::move(reason));
+        outcome.causeCell = cause;
+    }
+
+    void Advance(std::size_t situations) {
+        switch (phase) {
+            case Phase::QuickLook: {
+                const std::size_t slice =
+                    std::min(situations, QuickLookSituations - std::min(quickSpent, QuickLookSituations));
+                if (StepOn(*quick, slice, quickSpent)) {
+                    const RunResult& run = quick->Result();
+                    if (run.goalNode >= 0) {
+                        NoteQuickRoute();
+                    } else if (!run.stopped) {
+                        Exhausted(*quick);
+                        return;
+                    }
+                    phase = Phase::Fewest;
+                } else if (quickSpent >= QuickLookSituations) {
+                    phase = Phase::Fewest;
+                }
+                return;
+            }
+            case Phase::Fewest: {
+                if (!exact)
+                    exact = std::make_unique<RouteSearch>(field, items, Order::FewestMoves, limits.maxStates,
+                                                          limits.giveUpAt);
+                if (!StepOn(*exact, situations, exactSpent)) return;
+                const RunResult& run = exact->Result();
+                if (run.goalNode >= 0) {
+                    End(Verdict::Solvable, exact->Legs(run.goalNode), {});
+                    return;
+                }
+                if (!run.stopped) {
+                    Exhausted(*exact);
+                    return;
+                }
+                bound = run.outOfTime ? limits.giveUpText
+                                      : "at " + std::to_string(limits.maxStates) + " situations";
+                phase = Phase::QuickRest;
+                return;
+            }
+            case Phase::QuickRest: {
+                if (quickMoves < 0 && !quick->Step(0)) {
+                    if (!StepOn(*quick, situations, quickSpent)) return;
+                }
+                const RunResult& run = quick->Result();
+                if (run.goalNode >= 0) {
+                    if (quickMoves < 0) NoteQuickRoute();
+                    End(Verdict::RouteFound, quickLegs, "the search for the fewest moves stopped " + bound);
+                } else if (!run.stopped) {
+                    Exhausted(*quick);
+                } else {
+                    End(Verdict::Unknown, {},
+                        "the search stopped " + (run.outOfTime ? limits.giveUpText : bound) +
+                            " without finding a route");
+                }
+                return;
+            }
+            case Phase::Done:
+                return;
+        }
+    }
+};
+
+SteppedRouteSearch::SteppedRouteSearch(const PlayField& field, const SearchLimits& limits)
+    : state_(std::make_unique<State>(field, limits)) {
+    State& state = *state_;
+    if (VerdictBeforeSearch(state.field, state.items, state.limits, state.atMost, state.outcome)) {
+        state.phase = State::Phase::Done;
+        return;
+    }
+    state.quick = std::make_unique<RouteSearch>(state.field, state.items, Order::StarsFirst,
+                                                state.limits.maxStates, state.limits.giveUpAt);
+}
+
+SteppedRouteSearch::~SteppedRouteSearch() = default;
+
+bool SteppedRouteSearch::Advance(std::size_t situations) {
+    // A slice may end a phase early; the next phase starts in the next slice.
+    state_->Advance(std::max<std::size_t>(situations, 1));
+    return Done();
+}
+
+bool SteppedRouteSearch::Done() const { return state_->phase == State::Phase::Done; }
+
+std::size_t SteppedRouteSearch::Spent() const { return state_->quickSpent + state_->exactSpent; }
+
+int SteppedRouteSearch::MovesKnown() const {
+    if (Done()) return state_->outcome.legs.empty() ? -1 : state_->outcome.moves;
+    return state_->quickMoves;
+}
+
+const std::vector<RouteLeg>& SteppedRouteSearch::RouteKnown() const {
+    return Done() ? state_->outcome.legs : state_->quickLegs;
+}
+
+const SearchOutcome& SteppedRouteSearch::Outcome() const { return state_->outcome; }
 
 }  // namespace checker

@@ -211,6 +211,7 @@ Console::Console(Host& host)
 
 void Console::SetScreenMode(ScreenMode mode) {
     if (mode == mode_) return;
+    PaintLaterCells();
     mode_ = mode;
     std::fill(picture_.begin(), picture_.end(), 0);
     NoteAllCellsBlank();
@@ -223,6 +224,7 @@ void Console::SetScreenMode(ScreenMode mode) {
 }
 
 void Console::ClearScreen() {
+    PaintLaterCells();
     // All zero: the first byte is, and each byte equals the one after it
     // (one comparison of the library's, much quicker than a loop of ours).
     const bool pictureBlank =
@@ -261,6 +263,7 @@ void Console::SetTextColourRounded(float colour) {
 }
 
 void Console::ScrollingLineEnd() {
+    PaintLaterCells();
     // The text window (rows 1-24) scrolls up; row 25 stays as it is.
     bool changed = false;
     if (mode_ == ScreenMode::PictureMode) {
@@ -300,6 +303,15 @@ void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
     const bool wasKnown = (before & UnknownCell) == 0;
     // A blank over a blank in another colour, say, leaves the pixels as they are.
     if (wasKnown && ShownPixels(before) == ShownPixels(known)) return;
+    if (wasKnown && pictureUnwatched_) {
+        const std::size_t cell = CellAtCursor();
+        if (!paintsLater_[cell]) {
+            paintsLater_[cell] = true;
+            paintLater_.push_back(static_cast<std::uint16_t>(cell));
+        }
+        Touch();
+        return;
+    }
     const std::uint8_t* glyph = GlyphRows(code);
     std::uint8_t* pixels = &picture_[static_cast<std::size_t>(
         ((cursorRow_ - 1) * PictureWidthPx + cursorColumn_ - 1) * CellSizePx)];
@@ -325,6 +337,24 @@ void Console::RepaintCell(std::uint8_t code, std::uint32_t key) {
         }
     }
     if (changed) Touch();
+}
+
+void Console::PaintLaterCellsNow() const {
+    for (const std::uint16_t cell : paintLater_) {
+        paintsLater_[cell] = false;
+        const std::uint32_t key = cellKeys_[cell];
+        const std::uint8_t* glyph = GlyphRows(static_cast<std::uint8_t>(key & 0xFF));
+        std::uint64_t ink = 0;
+        std::memset(&ink, static_cast<std::uint8_t>(key >> 8), sizeof ink);
+        std::uint8_t* pixels =
+            &picture_[static_cast<std::size_t>((cell / PictureColumns * PictureWidthPx * CellSizePx) +
+                                               (cell % PictureColumns) * CellSizePx)];
+        for (int y = 0; y < CellSizePx; ++y) {
+            const std::uint64_t row = InkMasks[glyph[y]] & ink;
+            std::memcpy(pixels + y * PictureWidthPx, &row, sizeof row);
+        }
+    }
+    paintLater_.clear();
 }
 
 void Console::PrintTextRest(std::string_view text) {
@@ -453,6 +483,7 @@ std::optional<Console::Shape> Console::ShapeOf(float x1, float y1, float x2, flo
 }
 
 void Console::PlotPixel(float x, float y, float colour) {
+    PaintLaterCells();
     auto px = Whole(x);
     if (!px) return;
     auto py = Whole(y);
@@ -467,6 +498,7 @@ void Console::PlotPixel(float x, float y, float colour) {
 }
 
 void Console::DrawLine(float x1f, float y1f, float x2f, float y2f, float colour) {
+    PaintLaterCells();
     const auto shape = ShapeOf(x1f, y1f, x2f, y2f, colour);
     if (!shape) return;
     const auto& v = shape->values;
@@ -507,6 +539,7 @@ void Console::DrawLine(float x1f, float y1f, float x2f, float y2f, float colour)
 }
 
 void Console::DrawBox(float x1f, float y1f, float x2f, float y2f, float colour) {
+    PaintLaterCells();
     const auto shape = ShapeOf(x1f, y1f, x2f, y2f, colour);
     if (!shape) return;
     const auto& v = shape->values;
@@ -526,6 +559,7 @@ void Console::DrawBox(float x1f, float y1f, float x2f, float y2f, float colour) 
 }
 
 void Console::FillBox(float x1f, float y1f, float x2f, float y2f, float colour) {
+    PaintLaterCells();
     const auto shape = ShapeOf(x1f, y1f, x2f, y2f, colour);
     if (!shape) return;
     const auto& v = shape->values;

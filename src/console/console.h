@@ -158,6 +158,19 @@ public:
         }
         PrintTextRest(text);
     }
+    // The same as SetCursorCell(row, column) and PrintText of the one
+    // character `code`, for a cell on the 40x25 grid, in fewer steps.
+    void PrintCharAt(int row, int column, std::uint8_t code) {
+        cursorRow_ = row;
+        cursorColumn_ = column;
+        if (mode_ == ScreenMode::PictureMode) {
+            PaintPictureCell(code, CellKey(code, textColour_));
+            ++cursorColumn_;
+            return;
+        }
+        const char text = static_cast<char>(code);
+        PrintTextRest(std::string_view(&text, 1));
+    }
     void PrintLine(std::string_view text) {
         PrintText(text);
         LineEndStep();
@@ -238,7 +251,18 @@ public:
 
     ScreenMode Mode() const { return mode_; }
     // The 320x200 picture, row by row: palette indices.
-    const std::vector<std::uint8_t>& Picture() const { return picture_; }
+    const std::vector<std::uint8_t>& Picture() const {
+        PaintLaterCells();
+        return picture_;
+    }
+    // A console whose picture nobody looks at (the level checker's plays)
+    // may paint the pixels of the cells printed over only once something
+    // draws on the picture or reads it: until then the cells alone tell what
+    // the screen shows, and they read the same either way.
+    void SetPictureUnwatched(bool unwatched) {
+        PaintLaterCells();
+        pictureUnwatched_ = unwatched;
+    }
     const Palette& CurrentPalette() const { return palette_; }
     // The 80x25 text screen, row by row.
     const std::vector<TextCell>& TextCells() const { return textCells_; }
@@ -330,6 +354,11 @@ private:
         if ((cellKeys_[CellAtCursor()] & PaintedPart) != key) RepaintCell(code, key);
     }
     void RepaintCell(std::uint8_t code, std::uint32_t key);
+    // Paints the cells left for later (SetPictureUnwatched) as their keys say.
+    void PaintLaterCells() const {
+        if (!paintLater_.empty()) PaintLaterCellsNow();
+    }
+    void PaintLaterCellsNow() const;
     // What the pixels of a cell of a known key are: 0 for colour 0 only, or
     // the glyph it reads as in its colour.
     static std::uint32_t ShownPixels(std::uint32_t key) {
@@ -353,7 +382,11 @@ private:
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     int textColour_ = 7;
-    std::vector<std::uint8_t> picture_;
+    // Mutable: the cells left for later are painted when the picture is read.
+    mutable std::vector<std::uint8_t> picture_;
+    bool pictureUnwatched_ = false;
+    mutable std::vector<std::uint16_t> paintLater_;  // cells whose pixels lag behind their keys
+    mutable std::array<bool, static_cast<std::size_t>(ScreenRows* PictureColumns)> paintsLater_{};
     // What each cell of the picture shows, row by row, as a key: the code of
     // the character last painted there, its colour (times 256) and what the
     // cell reads as (times 65536: 32 for colour 0 and the blank glyphs,

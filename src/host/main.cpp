@@ -350,6 +350,7 @@ int main(int argc, char** argv) {
             check.solutionPath = options.solutionPath;
             check.seconds = options.checkSeconds.value_or(checker::DefaultCheckSeconds);
             check.par = options.par;
+            check.fixLineEnds = options.fixLineEnds;
             CStreamBuffer outBuffer(stdout);
             CStreamBuffer errBuffer(stderr);
             std::ostream out(&outBuffer);

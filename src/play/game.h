@@ -38,6 +38,11 @@ struct Game {
     GameState state;
     scores::ScoreTable scoreTable;
     StatusLinesDrawn statusLinesDrawn;
+    // Whether a turn ends by drawing the status lines. A play that nobody
+    // watches (the level checker's) may leave them as they stand while
+    // nothing the rules read lies there: the rules read only the cells next
+    // to the hero and the enemy.
+    bool drawsStatusLines = true;
 };
 
 }  // namespace play

@@ -142,7 +142,7 @@ std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
     if (state.lives <= 0) return TurnEnd::OutOfLives;
     if (key == console::EscapeKey) return TurnEnd::Abandon;
     if (IsKey(key, 'r', 'R')) return TurnEnd::Retry;
-    DrawStatusLine(game);
+    if (game.drawsStatusLines) DrawStatusLine(game);
     return std::nullopt;
 }
 

@@ -1,12 +1,19 @@
 // The whole check's time: the levels it runs out before are named, each with a
 // note, and neither looked for nor read; a level whose search the time cuts
-// short says so. No test here waits on the clock: the allowances are none at
-// all, or far shorter than the levels need.
+// short says so. Below that guard nothing reads the clock: a check says the
+// same on a busy machine as on an idle one. No test here waits on the clock:
+// the allowances are none at all, or far shorter than the levels need.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "checker_test_support.h"
@@ -59,9 +66,9 @@ TEST(CheckTime, WithoutTimeALevelFileIsReadButNotPlayedThrough) {
 
 TEST(CheckTime, ATimeThatRunsOutPartWayLeavesEveryLevelAfterUnchecked) {
     // Given an index of eight crowded levels, whose searches each need far
-    // more than the check may take, and two plain ones. Each crowded level's
-    // search takes at least nine tenths of the time left, so none is left
-    // for the plain ones.
+    // more than the check may take, and two plain ones. The first crowded
+    // level's search runs until the check's guard stops it, so no time is
+    // left for the levels after it.
     TempDir dir;
     dir.Write("CROWDED.LEV", checkertest::CrowdedLevel().Bytes());
     dir.Write("PLAIN.LEV", PlainLevel().Bytes());
@@ -106,6 +113,66 @@ TEST(CheckTime, ATimeThatRunsOutPartWayLeavesEveryLevelAfterUnchecked) {
         << run.LastLine();
     // And the whole check ends soon after its time, where the searches alone would take minutes
     EXPECT_LT(took.count(), 30.0);
+}
+
+TEST(CheckTime, ABusyMachineChecksTheSameAsAnIdleOne) {
+    // Given a level whose search for the fewest moves stops at its bound of
+    // situations, and a bundled level whose route is mended past the enemy
+    TempDir dir;
+    dir.Write("STARRY.LEV", checkertest::StarryLevel().Bytes());
+    const std::string arena = std::string(VORMLIN_SOURCE_DIR) + "/data/ARENA06.LEV";
+    std::ifstream probe(arena, std::ios::binary);
+    if (!probe) GTEST_SKIP() << "no bundled levels in this tree";
+    std::ostringstream bytes;
+    bytes << probe.rdbuf();
+    dir.Write("ARENA06.LEV", bytes.str());
+    const std::string index = dir.Write("SET.LI", "2\r\nSTARRY.LEV\r\nARENA06.LEV\r\n");
+    checker::CheckOptions options;
+    options.par = true;
+    options.solutionPath = dir.Path("solution.txt");
+    auto script = [&dir] {
+        std::ifstream in(dir.Path("solution.txt"));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // When it is checked on an idle machine, and again while every processor is kept busy
+    const auto idle = checkertest::Check({index}, options);
+    const std::string idleScript = script();
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> busy;
+    const unsigned processors = std::max(2U, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < processors; ++i) {
+        busy.emplace_back([&stop] {
+            volatile std::uint64_t spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+    }
+    const auto loaded = checkertest::Check({index}, options);
+    stop = true;
+    for (std::thread& thread : busy) thread.join();
+    // Then both say the same, line for line, and write the same script
+    EXPECT_EQ(idle.out, loaded.out);
+    EXPECT_NE(idle.out.find("stopped at 400000 situations"), std::string::npos) << idle.out;
+    EXPECT_FALSE(idleScript.empty());
+    EXPECT_TRUE(idleScript == script()) << "the scripts differ";
+}
+
+TEST(CheckTime, AStarWalledOffIsAVerdictBeforeAnySearchHoweverManyStarsTheRoomHolds) {
+    for (const int stars : {2, 17, 100, 400, 700}) {
+        SCOPED_TRACE(std::to_string(stars) + " stars");
+        // Given an open room of stars, every one required, one of them walled off
+        TempDir dir;
+        const std::string path = dir.Write("WALLED.LEV", checkertest::WalledOffLevel(stars).Bytes());
+        // When it is checked
+        const auto run = checkertest::Check({path}, WithSeconds(checker::DefaultCheckSeconds));
+        // Then it is not solvable, and the star to mend is named
+        EXPECT_TRUE(
+            run.Has(path, "1:1: error: the level \"Walled Off\": not solvable: only " +
+                              std::to_string(stars - 1) + " of the " + std::to_string(stars) +
+                              " required stars can be reached: 1 more is walled off, at row 2, column 39"))
+            << run.out;
+    }
 }
 
 }  // namespace

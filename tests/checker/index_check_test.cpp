@@ -48,7 +48,7 @@ TEST(IndexCheck, ReportsWhatTheGameMakesOfTheIndex) {
          "from there, but the level cannot travel with the pack"},
         {"an absolute name", "1\r\n/ONE.LEV\r\n",
          "2:1: warning: the file name \"/ONE.LEV\" reaches outside the index's folder"},
-        {"lone line feeds", "1\nONE.LEV\n",
+        {"a lone line feed among CR LF line ends", "1\nONE.LEV\r\n",
          "1:2: warning: a lone line feed (LF without CR) ends no field: the level count runs on over 2 "
          "lines"},
         {"an index is told by its count", "1\r\nONE.LEV\r\n",

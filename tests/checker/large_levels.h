@@ -62,4 +62,32 @@ inline LevelText StarryLevel() {
     return level;
 }
 
+// An open room of `stars` stars, every one of them required, one of them
+// walled off in the top right corner: the level cannot be won, and the cells
+// the hero can reach show it before any search. The enemy is boxed in at the
+// bottom right, the exit at the bottom left. Up to 750 stars.
+inline LevelText WalledOffLevel(int stars) {
+    LevelText level = PlainLevel();
+    for (int row = 2; row <= 21; ++row) level.Put(row, 2, std::string(38, ' '));
+    level.Put(2, 2, "@");
+    level.Put(2, 38, "#*");
+    level.Put(3, 39, "#");
+    level.Put(20, 39, "#");
+    level.Put(21, 38, "#&");
+    level.Put(21, 2, "L");
+    int placed = 1;
+    for (int row = 2; row <= 21 && placed < stars; ++row) {
+        for (int column = 2; column <= 39 && placed < stars; ++column) {
+            if (level.rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] != ' ')
+                continue;
+            level.Put(row, column, "*");
+            ++placed;
+        }
+    }
+    level.enemyStart = "21,39";
+    level.stars = std::to_string(stars);
+    level.name = "Walled Off";
+    return level;
+}
+
 }  // namespace checkertest

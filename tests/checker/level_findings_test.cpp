@@ -63,10 +63,12 @@ TEST(LevelFindings, TheHerosStartCellNeedsNoGlyph) {
 
 TEST(LevelFindings, FormatSlipsAreReportedWhereTheyStand) {
     const std::vector<FindingCase> cases = {
-        {"lone line feeds", [](LevelText& l) { l.lineEnd = '\n'; },
-         "1:41: warning: a lone line feed (LF without CR) ends no field: map row 1 runs on over 24 lines up "
-         "to the "
-         "comma at line 24, column 2; save the file with CR LF line ends"},
+        {"a lone line feed among CR LF line ends",
+         [](LevelText& l) {
+             l.rows[0] += "\n" + l.rows[1];
+             l.rows.erase(l.rows.begin() + 1);
+         },
+         "1:41: warning: a lone line feed (LF without CR) ends no field: map row 1 runs on over 2 lines"},
         {"a comma in a row", [](LevelText& l) { l.Put(5, 10, ","); },
          "5:10: warning: map row 5 ends at this comma: the rest of the line is read as map row 6"},
         {"leading blanks", [](LevelText& l) { l.rows[6] = "  #" + std::string(36, ' ') + "#"; },

@@ -182,7 +182,6 @@ TEST(RouteRepair, LeavesTheRouteAsItIsWhenNoWayPastTheEnemyIsFound) {
     const std::string route = "sss" + std::string(29, 'd');
     checker::RepairLimits limits;
     limits.maxPlaces = 3000;
-    limits.maxSeconds = 10;
     // When it is played with the enemy in
     const checker::RepairOutcome outcome =
         checker::PlayRouteWithEnemy(Corridor(), checker::StartOfGame(), route, limits);

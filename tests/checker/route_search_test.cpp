@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -153,33 +155,35 @@ TEST(RouteSearch, SaysWhyALevelCannotBeWon) {
         {"a star walled off",
          {"######", "#@*L#*#"},
          2,
-         "only 1 of the 2 required stars can be reached: 1 more is walled off"},
+         "only 1 of the 2 required stars can be reached: 1 more is walled off, at row 2, column 6"},
         {"a star behind a door and no key",
          {"#####", "#@*L#", "#D###", "#*###"},
          2,
          "only 1 of the 2 required stars can be reached: 1 more lies behind doors that the keys within reach "
-         "do "
-         "not open"},
+         "do not open, at row 4, column 2"},
         {"a star behind a trap",
          {"#####", "#@*L#", "#%###", "#*###"},
          2,
-         "only 1 of the 2 required stars can be reached: 1 more is cut off by traps"},
+         "only 1 of the 2 required stars can be reached: 1 more is cut off by traps, at row 4, column 2"},
         {"the exit behind two doors and one key",
          {"#######", "#@kDD L#"},
          0,
-         "the exit cannot be reached: it lies behind 2 doors, and only one key can be reached"},
+         "the exit cannot be reached: it lies behind 2 doors, and only one key can be reached (the exit at "
+         "row 2, "
+         "column 7)"},
         {"the exit behind a door and no key",
          {"#####", "#@ D L#"},
          0,
-         "the exit cannot be reached: it lies behind a door, and no key can be reached"},
+         "the exit cannot be reached: it lies behind a door, and no key can be reached (the exit at row 2, "
+         "column 6)"},
         {"the exit behind a trap",
          {"#####", "#@ % L#"},
          0,
-         "the exit cannot be reached: traps cut it off from the hero's start"},
+         "the exit cannot be reached: traps cut it off from the hero's start (the exit at row 2, column 6)"},
         {"the exit walled off",
          {"#####", "#@ # L#"},
          0,
-         "the exit cannot be reached: it is walled off from the hero's start"},
+         "the exit cannot be reached: it is walled off from the hero's start (the exit at row 2, column 6)"},
         {"one key for the star's door or the exit's",
          {"#########", "#*D@kDL#"},
          1,
@@ -189,7 +193,7 @@ TEST(RouteSearch, SaysWhyALevelCannotBeWon) {
         {"an enemy glyph on the map hurts like a trap",
          {"#####", "#@&L#"},
          0,
-         "the exit cannot be reached: traps cut it off from the hero's start"},
+         "the exit cannot be reached: traps cut it off from the hero's start (the exit at row 2, column 4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,15 +252,102 @@ TEST(RouteSearch, SaysUnknownWhenTheBoundStopsBothSearches) {
     EXPECT_EQ(outcome.reason, "the search stopped at 5 situations without finding a route");
 }
 
-TEST(RouteSearch, StopsAtItsTimeBound) {
-    // Given a room full of stars, and no time at all
+TEST(RouteSearch, StopsAtItsOuterGuard) {
+    // Given a room full of stars, and an outer guard already passed
     const Sketch sketch = StarryRoom();
     checker::SearchLimits limits;
-    limits.maxSeconds = 0;
+    limits.giveUpAt = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    limits.giveUpText = "when the guard was passed";
     // When the route is searched
     const auto outcome = SearchRoute(sketch.field, limits);
-    // Then the time bound is named
-    EXPECT_NE(outcome.reason.find("after 0 seconds"), std::string::npos) << outcome.reason;
+    // Then the guard is named
+    EXPECT_NE(outcome.reason.find("when the guard was passed"), std::string::npos) << outcome.reason;
+}
+
+TEST(RouteSearch, CallsALevelLostBeforeAnySearchWhenWhatItNeedsIsOutOfReach) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> map;
+        int stars;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a required star walled off in an open room",
+         {"##########", "#@   *  L#", "#    #####", "#   #*#"},
+         2,
+         "only 1 of the 2 required stars can be reached: 1 more is walled off, at row 4, column 6"},
+        {"more doors on the way than keys anywhere in reach",
+         {"##########", "#@k D D *#", "#L########"},
+         1,
+         "none of the 1 required stars can be reached: 1 more lies behind doors that the keys within reach "
+         "do "
+         "not open, at row 2, column 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Given the map
+        const Sketch sketch(c.map, c.stars);
+        // When the route is searched
+        const auto outcome = SearchRoute(sketch.field);
+        // Then the verdict comes without a single situation searched, naming the cell
+        EXPECT_EQ(outcome.verdict, Verdict::NotSolvable);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.states, 0U);
+    }
+}
+
+TEST(RouteSearch, TheReachBeforeTheSearchNeverCallsAWinnableLevelLostNorDoesTheSteppedSearchDiffer) {
+    // Given thousands of small random levels of walls, traps, stars, keys,
+    // doors, barriers and exits
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return (seed >> 8) % below;
+    };
+    const std::string tiles = "      ##%**kkDD~~L";
+    int provedAtOnce = 0;
+    int winnable = 0;
+    for (int level = 0; level < 4000; ++level) {
+        std::vector<std::string> map(9, std::string(9, '#'));
+        for (std::size_t row = 1; row + 1 < map.size(); ++row) {
+            for (std::size_t column = 1; column + 1 < map[row].size(); ++column) {
+                map[row][column] = tiles[next(static_cast<std::uint32_t>(tiles.size()))];
+            }
+        }
+        map[1 + next(7)][1 + next(7)] = '@';
+        int stars = 0;
+        for (const std::string& row : map) stars += static_cast<int>(std::count(row.begin(), row.end(), '*'));
+        const Sketch sketch(map, static_cast<int>(next(static_cast<std::uint32_t>(stars + 1))));
+        SCOPED_TRACE(testing::PrintToString(map));
+        // When the reach proves it lost before any search
+        checker::SearchLimits limits;
+        limits.maxStates = 20000;
+        const auto quick = SearchRoute(sketch.field, limits);
+        checker::SearchLimits alone = limits;
+        alone.reachFirst = false;
+        const auto full = SearchRoute(sketch.field, alone);
+        if (full.verdict == Verdict::Solvable) ++winnable;
+        // (and the search taken a slice at a time says just what the search says)
+        checker::SteppedRouteSearch stepped(sketch.field, limits);
+        while (!stepped.Advance(7)) {
+        }
+        EXPECT_EQ(stepped.Outcome().verdict, quick.verdict);
+        EXPECT_EQ(stepped.Outcome().moves, quick.moves);
+        EXPECT_EQ(stepped.Outcome().reason, quick.reason);
+        if (quick.verdict != Verdict::NotSolvable || quick.states != 0) {
+            // (the search ran: it says what the full search says)
+            EXPECT_EQ(quick.verdict, full.verdict);
+            EXPECT_EQ(quick.moves, full.moves);
+            continue;
+        }
+        ++provedAtOnce;
+        // Then the full search finds no route either
+        ASSERT_NE(full.verdict, Verdict::Solvable) << quick.reason;
+        ASSERT_NE(full.verdict, Verdict::RouteFound) << quick.reason;
+    }
+    // And the proof does its work, on a mix of winnable and lost levels
+    EXPECT_GT(provedAtOnce, 400);
+    EXPECT_GT(winnable, 400);
 }
 
 }  // namespace

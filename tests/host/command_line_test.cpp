@@ -148,6 +148,8 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
         {{"--check-seconds", "ten"}, "not a number of seconds above 0"},
         {{"--check-seconds", "1.2.3"}, "not a number of seconds above 0"},
         {{"--par=yes"}, "--par takes no value"},
+        {{"--fix-line-ends", "A.LEV"}, "--fix-line-ends goes with --check"},
+        {{"--check", "--fix-line-ends"}, "--check needs at least one file name"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--print-config=all"}, "--print-config takes no value"},
         {{"--game-dir", "a", "--user-dir"}, "cannot be used together"},
@@ -220,8 +222,8 @@ TEST(Usage, NamesEveryOption) {
     for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
                                "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
                                "--scale", "--fullscreen", "--square-pixels", "--terminal", "--terminal-bell",
-                               "--check", "--solution", "--par", "--check-seconds", "--edit", "--print-config", "--help",
-                               "--version"}) {
+                               "--check", "--solution", "--par", "--check-seconds", "--fix-line-ends",
+                               "--edit", "--print-config", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

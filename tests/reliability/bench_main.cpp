@@ -66,6 +66,12 @@
 //   peak memory of a check of an open room of 120 stars (the search for the
 //   fewest moves stops at the bound) less that of the check of the first
 //   level, in all and a situation. Budgets 32 MiB and 64 bytes.
+//   The instructions of `--check --solution` of the bundled index under
+//   callgrind, at most half the 7.7 billion it took before the checker's
+//   test plays left out the status lines, the pixels and the rehashing that
+//   nobody reads. And `--check` of an open room of 20, 100, 400 and 700
+//   stars with one walled off, each answered by the cells in reach before
+//   any search: budget 50 ms each, beside the check of the first level.
 //
 // Ends with status 0 when every budget is kept, 1 otherwise.
 
@@ -1013,6 +1019,48 @@ void MeasureChecker(const fs::path& work) {
            RatioText(alone, 0.3, "budget"));
     Report("  reference: --check of the first level", first, "%.3f s", "", std::nullopt,
            "all " + RatioText(alone, first, "it"));
+
+    // The instructions of the check with a solution, beside the figure it had
+    // before its test plays left out what nobody reads (measured the same way).
+    constexpr double InstructionsBefore = 7703308178;
+    if (reliability::InstalledInPath("valgrind")) {
+        const Run run = RunMeasured({"/usr/bin/valgrind", "--tool=callgrind",
+                                     "--callgrind-out-file=" + (work / "callgrind.out").string(),
+                                     VORMLIN_BINARY, "--check", index, "--solution", solution},
+                                    work / "callgrind.txt");
+        const std::size_t at = run.out.find("Collected : ");
+        const std::optional<double> instructions =
+            run.ok && at != std::string::npos ? std::optional<double>(std::stod(run.out.substr(at + 12)))
+                                              : std::nullopt;
+        Report("--check --solution, instructions (callgrind)", instructions, "%.3g", "<= half before",
+               AtMost(instructions, InstructionsBefore / 2),
+               RatioText(instructions, InstructionsBefore, "before"));
+        Report("  reference: the same before", InstructionsBefore, "%.3g", "", std::nullopt);
+    } else {
+        Report("--check --solution, instructions (callgrind)", std::nullopt, "%.0f", "valgrind missing",
+               std::nullopt);
+    }
+
+    // An open room of N stars, one of them walled off: the cells in reach
+    // show it lost before any search.
+    for (const int stars : {20, 100, 400, 700}) {
+        const fs::path walled = dir / ("WALLED" + std::to_string(stars) + ".LEV");
+        reliability::WriteBytes(walled, checkertest::WalledOffLevel(stars).Bytes());
+        // The quickest of three runs; the check finds the error, so it ends with status 1.
+        std::optional<double> ms;
+        for (int i = 0; i < 3; ++i) {
+            const Run run = RunMeasured({VORMLIN_BINARY, "--check", walled.string()}, work / "checker.txt");
+            if (run.status != 1 || run.out.find("is walled off, at row 2, column 39") == std::string::npos) {
+                ms.reset();
+                break;
+            }
+            ms = std::min(ms.value_or(run.wallSeconds * 1000), run.wallSeconds * 1000);
+        }
+        Report(
+            "--check, " + std::to_string(stars) + " stars, one walled off", ms, "%.1f ms", "<= 50 ms",
+            AtMost(ms, 50),
+            RatioText(ms, first ? std::optional<double>(*first * 1000) : std::nullopt, "the first level's"));
+    }
 
     constexpr double Situations = 400000;
     reliability::WriteBytes(dir / "STARRY.LEV", checkertest::StarryLevel().Bytes());

@@ -160,7 +160,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                 options.checkFiles.push_back(*inlineValue);
             }
             while (i + 1 < args.size() && !IsOption(args[i + 1])) options.checkFiles.push_back(args[++i]);
-            if (options.checkFiles.empty()) return fail("--check needs at least one file name");
+            const bool fixFollows = i + 1 < args.size() && args[i + 1] == "--fix-line-ends";
+            if (options.checkFiles.empty() && !fixFollows)
+                return fail("--check needs at least one file name");
+        } else if (name == "--fix-line-ends" && noValue()) {
+            // The files to mend may follow it, as they follow --check.
+            options.fixLineEnds = true;
+            while (i + 1 < args.size() && !IsOption(args[i + 1])) options.checkFiles.push_back(args[++i]);
         } else if (name == "--solution") {
             if (!takesValue(options.solutionPath)) return fail("--solution needs a file name");
         } else if (name == "--check-seconds") {
@@ -185,15 +191,17 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             options.help = true;
         } else if (name == "--version" && noValue()) {
             options.version = true;
-        } else if (inlineValue &&
-                   (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
-                    name == "--square-pixels" || name == "--help" || name == "--version" || name == "--par" ||
-                    name == "--print-config" || name == "--terminal" || name == "--terminal-bell")) {
+        } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
+                                   name == "--square-pixels" || name == "--help" || name == "--version" ||
+                                   name == "--par" || name == "--fix-line-ends" || name == "--print-config" ||
+                                   name == "--terminal" || name == "--terminal-bell")) {
             return fail(name + " takes no value");
         } else {
             return fail("unknown option '" + word + "'");
         }
     }
+    if (options.fixLineEnds && !options.check) return fail("--fix-line-ends goes with --check");
+    if (options.check && options.checkFiles.empty()) return fail("--check needs at least one file name");
     if (options.gameDir.size() > 0 && options.userDir) {
         return fail("--game-dir and --user-dir cannot be used together");
     }
@@ -230,6 +238,7 @@ std::string UsageText() {
            "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
            "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
+           "       vormlin --check --fix-line-ends FILE...\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
@@ -248,6 +257,8 @@ std::string UsageText() {
            "  --check FILE...       check a level index and its level files\n"
            "  --solution FILE       with --check: write a headless script playing the solution\n"
            "  --par                 with --check: add a table of every level's fewest moves\n"
+           "  --fix-line-ends       with --check: first save the files whose lines end in LF alone\n"
+           "                        with CR LF line ends, as the game reads them\n"
            "  --check-seconds N     with --check: the time the whole check may take (300)\n"
            "  --edit [FILE]         the level editor: an index's levels, or one level file\n"
            "                        (the game's index when no file is named)\n"

@@ -40,6 +40,7 @@ struct CommandLine {
     std::string solutionPath;
     std::optional<double> checkSeconds;  // the whole check's time; unset: the checker's own default
     bool par = false;                    // with --check: the table of every level's fewest moves
+    bool fixLineEnds = false;            // with --check: save files whose lines end in LF alone with CR LF
     bool printConfig = false;            // print the settings in force as a template
     bool edit = false;                   // the level editor instead of the game
     std::string editTarget;              // with --edit: an index or a level file; empty: the game's index

@@ -28,6 +28,7 @@
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
+#include "host/common/level_link.h"
 #include "host/common/program_driver.h"
 #include "host/common/own_files.h"
 #include "host/common/path_text.h"
@@ -230,6 +231,7 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.actions = settings.actions;
     windowOptions.gamepad = settings.gamepad;
     windowOptions.settingsName = setup.settings.path;
+    windowOptions.settingsPath = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
     windowOptions.recordPath = setup.recordPath;
     windowOptions.recordShownPath = setup.options.recordPath;
@@ -286,6 +288,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
     // Only the editor takes the pointer; the game leaves the terminal's own selection alone.
     terminalOptions.pointer = setup.options.edit;
     terminalOptions.wavPath = setup.wavPath;
+    terminalOptions.settings = setup.settings.settings;
+    terminalOptions.settingsPath = setup.settings.path;
     // The tones sound on the window module's speaker, unless the bell rings
     // for them or the game's /NOSOUND keeps them silent (then no device is
     // opened). Without the module or a device the game plays on silently.
@@ -339,6 +343,14 @@ int main(int argc, char** argv) {
             const common::SettingsRead settings = common::ReadSettings(options, SettingsFilePath());
             for (const std::string& warning : settings.warnings) common::Report(warning);
             std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
+            return common::StatusCode(ExitStatus::Success);
+        }
+        if (!options.exportLinkIndex.empty()) {
+            std::string link;
+            if (!common::ReportIfFailed(
+                    common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
+                return common::StatusCode(ExitStatus::SetupFailure);
+            std::printf("%s\n", link.c_str());
             return common::StatusCode(ExitStatus::Success);
         }
         if (options.check) {

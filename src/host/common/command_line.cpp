@@ -185,6 +185,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             } else if (i + 1 < args.size() && !IsOption(args[i + 1]) && args[i + 1].front() != '/') {
                 options.editTarget = args[++i];
             }
+        } else if (name == "--export-link") {
+            if (!takesValue(options.exportLinkIndex)) return fail("--export-link needs a level index");
+        } else if (name == "--page-url") {
+            if (!takesValue(options.pageUrl)) return fail("--page-url needs the page's address");
         } else if (name == "--print-config" && noValue()) {
             options.printConfig = true;
         } else if (name == "--help" && noValue()) {
@@ -219,6 +223,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                     " is for the window, not for --terminal");
     }
     if (options.edit && options.check) return fail("--edit and --check cannot be used together");
+    if (!options.pageUrl.empty() && options.exportLinkIndex.empty())
+        return fail("--page-url goes with --export-link INDEX");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
         return fail("--headless needs --script FILE");
@@ -239,6 +245,7 @@ std::string UsageText() {
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
            "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
            "       vormlin --check --fix-line-ends FILE...\n"
+           "       vormlin --export-link INDEX [--page-url URL]\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
@@ -262,6 +269,8 @@ std::string UsageText() {
            "  --check-seconds N     with --check: the time the whole check may take (300)\n"
            "  --edit [FILE]         the level editor: an index's levels, or one level file\n"
            "                        (the game's index when no file is named)\n"
+           "  --export-link INDEX   print the link part (after #) that carries a level set\n"
+           "  --page-url URL        with --export-link: print the whole link to the page\n"
            "  --print-config        print the settings in force, as a settings file to edit\n"
            "  --help                show this text\n"
            "  --version             show the version\n"

@@ -2,7 +2,7 @@
 // headless run with its virtual clock and key script), the operating system's
 // side (the arguments, the program's own path, the player's places) and its
 // own answers (the settings template, the level checker, the player's own game
-// directory), handed to the program driver (host/common/program_driver.h),
+// directory), handed to the program driver (host/common/driver/program_driver.h),
 // which reads the options, goes into the game's directory, makes the host
 // chosen, runs the game or the editor and reports every problem.
 
@@ -26,27 +26,27 @@
 #include "console/host.h"
 #include "frontend/program.h"
 #include "frontend/startup.h"
-#include "host/common/command_line.h"
-#include "host/common/exit_status.h"
-#include "host/common/level_link.h"
-#include "host/common/program_driver.h"
-#include "host/common/own_files.h"
-#include "host/common/path_text.h"
-#include "host/common/report.h"
-#include "host/common/result.h"
-#include "host/common/script.h"
-#include "host/common/settings.h"
-#include "host/common/text_mirror.h"
-#include "host/common/user_dir.h"
+#include "host/common/driver/program_driver.h"
+#include "host/common/levels/level_link.h"
+#include "host/common/program/command_line.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/path_text.h"
+#include "host/common/program/report.h"
+#include "host/common/program/result.h"
+#include "host/common/program/settings.h"
+#include "host/common/screen/text_mirror.h"
+#include "host/common/script/script.h"
+#include "host/common/system/own_files.h"
+#include "host/common/system/user_dir.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
 #ifdef _WIN32
-#include "host/common/windows_game_files.h"
-#include "host/common/windows_program.h"
-#include "host/common/windows_user_dir.h"
+#include "host/common/system/windows_game_files.h"
+#include "host/common/system/windows_program.h"
+#include "host/common/system/windows_user_dir.h"
 #else
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/terminal/terminal_host.h"
 #endif
 

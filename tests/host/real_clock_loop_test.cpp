@@ -2,7 +2,7 @@
 // how long a waiting game lets the host rest, what ends a rest, and a wait
 // that ends on its moment.
 
-#include "host/common/real_clock_loop.h"
+#include "host/common/pacing/real_clock_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "console/game_files.h"
 #include "console/host.h"
 #include "console/virtual_clock_host.h"
-#include "host/common/rest_pacer.h"
+#include "host/common/pacing/rest_pacer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace testsupport {
 

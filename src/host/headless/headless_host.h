@@ -24,10 +24,10 @@
 #include "console/game_files.h"
 #include "console/host.h"
 #include "console/virtual_clock.h"
-#include "host/common/program_driver.h"
-#include "host/common/script.h"
-#include "host/common/script_play.h"
-#include "host/common/wav_writer.h"
+#include "host/common/driver/program_driver.h"
+#include "host/common/script/script.h"
+#include "host/common/script/script_play.h"
+#include "host/common/sound/wav_writer.h"
 
 namespace host::headless {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "console/virtual_clock.h"
-#include "host/common/script.h"
+#include "host/common/script/script.h"
 
 namespace host::null {
 
@@ -18,13 +18,13 @@ constexpr std::int64_t KeyGapNs = 2'000'000'000;
 NullHost::NullHost(std::vector<std::string> keys, console::GameFiles& files)
     : keys_(std::move(keys)), files_(files) {}
 
-// A real host gives the local time (host/common/local_time.h).
+// A real host gives the local time (host/common/system/local_time.h).
 std::int32_t NullHost::StartHundredths() { return console::NoonHundredths; }
 
 void NullHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     // Where a device's host takes its input and shows the screen when it
     // changed; a host on the real clock hands this call to its loop
-    // (host/common/real_clock_loop.h), which also rests here while the game waits.
+    // (host/common/pacing/real_clock_loop.h), which also rests here while the game waits.
     if (console.ScreenVersion() != shownVersion_) {
         shownVersion_ = console.ScreenVersion();
         ++frames_;

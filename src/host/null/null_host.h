@@ -5,7 +5,7 @@
 // empty keyboard two seconds of the clock after the last, it shows and sounds nothing but counts the frames
 // and tones a device would have had, and it ends the program when the game polls once more after the last
 // key. Every call of the seam (console/host.h) is here, each doing the least that keeps the contract. The
-// game's files are the driver's (host/common/program_driver.h).
+// game's files are the driver's (host/common/driver/program_driver.h).
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ namespace host::null {
 
 class NullHost : public console::Host {
 public:
-    // `keys` by their script names (host/common/script.h: "ESC", "SPACE", "a").
+    // `keys` by their script names (host/common/script/script.h: "ESC", "SPACE", "a").
     NullHost(std::vector<std::string> keys, console::GameFiles& files);
 
     std::int64_t NowNs() override { return nowNs_; }

@@ -1,5 +1,5 @@
 // The null host's program, vormlin-null: the shared command line and driver
-// (host/common/program_driver.h) with a table of one host, which plays a
+// (host/common/driver/program_driver.h) with a table of one host, which plays a
 // fixed list of keys through the title's pages and leaves by the exit banner
 // (written to standard output, as the vormlin program writes it).
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/common/program_driver.h"
-#include "host/common/report.h"
+#include "host/common/driver/program_driver.h"
+#include "host/common/program/report.h"
 #include "host/null/null_host.h"
 #ifdef _WIN32
-#include "host/common/windows_game_files.h"
+#include "host/common/system/windows_game_files.h"
 #else
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #endif
 
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "console/virtual_clock.h"
-#include "host/common/report.h"
-#include "host/common/script_play.h"
+#include "host/common/program/report.h"
+#include "host/common/script/script_play.h"
 #include "host/sdl/sdl_video.h"
 
 namespace host::sdl {

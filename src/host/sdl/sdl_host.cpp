@@ -4,7 +4,7 @@
 // Time: NowNs is a steady clock from construction; the game's time of day is
 // the local time at that moment plus NowNs. The game never waits on events, so
 // all of the window's work happens in AfterCall and WaitUntil, paced by the
-// real clock's loop (host/common/real_clock_loop.h): here are only its hooks.
+// real clock's loop (host/common/pacing/real_clock_loop.h): here are only its hooks.
 
 #include "host/sdl/sdl_host.h"
 
@@ -20,10 +20,10 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
-#include "host/common/exit_status.h"
-#include "host/common/local_time.h"
-#include "host/common/report.h"
-#include "host/common/script_recorder.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/report.h"
+#include "host/common/script/script_recorder.h"
+#include "host/common/system/local_time.h"
 #include "host/sdl/scripted_run.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_input.h"

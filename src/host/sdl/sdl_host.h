@@ -19,11 +19,11 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/own_files.h"
-#include "host/common/real_clock_loop.h"
-#include "host/common/result.h"
-#include "host/common/script.h"
-#include "host/common/settings.h"
+#include "host/common/pacing/real_clock_loop.h"
+#include "host/common/program/result.h"
+#include "host/common/program/settings.h"
+#include "host/common/script/script.h"
+#include "host/common/system/own_files.h"
 #include "host/sdl/run_clock.h"
 
 namespace host::sdl {

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "console/keys.h"
-#include "host/common/options_panel.h"
-#include "host/common/report.h"
-#include "host/common/settings_write.h"
+#include "host/common/program/options_panel.h"
+#include "host/common/program/report.h"
+#include "host/common/program/settings_write.h"
 #include "host/sdl/typed_text.h"
 
 namespace host::sdl {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/settings.h"
-#include "host/common/settings_write.h"
+#include "host/common/program/settings.h"
+#include "host/common/program/settings_write.h"
 #include "host/sdl/run_clock.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_bindings.h"

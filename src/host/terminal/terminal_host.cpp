@@ -1,6 +1,6 @@
 // The terminal host on the real clock. Like the window, it does all its work
 // in the calls of the seam, paced by the real clock's loop
-// (host/common/real_clock_loop.h): it reads the keys and the signals, shows
+// (host/common/pacing/real_clock_loop.h): it reads the keys and the signals, shows
 // the screen at most once a frame, and rests in one wait on the terminal and
 // the signal pipe while the game has nothing to do.
 
@@ -14,9 +14,9 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "host/common/exit_status.h"
-#include "host/common/local_time.h"
-#include "host/common/report.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/report.h"
+#include "host/common/system/local_time.h"
 
 namespace host::terminal {
 

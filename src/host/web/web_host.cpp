@@ -17,8 +17,8 @@
 #include <limits>
 
 #include "console/console.h"
-#include "host/common/screen_capture.h"
-#include "host/common/script.h"
+#include "host/common/screen/screen_capture.h"
+#include "host/common/script/script.h"
 
 namespace host::web {
 

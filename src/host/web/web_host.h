@@ -15,9 +15,9 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/real_clock_loop.h"
-#include "host/common/screen_render.h"
-#include "host/common/tone_synth.h"
+#include "host/common/pacing/real_clock_loop.h"
+#include "host/common/screen/screen_render.h"
+#include "host/common/sound/tone_synth.h"
 
 namespace host::web {
 
@@ -41,7 +41,7 @@ public:
     console::GameFiles& Files() override { return files_; }
 
     // From the page, between the game's steps: a key by its script name
-    // (host/common/script.h; "SHIFT": a press without a character).
+    // (host/common/script/script.h; "SHIFT": a press without a character).
     void PageKey(const std::string& name);
     // From the page: the pointer over a cell of the 40x25 grid (host.h).
     void PagePointer(console::PointerEvent event) { pendingPointers_.push_back(event); }

@@ -1,5 +1,5 @@
 // The page's program: the same command line as the vormlin program (the page
-// passes it) and the same driver (host/common/program_driver.h), with the
+// passes it) and the same driver (host/common/driver/program_driver.h), with the
 // page's table of hosts: the headless host with its virtual clock and key
 // script, which gives the same captures as a headless run of the vormlin
 // program, or the browser host for a player. At the end the page is told the
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/exit_status.h"
-#include "host/common/program_driver.h"
-#include "host/common/report.h"
+#include "host/common/driver/program_driver.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/report.h"
 #include "host/headless/headless_host.h"
 #include "host/web/web_files.h"
 #include "host/web/web_host.h"

@@ -1,6 +1,6 @@
 // The host side's results and exit statuses.
 
-#include "host/common/result.h"
+#include "host/common/program/result.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/common/exit_status.h"
+#include "host/common/program/exit_status.h"
 
 namespace {
 

@@ -185,6 +185,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             } else if (i + 1 < args.size() && !IsOption(args[i + 1]) && args[i + 1].front() != '/') {
                 options.editTarget = args[++i];
             }
+        } else if (name == "--practice") {
+            std::string value;
+            if (!takesValue(value)) return fail("--practice needs a level number");
+            const char* end = value.data() + value.size();
+            const auto [ptr, ec] = std::from_chars(value.data(), end, options.practiceLevel);
+            if (ec != std::errc() || ptr != end || options.practiceLevel < 1)
+                return fail("--practice: '" + value + "' is not a level number from 1 on");
         } else if (name == "--print-config" && noValue()) {
             options.printConfig = true;
         } else if (name == "--help" && noValue()) {
@@ -219,6 +226,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                     " is for the window, not for --terminal");
     }
     if (options.edit && options.check) return fail("--edit and --check cannot be used together");
+    if (options.practiceLevel > 0 && (options.edit || options.check))
+        return fail("--practice goes with neither --edit nor --check");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
         return fail("--headless needs --script FILE");
@@ -238,6 +247,7 @@ std::string UsageText() {
            "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
            "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
            "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
+           "       vormlin --practice N [host options] [/LI:FILE]\n"
            "       vormlin --check --fix-line-ends FILE...\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
@@ -262,6 +272,7 @@ std::string UsageText() {
            "  --check-seconds N     with --check: the time the whole check may take (300)\n"
            "  --edit [FILE]         the level editor: an index's levels, or one level file\n"
            "                        (the game's index when no file is named)\n"
+           "  --practice N          play level N alone, no score kept, then a line on how it went\n"
            "  --print-config        print the settings in force, as a settings file to edit\n"
            "  --help                show this text\n"
            "  --version             show the version\n"

@@ -43,6 +43,7 @@ struct CommandLine {
     bool printConfig = false;            // print the settings in force as a template
     bool edit = false;                   // the level editor instead of the game
     std::string editTarget;              // with --edit: an index or a level file; empty: the game's index
+    int practiceLevel = 0;               // --practice: the level played on its own; 0: the game
     bool help = false;
     bool version = false;
     // The game's words, joined with single blanks.

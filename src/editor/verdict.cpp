@@ -60,11 +60,11 @@ std::string LiveVerdict::Text(std::size_t width) const {
     if (!check_) {
         text = "";
     } else if (!known.done) {
-        text = known.moves >= 0 ? "route of " + moves + "; fewest not proven yet" : "checking";
+        text = known.moves >= 0 ? "route: " + moves + ", fewest not proven yet" : "checking";
     } else if (known.verdict == checker::Verdict::Solvable) {
         text = "solvable in " + moves;
     } else if (known.verdict == checker::Verdict::RouteFound) {
-        text = "route of " + moves + "; fewest unknown";
+        text = "route: " + moves + ", fewest unknown";
     } else if (known.verdict == checker::Verdict::NotSolvable) {
         text = "not solvable: " + known.reason;
     } else {
@@ -88,7 +88,12 @@ std::vector<Cell> RouteTrail(const EditLevel& level, int levelNumber, const std:
         for (const char key : leg.keys) {
             const bool ended = play.Press(key).has_value();
             if (at() != trail.back()) trail.push_back(at());
-            if (ended) return trail;
+            if (ended) {
+                // The level ends as the hero steps onto the exit, before it stands there.
+                const Cell goal{leg.row, leg.column};
+                if (goal != trail.back()) trail.push_back(goal);
+                return trail;
+            }
         }
     }
     return trail;

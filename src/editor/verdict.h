@@ -47,8 +47,8 @@ public:
     const checker::LevelKnown& Known() const { return known_; }
     // The route known so far, leg by leg (empty before any).
     const std::vector<checker::RouteLeg>& Route() const;
-    // The row's text, at most `width` characters: "checking", "route of N
-    // moves; fewest not proven yet", "solvable in N moves", "not solvable: ...".
+    // The row's text, at most `width` characters: "checking", "route: N
+    // moves, fewest not proven yet", "solvable in N moves", "not solvable: ...".
     std::string Text(std::size_t width) const;
 
 private:

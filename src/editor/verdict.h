@@ -35,8 +35,9 @@ Verdict QuickVerdict(const EditLevel& level, int levelNumber);
 // The route search on one state of the level, a slice of work at a time.
 class LiveVerdict {
 public:
-    // Situations searched in one slice: about a millisecond on a bundled level.
-    static constexpr std::size_t SliceSituations = 2000;
+    // Situations searched in one slice: a few milliseconds at most on a bundled
+    // level, some 13 on an open room of 30 stars.
+    static constexpr std::size_t SliceSituations = 500;
 
     // Drops the check in hand, if any, and begins one of `level` as it stands.
     void Restart(const EditLevel& level, int levelNumber);

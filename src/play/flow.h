@@ -39,7 +39,7 @@ void LevelReward(Game& game);
 enum class LevelEnd { Complete, OutOfLives, Abandoned };
 struct LevelOutcome {
     LevelEnd end = LevelEnd::Abandoned;
-    int keysPressed = 0;  // in the turn loop, over every start of the level
+    int keysPressed = 0;  // in the turn loop over every start of the level, Escape and R left out
 };
 
 // One level played from its entry through its retries, until it is complete

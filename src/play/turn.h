@@ -20,7 +20,8 @@ enum class TurnEnd {
 };
 
 // Runs passes until the level ends, and says how. `keysPressed`, when given,
-// counts the keys the passes took.
+// counts the keys the passes took, Escape and R (which end the level's
+// start) left out.
 TurnEnd TurnLoop(Game& game, int* keysPressed = nullptr);
 
 // One pass with the key text as polled (empty: no key). Nothing while the

@@ -87,9 +87,13 @@ std::string SolutionScriptText(const ScriptPlan& plan, const std::string& script
     const std::filesystem::path checked(plan.checkedPath);
     const std::string directory = checked.parent_path().string();
     const std::string indexName = plan.fromIndex ? checked.filename().string() : "ONE.LI";
-    std::string command = "vormlin --headless --script " + ShellWord(scriptPath);
-    if (!directory.empty()) command += " --game-dir " + ShellWord(directory);
-    command += " /NOLOGO /LI:" + ShellWord(indexName);
+    // A headless run writes its best scores in its game directory: the command
+    // plays a copy of the levels' directory, so that the levels' own directory
+    // (a source tree, say) stays as it is.
+    const std::string copied = ShellWord(directory.empty() ? std::string(".") : directory) + "/.";
+    const std::string command = "d=$(mktemp -d) && cp -R " + copied +
+                                " \"$d\" && vormlin --headless --script " + ShellWord(scriptPath) +
+                                " --game-dir \"$d\" /NOLOGO /LI:" + ShellWord(indexName);
     out << "# " << command << "\n";
     if (plan.fromIndex) {
         out << "# Plays the routes that vormlin --check found for the levels of " << plan.checkedPath
@@ -104,8 +108,10 @@ std::string SolutionScriptText(const ScriptPlan& plan, const std::string& script
             << checked.filename().string() << " (CR LF line ends).\n";
     }
     out << "# The routes were played with the enemy in, from the game's start at 12:00:00 (no --clock),\n"
-        << "# and mended where it gets in the way; vormlin --check says of each level whether the script wins it.\n"
-        << "# Headless runs write TOPSCORE.ASC in the game directory.\n"
+        << "# and mended where it gets in the way; vormlin --check says of each level whether the script "
+           "wins it.\n"
+        << "# The command plays a copy of the levels in a new directory, where the run writes its "
+           "TOPSCORE.ASC.\n"
         << "# Waits: " << Seconds(TitleWaitSeconds) << " s for the title, " << Seconds(FirstLevelWaitSeconds)
         << " s from S to the first move, " << Seconds(NextLevelWaitSeconds)
         << " s from a level's last move to the next level's first\n"

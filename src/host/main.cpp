@@ -27,6 +27,7 @@
 #include "frontend/startup.h"
 #include "host/common/command_line.h"
 #include "host/common/exit_status.h"
+#include "host/common/level_link.h"
 #include "host/common/own_files.h"
 #include "host/common/path_text.h"
 #include "host/common/report.h"
@@ -322,6 +323,7 @@ MadeHost MakeWindow(HostSetup& setup) {
     windowOptions.actions = settings.actions;
     windowOptions.gamepad = settings.gamepad;
     windowOptions.settingsName = setup.settings.path;
+    windowOptions.settingsPath = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
     windowOptions.recordPath = setup.recordPath;
     windowOptions.recordShownPath = setup.options.recordPath;
@@ -378,6 +380,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
     // Only the editor takes the pointer; the game leaves the terminal's own selection alone.
     terminalOptions.pointer = setup.options.edit;
     terminalOptions.wavPath = setup.wavPath;
+    terminalOptions.settings = setup.settings.settings;
+    terminalOptions.settingsPath = setup.settings.path;
     // The tones sound on the window module's speaker, unless the bell rings
     // for them or the game's /NOSOUND keeps them silent (then no device is
     // opened). Without the module or a device the game plays on silently.
@@ -475,6 +479,14 @@ int main(int argc, char** argv) {
         return Status(ExitStatus::Success);
     }
     SystemGameFiles gameFiles;
+    if (!options.exportLinkIndex.empty()) {
+        std::string link;
+        if (!common::ReportIfFailed(
+                common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
+            return Status(ExitStatus::SetupFailure);
+        std::printf("%s\n", link.c_str());
+        return Status(ExitStatus::Success);
+    }
     if (options.check) {
         if (ReplacesAnOwnFile(OwnFilesHere(gameFiles, options), "the solution script", options.solutionPath,
                               options.solutionPath))

@@ -118,9 +118,11 @@ TEST(RunCheck, WritesAScriptThatStartsTheGameAndPlaysEachRoute) {
     ASSERT_EQ(run.status, checker::CheckClean) << run.out << run.err;
     const auto script = Lines(ReadAll(scriptPath));
     ASSERT_GT(script.size(), 10U);
-    // Then its first line says how to run it
-    EXPECT_EQ(script[0], "# vormlin --headless --script " + scriptPath + " --game-dir " +
-                             Fixtures.substr(0, Fixtures.size() - 1) + " /NOLOGO /LI:MAKER.LI");
+    // Then its first line says how to run it, on a copy of the levels, so that
+    // the run's best scores are not written beside them
+    EXPECT_EQ(script[0], "# d=$(mktemp -d) && cp -R " + Fixtures +
+                             ". \"$d\" && vormlin --headless --script " + scriptPath +
+                             " --game-dir \"$d\" /NOLOGO /LI:MAKER.LI");
     // And it waits for the title, starts the game and waits for the first level
     std::vector<std::string> commands;
     for (const std::string& line : script) {

@@ -7,7 +7,12 @@
 // message and the game goes on where it was once it is large again. Ctrl+C,
 // SIGTERM, SIGHUP and the other signals that end a program (SIGUSR1, SIGALRM,
 // SIGPIPE) leave the terminal as it was and the score file whole.
-// The bytes one move writes to the terminal are counted. The tones sound on
+// The bytes one move writes to the terminal are counted. The key bindings of
+// the settings file apply. On 24 rows every screen is shown whole, one row
+// the screen leaves blank left out, or a level's title line, which the
+// terminal's title bar shows instead; below that the one message tells the
+// size the game needs. The options panel writes its changes into the
+// settings file. The tones sound on
 // the audio device (SDL's file-writing one) as the recording has them, with
 // the lengths and pitches of the headless run's; with /NOSOUND or the bell no
 // device is opened, and without the window module the game plays silently.
@@ -154,7 +159,7 @@ const char* const SilentDevice = "SDL_AUDIODRIVER=dummy";
 class TerminalGame {
 public:
     TerminalGame(const fs::path& dir, const std::string& switches, const std::string& env = SilentDevice,
-                 const std::string& program = VORMLIN_BINARY)
+                 const std::string& program = VORMLIN_BINARY, int paneRows = PaneRows)
         : dir_(dir),
           tmux_("tmux -L vormlin-test-" + std::to_string(::getpid()) + "-" + dir.filename().string() +
                 " -f /dev/null") {
@@ -167,7 +172,7 @@ public:
                       "echo \"status=$?\"\n"
                       "stty -a > stty.txt\n"
                       "exec sleep 600\n");
-        Tmux("new-session -d -x " + std::to_string(PaneColumns) + " -y " + std::to_string(PaneRows) + " " +
+        Tmux("new-session -d -x " + std::to_string(PaneColumns) + " -y " + std::to_string(paneRows) + " " +
              Quoted("sh " + Quoted((dir / "run.sh").string())));
     }
     ~TerminalGame() { Tmux("kill-server"); }
@@ -482,6 +487,16 @@ std::string ReadmeTerminalPicture() {
     return readme.substr(start + 8, end - start - 8);
 }
 
+// The program has ended, its exit banner whole on the normal screen.
+void ExpectTheExitBanner(const TerminalGame& game) {
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
+    const std::string after = game.Capture(false);
+    for (const std::string& line : Lines(ReadFile(ScreensDir / "banner.txt"))) {
+        if (line.empty()) continue;
+        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    }
+}
+
 TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
     // Given the headless run of a whole game, and the program in a terminal
     RunHeadless(HeadlessGame);
@@ -512,7 +527,7 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
 
     // A terminal too small for the screen says so, and the game waits where it was.
     game.Resize(30, 20);
-    EXPECT_TRUE(game.WaitForText("Vormlin needs 40 x 25;")) << game.Capture(false);
+    EXPECT_TRUE(game.WaitForText("Vormlin needs 80 x 24;")) << game.Capture(false);
     EXPECT_TRUE(game.WaitForText("this terminal is 30 x 20:")) << game.Capture(false);
     game.Resize(PaneColumns, PaneRows);
     ExpectScreen(game, "name");
@@ -525,12 +540,7 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
 
     // The exit banner stays on the normal screen above what comes after it,
     // and the terminal is as it was.
-    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
-    const std::string after = game.Capture(false);
-    for (const std::string& line : Lines(ReadFile(ScreensDir / "banner.txt"))) {
-        if (line.empty()) continue;
-        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
-    }
+    ExpectTheExitBanner(game);
     EXPECT_EQ(game.Tmux("display -p '#{alternate_on}'"), "0\n");
     const std::string stty = SttyWords(dir_ / "terminal");
     for (const char* setting : {" icanon ", " echo ", " isig ", " icrnl ", " opost "}) {
@@ -539,6 +549,153 @@ TEST_F(Terminal, AWholeGameShowsWhatTheHeadlessRunShows) {
     // The score saved is the headless run's.
     EXPECT_EQ(ReadFile(dir_ / "terminal" / "TOPSCORE.ASC").size(),
               ReadFile(dir_ / "headless" / "TOPSCORE.ASC").size());
+}
+
+// The pane's first 24 rows, the picture's 40 columns of each, as text.
+std::vector<std::string> PaneRowsOf(const TerminalGame& game) {
+    std::vector<std::string> rows;
+    const auto pane = ParseCapture(game.Capture(false));
+    for (int row = 0; row < 24; ++row) {
+        std::string line;
+        for (int column = Left; column < Left + Columns; ++column) {
+            const bool there = row < static_cast<int>(pane.size()) &&
+                               column < static_cast<int>(pane[static_cast<std::size_t>(row)].size());
+            line += there ? pane[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].text : " ";
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// Which row of the headless screen `want` the 24 rows of `shown` leave out
+// (a block of picture content may stand for a blank); -1 when none fits.
+int RowLeftOut(const std::vector<std::string>& shown, const std::vector<std::string>& want) {
+    if (want.size() != static_cast<std::size_t>(Rows) || shown.size() != 24) return -1;
+    for (int out = Rows - 1; out >= 0; --out) {
+        std::vector<std::vector<PaneCell>> picture;
+        std::vector<std::string> rest;
+        for (int row = 0; row < Rows; ++row) {
+            if (row == out) continue;
+            rest.push_back(want[static_cast<std::size_t>(row)]);
+            std::vector<PaneCell> cells;
+            for (const std::string& character : Characters(shown[rest.size() - 1]))
+                cells.push_back({character, {}, {}});
+            picture.push_back(std::move(cells));
+        }
+        // The comparison of the full screens, with the row left out shown blank on both.
+        rest.insert(rest.begin() + out, std::string(Columns, ' '));
+        picture.insert(picture.begin() + out, std::vector<PaneCell>(Columns, PaneCell{" ", {}, {}}));
+        if (TerminalGame::Matches(picture, rest)) return out;
+    }
+    return -1;
+}
+
+TEST_F(Terminal, OnTwentyFourRowsEveryScreenIsShownWhole) {
+    // Given the headless run of a game through the menu, a page, the level,
+    // the name entry and the victory
+    RunHeadless(
+        "wait 5\ncells menu.cells\nkey i\nwait 0.5\ncells info.cells\nkey SPACE\nwait 0.5\n"
+        "key S\nwait 10\ncells level.cells\nkey d\nwait 0.5\nkey d\nwait 4\ncells name.cells\n"
+        "key ENTER\nwait 12\ncells victory.cells\nkey x\nkey SPACE\nwait 5\ncells title.cells\n"
+        "key ESC\nwait 5\n");
+    // And the program in a terminal of 80 x 24
+    TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO", SilentDevice, VORMLIN_BINARY, 24);
+    // Each screen shows every row of the headless one but one left out: a
+    // blank one, or the level's title line, which is the title bar's
+    const auto expect = [&](const std::string& name, bool caption) {
+        const std::vector<std::string> want = HeadlessCells(name);
+        int out = -1;
+        for (int waited = 0; waited < ScreenWaitMs && out < 0; waited += 50) {
+            out = RowLeftOut(PaneRowsOf(game), want);
+            if (out < 0) Pause(50);
+        }
+        ASSERT_GE(out, 0) << name << ": the pane shows\n"
+                          << game.Capture(false) << "\ninstead of\n"
+                          << ReadFile(dir_ / "headless" / (name + ".cells"));
+        std::string left = want[static_cast<std::size_t>(out)];
+        left.erase(0, left.find_first_not_of(' '));
+        left.erase(left.find_last_not_of(' ') + 1);
+        if (caption) {
+            EXPECT_EQ(out, Rows - 3) << name;
+            EXPECT_EQ(game.Tmux("display -p '#{pane_title}'"), left + "\n") << name;
+        } else {
+            EXPECT_EQ(left, "") << name << ": row " << out + 1 << " left out";
+        }
+    };
+    expect("menu", false);
+    game.Keys("i");
+    expect("info", false);
+    game.Keys("Space");
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("S");
+    expect("level", true);
+    game.Keys("d");
+    game.Keys("d");
+    expect("name", true);
+    game.Keys("Enter");
+    expect("victory", false);
+    game.Keys("x Space");
+    expect("title", false);
+    // And below 24 rows the one message says the size the game needs
+    game.Resize(PaneColumns, 23);
+    EXPECT_TRUE(game.WaitForText("Vormlin needs 80 x 24;")) << game.Capture(false);
+    EXPECT_TRUE(game.WaitForText("this terminal is 80 x 23:")) << game.Capture(false);
+    game.Resize(PaneColumns, 24);
+    expect("title", false);
+    // And the exit banner stays whole on the normal screen
+    game.Keys("Escape");
+    ExpectTheExitBanner(game);
+}
+
+TEST_F(Terminal, TheOptionsPanelWritesItsChangesIntoTheSettingsFile) {
+    // Given a settings file of the player's, and the game on its menu
+    const fs::path settings = dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf";
+    fs::create_directories(settings.parent_path());
+    WriteFile(settings, "# mine\n[sound]\nvolume = 50\n[mystery]\nx = 1\n");
+    TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO");
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    // When F10 opens the options panel, the volume goes one step down and
+    // the arrow keys are made to walk
+    game.Keys("F10");
+    ASSERT_TRUE(game.WaitForText("Arrow keys walk")) << game.Capture(false);
+    game.Keys("Left");
+    game.Keys("Up");  // round to the last line
+    game.Keys("Right");
+    ASSERT_TRUE(game.WaitForText("< yes")) << game.Capture(false);
+    // Then the file holds the changes, and what it held
+    EXPECT_EQ(
+        ReadFile(settings),
+        "# mine\n[sound]\nvolume = 40\n[mystery]\nx = 1\n\n[keys]\nUp = w\nDown = s\nLeft = a\nRight = d\n");
+    // And Escape gives the menu back whole, the keys never having reached the game
+    game.Keys("Escape");
+    for (int waited = 0; waited < ScreenWaitMs && game.Capture(false).find("Options") != std::string::npos;
+         waited += 50)
+        Pause(50);
+    EXPECT_EQ(game.Capture(false).find("Options"), std::string::npos) << game.Capture(false);
+    EXPECT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("C-c");
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
+}
+
+TEST_F(Terminal, TheKeyBindingsOfTheSettingsFileApplyAsInTheWindow) {
+    // Given settings that bind the cursor keys to the game's letters
+    RunHeadless(
+        "wait 3\nkey S\nwait 10\ncells level.cells\nshot level.png\n"
+        "key d\nwait 0.5\ncells moved.cells\nshot moved.png\n");
+    fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
+    WriteFile(dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf",
+              "# the arrows as the letters\n[keys]\nRight = d\nUp = w\n");
+    TerminalGame game(dir_ / "terminal", "--terminal /NOLOGO");
+    ASSERT_TRUE(game.WaitForText("S > Start Game")) << game.Capture(false);
+    game.Keys("S");
+    ExpectScreen(game, "level");
+    // When the right arrow is pressed in the level
+    game.Keys("Right");
+    // Then the hero moves as with the letter bound to it
+    ExpectScreen(game, "moved");
+    game.Keys("C-c");
+    ASSERT_TRUE(game.WaitForText("status=0")) << game.Capture(false);
+    EXPECT_EQ(ReadFile(dir_ / "terminal" / "game.err"), "");
 }
 
 TEST_F(Terminal, EveryWayOutOfALevelGivesTheTerminalBackAndKeepsTheScores) {
@@ -656,6 +813,7 @@ TEST_F(Terminal, TheTonesSoundOnTheAudioDeviceAtTheVolumeOfTheSettings) {
     // to a file (a touch slower than real time, as a sound card may be), and
     // which records as well, with the volume at a quarter in the settings
     const fs::path device = dir_ / "device.raw";
+    fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
     fs::create_directories(dir_ / "terminal" / "config" / "vormlin");
     WriteFile(dir_ / "terminal" / "config" / "vormlin" / "vormlin.conf", "[sound]\nvolume = 25\n");
     TerminalGame game(dir_ / "terminal", "--terminal --wav terminal.wav /NOLOGO",

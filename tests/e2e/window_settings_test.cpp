@@ -3,7 +3,7 @@
 // line warned about; and under a virtual X server of the test's own the window
 // takes its screenshot directory from the file, and F12 and Ctrl+F5 (real key
 // events) save screenshots there with the shape of their pixels recorded and
-// an upscaled copy beside them, while a damaged line only gets a warning.
+// (by default) an upscaled copy beside them, while a damaged line only gets a warning.
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST(WindowSettings, ScreenshotKeysSaveIntoTheDirectoryOfTheSettingsWithTheirAsp
     ASSERT_EQ(display.Ready(), "");
 
     // And a game directory, and settings that put screenshots into a
-    // directory of their own with an upscaled copy, with one damaged line
+    // directory of their own (and say nothing of the upscaled copy), with one damaged line
     TemporaryDirectory gameDir("vormlin-window-settings");
     ASSERT_FALSE(gameDir.path.empty());
     const fs::path fixtures = fs::path(VORMLIN_TEST_DATA_DIR) / "e2e" / "fixtures" / "window";
@@ -116,7 +116,7 @@ TEST(WindowSettings, ScreenshotKeysSaveIntoTheDirectoryOfTheSettingsWithTheirAsp
         fs::copy_file(entry.path(), gameDir.path / entry.path().filename());
     const fs::path configHome = gameDir.path / "config";
     WriteSettings(configHome,
-                  "[window]\nscale = 2\n[screenshots]\ndirectory = shots\nupscaled-copy = yes\n"
+                  "[window]\nscale = 2\n[screenshots]\ndirectory = shots\n# and the 4:3 copy, by default\n"
                   "[keys]\nUp = nowhere\n");
 
     // When the program runs in a window there

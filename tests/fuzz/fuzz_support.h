@@ -25,6 +25,7 @@ int CommandTextInput(const std::uint8_t* data, std::size_t size);
 int CheckerInput(const std::uint8_t* data, std::size_t size);
 int SettingsInput(const std::uint8_t* data, std::size_t size);
 int EditorLevelInput(const std::uint8_t* data, std::size_t size);
+int LevelSetInput(const std::uint8_t* data, std::size_t size);
 
 // Called for every failed check; the default prints it and aborts.
 using FailureHandler = void (*)(const char* file, int line, const char* condition);

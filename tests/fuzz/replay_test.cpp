@@ -34,6 +34,7 @@ constexpr Target Targets[] = {
     {"checker", "Checker", fuzz::CheckerInput},
     {"settings", "Settings", fuzz::SettingsInput},
     {"editor_level", "EditorLevel", fuzz::EditorLevelInput},
+    {"level_set", "LevelSet", fuzz::LevelSetInput},
 };
 
 // Names the target in test listings.

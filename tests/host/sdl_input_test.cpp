@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,11 +119,11 @@ TEST_F(SdlInput, ABoundKeyTypesItsGameKeyAndAnUnboundArrowStaysAnArrow) {
 }
 
 TEST_F(SdlInput, TheScreenshotKeysSaveTheScreenAndNeverReachTheGame) {
-    // Given a window whose screenshots go into a directory of their own, with a 4:3 copy
+    // Given a window whose screenshots go into a directory of their own (with
+    // their 4:3 copies, as always unless turned off)
     host::sdl::SdlOptions options;
     options.scale = 1;
     options.screenshotDir = (dir_ / "shots").string();
-    options.screenshotUpscaled = true;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -150,6 +152,82 @@ TEST_F(SdlInput, TheScreenshotKeysSaveTheScreenAndNeverReachTheGame) {
         EXPECT_EQ(copy.heightPx, 960);
     }
     EXPECT_FALSE(fs::exists(dir_ / "shots" / "vormlin-0004.png"));
+}
+
+TEST_F(SdlInput, WithTheCopyTurnedOffAScreenshotIsTheExactPictureAlone) {
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.screenshotDir = (dir_ / "shots").string();
+    options.screenshotUpscaled = false;
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    console.SetScreenMode(console::ScreenMode::PictureMode);
+    PushKey(SDLK_F12);
+    PushKey(SDLK_F5);
+    EXPECT_EQ(Polled(console, 1), std::vector<std::string>{std::string(console::FunctionKeys[4])});
+    EXPECT_TRUE(testsupport::ReadPng((dir_ / "shots" / "vormlin-0001.png").string()).ok);
+    EXPECT_FALSE(fs::exists(dir_ / "shots" / "vormlin-0001-4x3.png"));
+}
+
+TEST_F(SdlInput, WhatTheWindowsOwnKeysChangeIsWrittenBackIntoTheSettingsFile) {
+    // Given a settings file of the player's, with comments and a line the game does not know
+    const fs::path path = dir_ / "config" / "vormlin.conf";
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "# mine\n[sound]\nVolume = 80  # loud\n[mystery]\nx = 1\n";
+    // And a window with a key for the volume
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.volume = 80;
+    options.settingsPath = path.string();
+    options.actions = host::common::Settings::DefaultActionBindings();
+    options.actions.push_back({host::common::HostAction::VolumeDown, "F8", 0});
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    const auto file = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // When Alt+Enter and the volume key are pressed
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    PushKey(SDLK_F8);
+    EXPECT_TRUE(Polled(console, 0).empty());
+    // Then the file holds the full screen and the new volume, and all it held
+    EXPECT_EQ(file(), "# mine\n[sound]\nVolume = 70\n[mystery]\nx = 1\n\n[window]\nfullscreen = yes\n");
+    // And going back from full screen is kept too
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(Polled(console, 0).empty());
+    EXPECT_EQ(file(), "# mine\n[sound]\nVolume = 70\n[mystery]\nx = 1\n\n[window]\nfullscreen = no\n");
+}
+
+TEST_F(SdlInput, TheOptionsPanelChangesTheSettingsAndNoneOfItsKeysReachTheGame) {
+    // Given a window with a settings file
+    const fs::path path = dir_ / "vormlin.conf";
+    std::ofstream(path) << "# mine\n[window]\nscale = 1\n";
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.settingsPath = path.string();
+    host::sdl::SdlHost sdl(options, gameFiles);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    // When F10 opens the panel, the volume goes one step down, the scale one
+    // up, the arrows are made to walk, and Escape closes it
+    PushKey(SDLK_F10);
+    PushKey(SDLK_LEFT);
+    for (int i = 0; i < 2; ++i) PushKey(SDLK_DOWN);
+    PushKey(SDLK_RIGHT);
+    for (int i = 0; i < 4; ++i) PushKey(SDLK_DOWN);
+    PushKey(SDLK_RETURN);
+    PushKey(SDLK_ESCAPE);
+    PushKey(SDLK_UP);
+    // Then the game gets only the key after the panel, which now walks
+    EXPECT_EQ(Polled(console, 1), std::vector<std::string>{"w"});
+    // And the file holds the changes beside what it held
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "# mine\n[window]\nscale = 2\n\n[sound]\nvolume = 90\n\n[keys]\nUp = w\nDown = s\nLeft = "
+              "a\nRight = d\n");
 }
 
 TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {

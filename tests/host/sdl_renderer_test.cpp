@@ -1,23 +1,30 @@
 // The window's renderer: SDL's software renderer where the only OpenGL is a
 // software one, the accelerated one where the X server offers a graphics
 // device, either when asked for; and the same picture with each, pixel for
-// pixel, read back from a virtual X server of the test's own.
+// pixel, read back from a virtual X server of the test's own. Full screen
+// covers the display and gives the window back as it was, on a server without
+// a window manager and on one with a small one.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "host/common/posix_game_files.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_video.h"
+#include "support/process.h"
 #include "support/virtual_display.h"
 
 // The X client library is only opened at run time, to read the screen back;
@@ -263,6 +270,164 @@ TEST_F(SdlRendererOnX, AVirtualServerGetsTheSoftwareRendererAndTheSamePicture) {
                                      << " y " << first / widthPx;
         }
     }
+}
+
+// Where the screen shows pure white: the smallest box around it.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int widthPx = 0;
+    int heightPx = 0;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << box.widthPx << "x" << box.heightPx << " at " << box.x << "," << box.y;
+}
+
+Box WhiteBox(const std::vector<std::uint32_t>& screen, int widthPx, int heightPx) {
+    int left = widthPx, top = heightPx, right = -1, bottom = -1;
+    for (int y = 0; y < heightPx; ++y) {
+        for (int x = 0; x < widthPx; ++x) {
+            if (screen[static_cast<std::size_t>(y) * widthPx + x] != 0xFFFFFFu) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST_F(SdlRendererOnX, FullScreenCoversTheDisplayAndGoesBackWithAndWithoutAWindowManager) {
+    if (RanAgain()) return;
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        // Given a virtual X server (1280x1024), with or without a window manager
+        testsupport::BackgroundProcess manager;
+        if (managed) {
+            ASSERT_TRUE(testsupport::InstalledInPath("evilwm")) << "evilwm: scripts/install-deps --tests";
+            testsupport::ProcessOptions started;
+            started.program = "evilwm";
+            started.args = {"-fn", "fixed"};  // the one font a bare X server has
+            started.env = {{"DISPLAY", display_.Name()}};
+            ASSERT_TRUE(manager.Start(started));
+            // (until it has named itself on the root window)
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] {
+                    testsupport::ProcessOptions asked;
+                    asked.program = "xprop";
+                    asked.args = {"-root", "_NET_SUPPORTING_WM_CHECK"};
+                    asked.env = {{"DISPLAY", display_.Name()}};
+                    return testsupport::RunProcess(asked).out.find("window id") != std::string::npos;
+                },
+                10000, 50))
+                << manager.Err();
+        }
+        // And a window started in full screen, showing a white picture
+        host::sdl::SdlOptions options;
+        options.scale = 3;
+        options.fullscreen = true;
+        options.sound = false;
+        host::common::PosixGameFiles files;
+        host::sdl::SdlHost sdl(options, files);
+        ASSERT_TRUE(sdl.Ready());
+        console::Console console(sdl);
+        console.SetScreenMode(console::ScreenMode::PictureMode);
+        console.SetPaletteEntry(15, 63, 63, 63);
+        console.FillBox(0, 0, 319, 199, 15);
+        // What the screen shows once three readings agree
+        const auto settled = [&] {
+            Box box;
+            int alike = 0;
+            testsupport::WaitFor(
+                [&] {
+                    sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+                    int widthPx = 0;
+                    int heightPx = 0;
+                    const auto screen = ReadScreen(display_.Name(), widthPx, heightPx);
+                    const Box now = WhiteBox(screen, widthPx, heightPx);
+                    alike = now == box && now.widthPx > 0 ? alike + 1 : 0;
+                    box = now;
+                    return alike >= 2;
+                },
+                10000, 1);
+            return box;
+        };
+        const auto altEnter = [] {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.state = SDL_PRESSED;
+            event.key.keysym.sym = SDLK_RETURN;
+            event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            event.key.keysym.mod = KMOD_LALT;
+            SDL_PushEvent(&event);
+        };
+        // Then the picture covers the display's width in the 4:3 shape
+        const Box full{0, 32, 1280, 960};
+        EXPECT_EQ(settled(), full);
+        // And Alt+Enter gives the window back at its size, the whole picture in it
+        altEnter();
+        const Box windowed = settled();
+        EXPECT_EQ(windowed.widthPx, 960);
+        EXPECT_EQ(windowed.heightPx, 720);
+        // And Alt+Enter again covers the display once more
+        altEnter();
+        EXPECT_EQ(settled(), full);
+        altEnter();
+        EXPECT_EQ(settled(), windowed);
+    }
+}
+
+TEST_F(SdlRendererOnX, TheOptionsPanelIsDrawnOverThePictureAndGoneWhenClosed) {
+    if (RanAgain()) return;
+    // Given a window showing the pattern
+    host::sdl::SdlOptions options;
+    options.scale = 2;
+    options.sound = false;
+    host::common::PosixGameFiles files;
+    host::sdl::SdlHost sdl(options, files);
+    ASSERT_TRUE(sdl.Ready());
+    console::Console console(sdl);
+    DrawPattern(console);
+    const auto panelPixels = [&] {
+        int widthPx = 0;
+        int heightPx = 0;
+        const auto screen = ReadScreen(display_.Name(), widthPx, heightPx);
+        return std::count(screen.begin(), screen.end(), 0x0000AAu);
+    };
+    for (int i = 0; i < 20; ++i)
+        sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+    EXPECT_LT(panelPixels(), 1000);
+    // When F10 opens the options panel (read from another thread while it is open)
+    std::int64_t gameNs = sdl.NowNs();
+    long shown = 0;
+    std::int64_t stoodStillNs = -1;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shown = panelPixels();
+        stoodStillNs = sdl.NowNs() - gameNs;
+        SDL_Event escape{};
+        escape.type = SDL_KEYDOWN;
+        escape.key.keysym.sym = SDLK_ESCAPE;
+        escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&escape);
+    });
+    SDL_Event f10{};
+    f10.type = SDL_KEYDOWN;
+    f10.key.keysym.sym = SDLK_F10;
+    f10.key.keysym.scancode = SDL_SCANCODE_F10;
+    SDL_PushEvent(&f10);
+    sdl.WaitUntil(console, sdl.NowNs() + 10 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+    reader.join();
+    // Then its blue box covered most of the picture's middle, the game's clock standing still
+    EXPECT_GT(shown, 300L * 150L);
+    EXPECT_LT(stoodStillNs, 100 * host::sdl::NsPerMs);
+    // And once it is closed the picture is whole again
+    for (int i = 0; i < 10; ++i)
+        sdl.WaitUntil(console, sdl.NowNs() + 50 * host::sdl::NsPerMs, console::WaitEnd::AtTime);
+    EXPECT_LT(panelPixels(), 1000);
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ TEST(Settings, TheDefaultsBindNoExtraKeysAndTheUsualWindowKeys) {
     EXPECT_EQ(s.renderer, Renderer::Auto);
     EXPECT_EQ(s.volume, 100);
     EXPECT_TRUE(s.screenshotDir.empty());
-    EXPECT_FALSE(s.screenshotUpscaled);
+    // A screenshot comes with its copy in the 4:3 shape
+    EXPECT_TRUE(s.screenshotUpscaled);
     // The arrows stay the game's own keys until they are bound
     EXPECT_TRUE(s.keys.empty());
     EXPECT_EQ(ScreenshotKeys(s), (std::vector<std::string>{"PrintScreen", "F12", "Ctrl+F5"}));

@@ -48,6 +48,9 @@ expected=(
   share/icons/hicolor/256x256/apps/vormlin.png
   share/doc/vormlin/README.md
   share/doc/vormlin/LICENSE
+  share/doc/vormlin/copyright
+  share/doc/vormlin/changelog.Debian.gz
+  share/lintian/overrides/vormlin
 )
 for file in "$source_dir"/data/*; do expected+=("share/vormlin/$(basename "$file")"); done
 for file in "$source_dir"/docs/*.md; do expected+=("share/doc/vormlin/docs/$(basename "$file")"); done

@@ -1,12 +1,18 @@
 // ./bench's figures of the web page, each against its budget, in headless
 // Chromium on this machine. Usage: node web_bench.mjs SITE_DIR
-// - Size: everything the page loads (index.html, its script, the module's
-//   script and wasm, the bundled files inside it), each file gzip-compressed
-//   at level 9 as a static host sends it. Budget: 1 MiB.
-// - First picture: from the end of the page's load event to the first
-//   picture on the canvas, the start gate's key pressed at once (the module
-//   compiled and the game started in between), the best of three loads.
-//   Budget: 300 ms.
+// - Size: every file of the site (the page, its scripts, the module's script
+//   and wasm with the bundled files inside, the icons, the manifest, the
+//   service worker, the guide), each gzip-compressed at level 9 as a static
+//   host sends it. Budget: 1 MiB.
+// - First picture: from the start of the navigation to the first picture
+//   drawn on the canvas, the start gate's key pressed as soon as the page
+//   can take it (its DOMContentLoaded)
+//   (the module compiled and the game started in between), beside a trivial
+//   page of the same server that draws on a canvas at once, measured in the
+//   same browser. A first visit is a fresh profile; a second visit is the
+//   next navigation in it (the service worker's files, the compiled module
+//   kept) after three seconds on the first. The best of five each. Budgets: 3 times the trivial page on a
+//   first visit, 2 times on a second.
 // - Idle: the processor time (user + system, /proc/PID/stat) of the page's
 //   renderer process over 10 s left alone on the menu and 10 s in a level,
 //   beside the same renderer on a blank page (the server's
@@ -17,23 +23,30 @@
 //   but each wake of a page costs the browser about half a millisecond of its
 //   own (a timer task, the promise, the module's stack picked up again).
 // Ends with status 0 when every budget is kept, 1 otherwise.
-import { readFileSync, readdirSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { Browser } from './browser.mjs';
 import { serve } from '../../tools/web/serve.mjs';
 
-const site = process.argv[2];
+// The site and, beside it, the trivial page that draws at once.
+const site = mkdtempSync(join(tmpdir(), 'vormlin-bench-'));
+cpSync(process.argv[2], site, { recursive: true });
+writeFileSync(join(site, 'trivial.html'), '<!doctype html><meta charset="utf-8"><title>trivial</title>' +
+  '<canvas id="c" width="320" height="200"></canvas><script>' +
+  "document.getElementById('c').getContext('2d').fillRect(0, 0, 320, 200);" +
+  'window.drawnMs = performance.now();</script>');
 const figures = [];
 function figure(name, value, budget, kept) {
   figures.push({ name, value, budget, kept });
 }
 
-const loaded = ['index.html', 'vormlin-page.js', 'vormlin-devices.css', 'vormlin-settings.js', 'vormlin-touch.js',
-  'vormlin-gamepad.js', 'vormlin-reader.js', 'vormlin.js', 'vormlin.wasm'];
 let compressed = 0;
-for (const file of loaded) compressed += gzipSync(readFileSync(join(site, file)), { level: 9 }).length;
+for (const file of readdirSync(process.argv[2])) {
+  compressed += gzipSync(readFileSync(join(process.argv[2], file)), { level: 9 }).length;
+}
 figure('page size, compressed', `${(compressed / 1024).toFixed(0)} KiB`, '1024 KiB', compressed <= 1024 * 1024);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -74,21 +87,47 @@ async function idleShare(browser, seconds) {
 const server = await serve(site);
 const url = `http://127.0.0.1:${server.address().port}/`;
 try {
-  let best = Infinity;
-  for (let i = 0; i < 3; i += 1) {
-    const browser = await Browser.launch();
-    try {
-      const page = await browser.newPage();
-      await page.goto(`${url}?sound=0`);
-      await page.press('x');
-      const shown = await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()');
-      const loadedMs = await page.evaluate("performance.getEntriesByType('navigation')[0].loadEventEnd");
-      best = Math.min(best, shown.firstPictureMs - loadedMs);
-    } finally {
-      await browser.close();
+  // Navigation start to the first picture: the game's, its key pressed once
+  // the page has loaded, and the trivial page's.
+  const gamePicture = async (page) => {
+    const ready = page.browser.waitFor('Page.domContentEventFired', page.sessionId);
+    await page.send('Page.navigate', { url: `${url}?sound=0` });
+    await ready;
+    await page.press('x');
+    return (await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()')).firstPictureMs;
+  };
+  const trivialPicture = async (page) => {
+    await page.goto(`${url}trivial.html`);
+    return page.until('window.drawnMs');
+  };
+  const best = { first: Infinity, second: Infinity, trivialFirst: Infinity, trivialSecond: Infinity };
+  for (let i = 0; i < 5; i += 1) {
+    for (const [which, picture] of [['', gamePicture], ['trivial', trivialPicture]]) {
+      const browser = await Browser.launch();
+      try {
+        const page = await browser.newPage();
+        const first = await picture(page);
+        // A short first visit: the service worker has kept the site's files,
+        // and the browser its compiled code, before the second.
+        if (!which) await page.until('navigator.serviceWorker.controller !== null');
+        await sleep(3000);
+        await page.goto('about:blank');
+        const second = await picture(page);
+        const key = (name) => (which ? `trivial${name[0].toUpperCase()}${name.slice(1)}` : name);
+        best[key('first')] = Math.min(best[key('first')], first);
+        best[key('second')] = Math.min(best[key('second')], second);
+      } finally {
+        await browser.close();
+      }
     }
   }
-  figure('first picture after the page loaded', `${best.toFixed(0)} ms`, '300 ms', best <= 300);
+  const ratio = (game, trivial) => game / trivial;
+  figure('first picture, trivial page, first visit', `${best.trivialFirst.toFixed(0)} ms`, '-', true);
+  figure('first picture, first visit', `${best.first.toFixed(0)} ms (${ratio(best.first, best.trivialFirst).toFixed(1)}x)`,
+    '3x', ratio(best.first, best.trivialFirst) <= 3);
+  figure('first picture, trivial page, second visit', `${best.trivialSecond.toFixed(0)} ms`, '-', true);
+  figure('first picture, second visit', `${best.second.toFixed(0)} ms (${ratio(best.second, best.trivialSecond).toFixed(1)}x)`,
+    '2x', ratio(best.second, best.trivialSecond) <= 2);
 
   const browser = await Browser.launch();
   try {
@@ -113,6 +152,7 @@ try {
   }
 } finally {
   server.close();
+  rmSync(site, { recursive: true, force: true });
 }
 
 console.log(`\n${'web page figure'.padEnd(44)} ${'measured'.padEnd(22)} ${'budget'.padEnd(16)}`);

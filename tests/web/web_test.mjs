@@ -26,13 +26,21 @@
 //             of one's own, whole-number scaling), a damaged record refused;
 //   reader    the text a screen reader follows is the headless run's cells,
 //             a move says the rows it changed and no others, Alt+H what stands
-//             around the hero, and every control has a name.
+//             around the hero, and every control has a name;
+//   offline   after one visit the page, in a subfolder of its host, starts
+//             and plays with the network off, and a new version of the site
+//             replaces the old files;
+//   links     a link made by --export-link opens and plays, the page's own
+//             link carries the same set, hostile links are refused;
+//   storage   two tabs' scores are both kept; full storage, unreadable and
+//             oversized files and a blocked database are told and the game
+//             plays on; the player chooses among several indexes.
 // Ends with status 0 when every check held.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { inflateSync } from 'node:zlib';
+import { deflateRawSync, inflateRawSync, inflateSync } from 'node:zlib';
 
 import { Browser } from './browser.mjs';
 import { serve } from '../../tools/web/serve.mjs';
@@ -973,7 +981,299 @@ async function editor() {
   });
 }
 
-const groups = { scripted, keys, scores, levels, touch, pads, reader, editor };
+// ------------------------------------------------------------ offline, links, storage
+
+// A copy of the site that a test may change, in a folder of the host's, as a
+// site put in a subfolder of a static host is.
+async function siteCopy(name) {
+  const dir = join(scratch, name, 'vormlin');
+  mkdirSync(dir, { recursive: true });
+  for (const file of readdirSync(site)) copyFileSync(join(site, file), join(dir, file));
+  const server = await serve(join(scratch, name));
+  const { port } = server.address();
+  return { dir, server, port, url: `http://127.0.0.1:${port}/vormlin/` };
+}
+
+async function withBrowser(body) {
+  const browser = await Browser.launch();
+  const pages = [];
+  const open = async () => {
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 900, deviceScaleFactor: 1, mobile: false });
+    pages.push(page);
+    return page;
+  };
+  try {
+    await body(open, browser);
+  } finally {
+    for (const page of pages) if (page.log.length) console.log(`page log:\n  ${page.log.slice(-30).join('\n  ')}`);
+    await browser.close();
+  }
+}
+
+// The names of the site's caches, and the files kept in them.
+const CachedFiles = `(async () => {
+  const kept = {};
+  for (const name of await caches.keys()) {
+    kept[name] = (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname).sort();
+  }
+  return kept;
+})()`;
+
+async function workerReady(page) {
+  await page.until('navigator.serviceWorker.controller !== null && navigator.serviceWorker.controller.state === "activated"',
+    30000);
+}
+
+// After one visit the page starts and plays with the network off; a new
+// version of the site replaces every file of the old one.
+async function offline() {
+  const files = readDir(windowPlayDir);
+  const native = nativeRun('offline', { script: planScript(Plan.slice(0, 2), ''), files, words: ['/NOLOGO'] });
+  const copy = await siteCopy('site-offline');  // in a subfolder
+  await withBrowser(async (open) => {
+    const page = await open();
+    await page.goto(copy.url);
+    await workerReady(page);
+    const names = JSON.parse(readFileSync(join(copy.dir, 'manifest.webmanifest'), 'utf8'));
+    check(names.icons.every((icon) => readdirSync(copy.dir).includes(icon.src)), 'the manifest names icons the site has');
+    const worker = readFileSync(join(copy.dir, 'service-worker.js'), 'utf8');
+    const listed = JSON.parse(worker.slice(worker.indexOf('const FILES = ') + 14, worker.indexOf('];') + 1));
+    const siteFiles = readdirSync(copy.dir).filter((file) => file !== 'service-worker.js').sort();
+    check(JSON.stringify(listed) === JSON.stringify(siteFiles), `the worker lists every file of the site: ${listed}`);
+    let kept = await page.until(`(async () => { const k = await ${CachedFiles}; const n = Object.keys(k);
+      return n.length === 1 && k[n[0]].length === ${listed.length} && k; })()`);
+    const firstCache = Object.keys(kept)[0];
+    check(firstCache.startsWith('vormlin-'), `the files are kept under the site's version (${firstCache})`);
+
+    // Own levels, kept; then the network goes.
+    const given = {};
+    for (const [name, bytes] of Object.entries(files)) given[name] = b64(bytes);
+    const loaded = page.browser.waitFor('Page.loadEventFired', page.sessionId);
+    await page.evaluate(`vormlin.useOwnFiles(${JSON.stringify(given)}, 'halls')`);
+    await loaded;
+    await new Promise((done) => { copy.server.closeAllConnections(); copy.server.close(done); });
+    await page.send('Network.enable');
+    await page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await startGame(page, `${copy.url}?levels=halls&args=/NOLOGO`);
+    check(await playPlan(page, Plan.slice(0, 2), native, 'offline'), 'offline: the page starts and plays with the network off');
+    await page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+    // A new version: a changed guide and a new file; the old cache goes.
+    const again = await serve(join(copy.dir, '..'), copy.port).catch(() => null);
+    if (!check(again, 'offline: the site is served again on its port')) return;
+    writeFileSync(join(copy.dir, 'levels.md'), `${readFileSync(join(copy.dir, 'levels.md'), 'utf8')}\nNew in this version.\n`);
+    writeFileSync(join(copy.dir, 'vormlin-extra.js'), '// a new page file\n');
+    execFileSync('node', [join(source, 'tools', 'web', 'make-offline.mjs'), copy.dir]);
+    await page.goto(copy.url);
+    kept = await page.until(`(async () => { const k = await ${CachedFiles}; const n = Object.keys(k);
+      return n.length === 1 && n[0] !== ${JSON.stringify(firstCache)} && k; })()`);
+    const newCache = Object.keys(kept)[0];
+    check(kept[newCache].includes('/vormlin/vormlin-extra.js'), 'update: a new page file is kept without a word of the worker changed by hand');
+    const guide = await page.evaluate(`(async () => (await (await caches.open(${JSON.stringify(newCache)})).match('levels.md')).text())()`);
+    check(guide.includes('New in this version.'), 'update: the new version\'s file replaced the old one');
+    await new Promise((done) => { again.closeAllConnections(); again.close(done); });
+    await page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.reload();
+    const served = await page.evaluate("(async () => (await fetch('levels.md')).text())()");
+    check(served.includes('New in this version.'), 'update: offline, the page is given the new version');
+  });
+}
+
+// The parcel a link carries, as node reads it.
+function linkParcel(link) {
+  const letters = link.slice(link.indexOf('#levels=') + 8);
+  return inflateRawSync(Buffer.from(letters, 'base64url'));
+}
+
+// A link made by the program plays in the page, kept like own levels; the
+// page's own link carries the same set; hostile links are refused with
+// their reason and leave the page playing.
+async function links() {
+  const files = readDir(windowPlayDir);
+  const native = nativeRun('links', { script: planScript(Plan.slice(0, 2), ''), files, words: ['/NOLOGO'] });
+  await withPage(async (page, url) => {
+    const link = execFileSync(program, ['--export-link', join(windowPlayDir, 'NVLEVELS.LI'), '--page-url',
+      `${url}?args=/NOLOGO`], { encoding: 'utf8' }).trim();
+    check(link.startsWith(`${url}?args=/NOLOGO#levels=`), `the program prints the whole link: ${link.slice(0, 80)}`);
+    await page.send('Page.navigate', { url: link });
+    // The page keeps the set and goes on to a fresh page of it.
+    let set = null;
+    for (const deadline = Date.now() + 30000; !set && Date.now() < deadline;) {
+      set = await page.evaluate('vormlin.state().levelSet.startsWith("shared ") && document.readyState === "complete" && vormlin.state().levelSet')
+        .catch(() => null);
+      if (!set) await new Promise((done) => setTimeout(done, 50));
+    }
+    if (!check(set, 'the link\'s set is kept and played')) return;
+    check(await page.evaluate('!location.hash'), 'the link is kept and left');
+    await page.press('x');
+    await page.until('vormlin.state().running');
+    check(await playPlan(page, Plan.slice(0, 2), native, 'link'), 'a link made by --export-link plays in the page');
+    for (const [name, bytes] of Object.entries(files).filter(([name]) => !name.startsWith('.'))) {
+      const kept = await page.evaluate(`vormlin.gameFile(${JSON.stringify(name)})`);
+      check(kept && unb64(kept).equals(bytes), `the link's ${name} is the file`);
+    }
+    const made = await page.evaluate(`vormlin.link(${JSON.stringify(set)})`);
+    check(made.startsWith(`${url}#levels=`), `the page makes a link to its own address: ${made.slice(0, 60)}`);
+    check(linkParcel(made).equals(linkParcel(link)), 'the page\'s link carries the set the program\'s does');
+
+    const parcel = (entries) => {
+      const parts = [Buffer.from('VORMLIN-LEVELS 1\n')];
+      for (const [name, bytes] of entries) parts.push(Buffer.from(`${Buffer.byteLength(bytes)} ${name}\n`), Buffer.from(bytes));
+      return Buffer.concat(parts);
+    };
+    const letters = (bytes) => deflateRawSync(bytes, { level: 9 }).toString('base64url');
+    const many = Array.from({ length: 65 }, (_, i) => `L${i}.LEV`);
+    const hostile = [
+      ['not base64url', '*** not a link ***', /no base64url/],
+      ['no deflate stream', Buffer.from('plain text, not deflated').toString('base64url'), /damaged/],
+      ['no level set', letters(Buffer.from('hello')), /no Vormlin level set/],
+      ['a bomb', letters(Buffer.alloc(64 << 20)), /more than 1 MiB/],
+      ['too long', 'A'.repeat(1500000), /larger than a level set may be/],
+      ['65 levels', letters(parcel([['X.LI', `65\r\n${many.join('\r\n')}\r\n`], ...many.map((name) => [name, 'x'])])),
+        /more files than 64 levels need/],
+      ['a name leading out', letters(parcel([['X.LI', '1\r\n../A.LEV\r\n'], ['../A.LEV', 'x']])), /not plain/],
+      ['a file the index does not name', letters(parcel([['X.LI', '1\r\nA.LEV\r\n'], ['A.LEV', 'x'], ['B.LEV', 'x']])),
+        /not the ones its index names/],
+      ['cut short', letters(Buffer.concat([parcel([['X.LI', '1\r\nA.LEV\r\n'], ['A.LEV', 'x'.repeat(100)]]).subarray(0, 60)])),
+        /cut short/],
+    ];
+    for (const [name, text, reason] of hostile) {
+      await page.goto('about:blank');
+      await page.goto(`${url}#levels=${text}`);
+      const message = await page.until('vormlin.state().message', 20000).catch(() => '');
+      check(reason.test(message) && message.startsWith("This link's level set cannot be played"),
+        `hostile link (${name}): "${message}"`);
+      check((await page.evaluate('vormlin.state().levelSet')) === 'bundled', `hostile link (${name}): the bundled levels stay`);
+    }
+    await page.press('x');
+    await page.until('vormlin.state().running');
+    check(true, 'after a hostile link the page plays');
+  });
+}
+
+// Two tabs of one level set both save a score: the table keeps both; storage
+// that fails is told and the game plays on; only the files the chosen index
+// names are kept, and the player is asked which index when there are several.
+async function storage() {
+  const trapFiles = oneLevel('TRAP.LEV');
+  const twice = join(scratch, 'twice');
+  nativeRun('twice', { script: planScript(NamePlan, ''), files: trapFiles, words: ['/NOLOGO'] });
+  const second = nativeRun('twice-2', { script: planScript(NamePlan, ''),
+    files: { ...trapFiles, 'TOPSCORE.ASC': readFileSync(join(twice, 'game', 'TOPSCORE.ASC')) }, words: ['/NOLOGO'] });
+  const quiet = NamePlan.map((stretch) => ({ ...stretch, capture: null }));
+  const copy = await siteCopy('site-storage');
+  try {
+    await withBrowser(async (open) => {
+      const first = await open();
+      await first.goto(copy.url);
+      const trap = {};
+      for (const [name, bytes] of Object.entries(trapFiles)) trap[name] = b64(bytes);
+      const loaded = first.browser.waitFor('Page.loadEventFired', first.sessionId);
+      await first.evaluate(`vormlin.useOwnFiles(${JSON.stringify(trap)}, 'trap')`);
+      await loaded;
+      const other = await open();
+      const setUrl = `${copy.url}?levels=trap&args=/NOLOGO`;
+      for (const tab of [first, other]) {
+        await tab.send('Page.bringToFront');
+        await startGame(tab, setUrl);
+        await tab.until("vormlin.gameFile('NVLEVELS.LI') !== null");
+      }
+      // Both tabs started on an empty table; each finishes a game in turn.
+      for (const tab of [first, other]) {
+        await tab.send('Page.bringToFront');
+        await playPlan(tab, quiet, null, 'two tabs');
+        await tab.evaluate('vormlin.saving()');
+      }
+      const table = unb64(await other.evaluate("vormlin.gameFile('TOPSCORE.ASC')") || '');
+      check(table.equals(second.game['TOPSCORE.ASC']), `two tabs: both entries are kept:\n${table}\n---\n${second.game['TOPSCORE.ASC']}`);
+      await startGame(first, setUrl);
+      const reread = unb64(await first.until("vormlin.gameFile('TOPSCORE.ASC')"));
+      check(reread.equals(second.game['TOPSCORE.ASC']), 'two tabs: the table kept in the browser holds both');
+
+      // Storage full (a site of its own, full from its first file): a link's
+      // set plays once, and its scores' save is told; the game plays on.
+      const trapDir = join(scratch, 'trap-set');
+      mkdirSync(trapDir, { recursive: true });
+      for (const [name, bytes] of Object.entries(trapFiles)) writeFileSync(join(trapDir, name), bytes);
+      const fullSite = await siteCopy('site-full');
+      const full = await open();
+      await full.send('Storage.overrideQuotaForOrigin', { origin: new URL(fullSite.url).origin, quotaSize: 1 });
+      const trapLink = execFileSync(program, ['--export-link', join(trapDir, 'NVLEVELS.LI'), '--page-url',
+        `${fullSite.url}?args=/NOLOGO`], { encoding: 'utf8' }).trim();
+      await full.goto(trapLink);
+      const once = await full.until('/plays once/.test(vormlin.state().message) && vormlin.state().message').catch(() => '');
+      check(/storage for the page is full/.test(once), `full storage: a link's set is not kept, and the page says why: "${once}"`);
+      await full.press('x');
+      await full.until("vormlin.gameFile('NVLEVELS.LI') !== null");
+      await playPlan(full, quiet, null, 'full storage');
+      await full.evaluate('vormlin.saving()');
+      const after = await full.evaluate('vormlin.state()');
+      check(/scores could not be kept/.test(after.message) && /storage for the page is full/.test(after.message),
+        `full storage: the score save says why: "${after.message}"`);
+      check(after.running && after.frames > 0, 'full storage: the game plays on');
+      fullSite.server.close();
+
+      // Several indexes: the player chooses; only what the chosen one names is kept.
+      const hall = readDir(windowPlayDir);
+      const folder = {
+        'A.LI': b64(Buffer.from('1\r\nHALL1.LEV\r\n')), 'MYLEVELS.LI': b64(Buffer.from('2\r\nhall2.lev\r\nHALL1.LEV\r\n')),
+        'HALL1.LEV': b64(hall['HALL1.LEV']), 'HALL2.LEV': b64(hall['HALL2.LEV']), 'NOTES.TXT': b64(Buffer.from('notes')),
+      };
+      await first.goto(copy.url);
+      const chosen = first.browser.waitFor('Page.loadEventFired', first.sessionId);
+      first.evaluate(`vormlin.useOwnFiles(${JSON.stringify(folder)}, 'choice')`).catch(() => {});
+      const offered = await first.until("[...document.querySelectorAll('#index-choice button')].map((b) => b.textContent).join(',')");
+      check(offered === 'A.LI,MYLEVELS.LI', `several indexes: the page asks which (${offered})`);
+      await first.evaluate("document.querySelector('#index-choice button[data-index=\"MYLEVELS.LI\"]').click()");
+      await chosen;
+      await first.press('x');
+      await first.until("vormlin.gameFile('NVLEVELS.LI') !== null");
+      const kept = await first.evaluate("(async () => Object.keys(await (async () => { const r = indexedDB.open('vormlin'); " +
+        "const db = await new Promise((ok) => { r.onsuccess = () => ok(r.result); }); const s = db.transaction('files').objectStore('files'); " +
+        "return await new Promise((ok) => { const q = s.getAllKeys(IDBKeyRange.bound('set/choice/', 'set/choice/\\uffff')); " +
+        "q.onsuccess = () => ok(Object.fromEntries(q.result.map((k) => [k, 1]))); }); })()))()");
+      check(JSON.stringify(kept.sort()) === JSON.stringify(['set/choice/HALL1.LEV', 'set/choice/HALL2.LEV', 'set/choice/NVLEVELS.LI']),
+        `several indexes: only the chosen index and the files it names are kept (${kept})`);
+      check(unb64(await first.evaluate("vormlin.gameFile('NVLEVELS.LI')")).toString() === '2\r\nhall2.lev\r\nHALL1.LEV\r\n',
+        'several indexes: the chosen one is played');
+
+      // A file of the folder that cannot be read, and one over 1 MiB.
+      const bad = join(scratch, 'bad');
+      mkdirSync(bad, { recursive: true });
+      writeFileSync(join(bad, 'NVLEVELS.LI'), '2\r\nHALL1.LEV\r\nBIG.LEV\r\n');
+      writeFileSync(join(bad, 'HALL1.LEV'), hall['HALL1.LEV']);
+      writeFileSync(join(bad, 'BIG.LEV'), Buffer.alloc((1 << 20) + 1, 35));
+      for (const [name, gone, reason] of [['too large', null, /BIG.LEV is larger than a level set's file may be/],
+        ['unreadable', 'HALL1.LEV', /HALL1.LEV cannot be read/]]) {
+        if (gone) writeFileSync(join(bad, 'NVLEVELS.LI'), '1\r\nHALL1.LEV\r\n');
+        await first.evaluate("window.picker = document.createElement('input'); picker.type = 'file'; picker.multiple = true; document.body.append(picker)");
+        const { result } = await first.send('Runtime.evaluate', { expression: 'picker' });
+        await first.send('DOM.getDocument');
+        await first.send('DOM.setFileInputFiles', { objectId: result.objectId,
+          files: readdirSync(bad).map((file) => join(bad, file)) });
+        if (gone) rmSync(join(bad, gone));
+        const taken = await first.evaluate(`vormlin.useOwnFileList(picker.files, ${JSON.stringify(name)})`);
+        const said = await first.evaluate('vormlin.state().message');
+        check(taken === false && reason.test(said), `${name} file in a folder: refused with its reason: "${said}"`);
+      }
+
+      // A database another tab holds blocked: the page says so and plays.
+      await first.evaluate("(async () => { window.held = await new Promise((ok) => { const r = indexedDB.open('vormlin'); " +
+        "r.onsuccess = () => ok(r.result); }); window.held.onversionchange = null; indexedDB.deleteDatabase('vormlin'); })()");
+      const blocked = await open();
+      await startGame(blocked, `${copy.url}?args=/NOLOGO`);
+      const said = await blocked.until('/blocked/.test(vormlin.state().message) && vormlin.state().message', 10000)
+        .catch(() => '');
+      check(/another tab of the page holds its storage blocked/.test(said), `a blocked database is told: "${said}"`);
+      check(await blocked.evaluate('vormlin.state().running'), 'a blocked database: the game plays on');
+    });
+  } finally {
+    copy.server.close();
+  }
+}
+
+const groups = { scripted, keys, scores, levels, touch, pads, reader, editor, offline, links, storage };
 if (!groups[group]) {
   console.log(`usage: node web_test.mjs --site DIR --program VORMLIN --source DIR ${Object.keys(groups).join('|')}`);
   process.exit(2);

@@ -1,5 +1,6 @@
 // Serves a folder of static files on 127.0.0.1, as any static web host would:
-// GET and HEAD only, no special headers. Usage: node serve.mjs DIR [PORT]
+// GET and HEAD only, no special headers, each file with its time, which the
+// browser checks again before it uses its copy. Usage: node serve.mjs DIR [PORT]
 // (PORT 0: any free one). Prints the address once it listens.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
@@ -8,7 +9,7 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.md': 'text/plain; charset=utf-8', '.png': 'image/png', '.json': 'application/json',
-  '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json', '.css': 'text/css; charset=utf-8',
 };
 
 export function serve(dir, port = 0) {
@@ -26,11 +27,20 @@ export function serve(dir, port = 0) {
         response.writeHead(403).end();
         return;
       }
-      if (!(await stat(file)).isFile()) throw new Error('not a file');
+      const info = await stat(file);
+      if (!info.isFile()) throw new Error('not a file');
+      // As static hosts do: the file's time, and "not modified" when the
+      // browser's copy is as new.
+      const modified = new Date(Math.floor(info.mtimeMs / 1000) * 1000).toUTCString();
+      const since = Date.parse(request.headers['if-modified-since'] || '');
+      if (since >= Date.parse(modified)) {
+        response.writeHead(304, { 'Last-Modified': modified, 'Cache-Control': 'no-cache' }).end();
+        return;
+      }
       const body = await readFile(file);
       response.writeHead(200, {
         'Content-Type': Types[extname(file)] || 'application/octet-stream',
-        'Content-Length': body.length, 'Cache-Control': 'no-cache',
+        'Content-Length': body.length, 'Cache-Control': 'no-cache', 'Last-Modified': modified,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {

@@ -192,6 +192,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             const auto [ptr, ec] = std::from_chars(value.data(), end, options.practiceLevel);
             if (ec != std::errc() || ptr != end || options.practiceLevel < 1)
                 return fail("--practice: '" + value + "' is not a level number from 1 on");
+        } else if (name == "--export-link") {
+            if (!takesValue(options.exportLinkIndex)) return fail("--export-link needs a level index");
+        } else if (name == "--page-url") {
+            if (!takesValue(options.pageUrl)) return fail("--page-url needs the page's address");
         } else if (name == "--print-config" && noValue()) {
             options.printConfig = true;
         } else if (name == "--help" && noValue()) {
@@ -228,6 +232,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (options.edit && options.check) return fail("--edit and --check cannot be used together");
     if (options.practiceLevel > 0 && (options.edit || options.check))
         return fail("--practice goes with neither --edit nor --check");
+    if (!options.pageUrl.empty() && options.exportLinkIndex.empty())
+        return fail("--page-url goes with --export-link INDEX");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
         !options.printConfig) {
         return fail("--headless needs --script FILE");
@@ -249,6 +255,7 @@ std::string UsageText() {
            "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
            "       vormlin --practice N [host options] [/LI:FILE]\n"
            "       vormlin --check --fix-line-ends FILE...\n"
+           "       vormlin --export-link INDEX [--page-url URL]\n"
            "host options:\n"
            "  --headless            no window and no sound; virtual clock; keys from --script\n"
            "  --script FILE         the key script of a headless run\n"
@@ -273,6 +280,8 @@ std::string UsageText() {
            "  --edit [FILE]         the level editor: an index's levels, or one level file\n"
            "                        (the game's index when no file is named)\n"
            "  --practice N          play level N alone, no score kept, then a line on how it went\n"
+           "  --export-link INDEX   print the link part (after #) that carries a level set\n"
+           "  --page-url URL        with --export-link: print the whole link to the page\n"
            "  --print-config        print the settings in force, as a settings file to edit\n"
            "  --help                show this text\n"
            "  --version             show the version\n"

@@ -44,6 +44,8 @@ struct CommandLine {
     bool edit = false;                   // the level editor instead of the game
     std::string editTarget;              // with --edit: an index or a level file; empty: the game's index
     int practiceLevel = 0;               // --practice: the level played on its own; 0: the game
+    std::string exportLinkIndex;         // print the link that carries this index's level set
+    std::string pageUrl;                 // with --export-link: the page's address, for the whole link
     bool help = false;
     bool version = false;
     // The game's words, joined with single blanks.

@@ -80,6 +80,7 @@ struct ActionEntry {
 constexpr ActionEntry Actions[] = {
     {HostAction::Fullscreen, "fullscreen", "full screen on and off"},
     {HostAction::Screenshot, "screenshot", "save the screen as a PNG file"},
+    {HostAction::Options, "options", "the options panel, the game standing still meanwhile"},
     {HostAction::VolumeUp, "volume-up", "the volume one step up"},
     {HostAction::VolumeDown, "volume-down", "the volume one step down"},
     {HostAction::SoundPause, "sound-pause", "the sound off and on again (the game's timing kept)"},
@@ -357,7 +358,7 @@ std::vector<ActionBinding> Settings::DefaultActionBindings() {
     return {
         {HostAction::Fullscreen, "Alt+Return", 0},  {HostAction::Fullscreen, "Alt+Keypad Enter", 0},
         {HostAction::Screenshot, "PrintScreen", 0}, {HostAction::Screenshot, "F12", 0},
-        {HostAction::Screenshot, "Ctrl+F5", 0},
+        {HostAction::Screenshot, "Ctrl+F5", 0},     {HostAction::Options, "F10", 0},
     };
 }
 
@@ -613,5 +614,9 @@ std::string SettingsTemplate(const SettingsRead& read) {
     }
     return out;
 }
+
+std::string SettingWord(bool yes) { return YesNo(yes); }
+std::string SettingWord(PixelShape shape) { return std::string(ShapeName(shape)); }
+std::string SettingWord(Renderer renderer) { return std::string(RendererName(renderer)); }
 
 }  // namespace host::common

@@ -30,7 +30,7 @@ enum class Renderer { Auto, Software, Accelerated };
 
 // The window's own actions a key can be bound to; a key bound to one never
 // reaches the game.
-enum class HostAction { Fullscreen, Screenshot, VolumeUp, VolumeDown, SoundPause };
+enum class HostAction { Fullscreen, Screenshot, VolumeUp, VolumeDown, SoundPause, Options };
 
 // A host key that types one of the game's keys: `hostKey` as written ("Up",
 // "Keypad 8", "Ctrl+F5"), `gameKey` the key text the game receives.
@@ -61,7 +61,7 @@ struct Settings {
     Renderer renderer = Renderer::Auto;
     int volume = MaxVolume;
     std::string screenshotDir;  // empty: the directory the game plays in
-    bool screenshotUpscaled = false;
+    bool screenshotUpscaled = true;  // the 4:3 copy beside the exact picture
     std::vector<KeyBinding> keys;
     std::vector<ActionBinding> actions = DefaultActionBindings();
     std::vector<PadBinding> gamepad = DefaultPadBindings();
@@ -114,6 +114,11 @@ std::string SettingsTemplate(const SettingsRead& read);
 std::string GameKeyForName(std::string_view name);
 // The name of a game key as the settings write it.
 std::string NameOfGameKey(std::string_view key);
+
+// The settings file's words for a yes-or-no value, a pixels' shape, a renderer.
+std::string SettingWord(bool yes);
+std::string SettingWord(PixelShape shape);
+std::string SettingWord(Renderer renderer);
 
 // The names of the actions and of the gamepad's controls.
 std::string_view ActionName(HostAction action);

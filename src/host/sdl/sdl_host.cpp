@@ -72,6 +72,21 @@ VideoOptions VideoOptionsOf(const SdlOptions& options) {
     return video;
 }
 
+// The settings the window starts with, for the options panel.
+common::Settings SettingsOf(const SdlOptions& options) {
+    common::Settings settings;
+    settings.scale = options.scale;
+    settings.fullscreen = options.fullscreen;
+    settings.pixels = options.squarePixels ? common::PixelShape::Square : common::PixelShape::FourByThree;
+    settings.integerScaling = options.integerScaling;
+    settings.renderer = options.renderer;
+    settings.volume = options.volume;
+    settings.keys = options.keys;
+    settings.actions = options.actions;
+    settings.gamepad = options.gamepad;
+    return settings;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
@@ -94,7 +109,8 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     ready_ = common::ReportIfFailed(Open());
     input_ = std::make_unique<Input>(
         *video_, *audio_, clock_,
-        Bindings(options.keys, options.actions, options.gamepad, options.settingsName));
+        Bindings(options.keys, options.actions, options.gamepad, options.settingsName), SettingsOf(options),
+        options.settingsPath, &files_);
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     input_->SendKeysTo(scripted_.get());
     input_->TakePointer(options.pointer);

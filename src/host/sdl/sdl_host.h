@@ -50,12 +50,13 @@ struct SdlOptions {
     common::Renderer renderer = common::Renderer::Auto;
     int volume = common::MaxVolume;   // of the speaker, 0-100; the recording is always at full level
     std::string screenshotDir;        // empty: the current directory
-    bool screenshotUpscaled = false;  // also a 4:3 copy of each screenshot, truecolour
+    bool screenshotUpscaled = true;   // also a 4:3 copy of each screenshot, truecolour
     // Keys and gamepad controls bound to game keys, and the window's own keys.
     std::vector<common::KeyBinding> keys;
     std::vector<common::ActionBinding> actions = common::Settings::DefaultActionBindings();
     std::vector<common::PadBinding> gamepad = common::Settings::DefaultPadBindings();
     std::string settingsName;  // where the bindings were read, for warnings about them
+    std::string settingsPath;  // where what the window's keys change is kept; empty: nowhere
     std::string wavPath;       // record the speaker into this WAV file; empty: no recording
     // A recorded or a replayed run (scripted_run.h): the game on the clock of
     // a headless run, paced by the real one.

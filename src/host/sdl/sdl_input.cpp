@@ -1,10 +1,14 @@
 #include "host/sdl/sdl_input.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "console/keys.h"
+#include "host/common/options_panel.h"
+#include "host/common/report.h"
+#include "host/common/settings_write.h"
 #include "host/sdl/typed_text.h"
 
 namespace host::sdl {
@@ -187,6 +191,7 @@ void Input::Do(console::Console& console, common::HostAction action) {
     switch (action) {
         case common::HostAction::Fullscreen:
             video_.ToggleFullscreen();
+            Keep({{"window", "fullscreen", common::SettingWord(video_.Fullscreen())}});
             break;
         case common::HostAction::Screenshot:
             if (receiver_ == nullptr || !receiver_->TakeScreenshot()) video_.SaveScreenshot(console);
@@ -194,15 +199,79 @@ void Input::Do(console::Console& console, common::HostAction action) {
         case common::HostAction::VolumeUp:
             audio_.SetPaused(false);
             audio_.SetVolume(audio_.Volume() + common::VolumeStep);
+            Keep({{"sound", "volume", std::to_string(audio_.Volume())}});
             break;
         case common::HostAction::VolumeDown:
             audio_.SetPaused(false);
             audio_.SetVolume(audio_.Volume() - common::VolumeStep);
+            Keep({{"sound", "volume", std::to_string(audio_.Volume())}});
             break;
         case common::HostAction::SoundPause:
             audio_.SetPaused(!audio_.Paused());
             break;
+        case common::HostAction::Options:
+            RunPanel(console);
+            break;
     }
+}
+
+void Input::RunPanel(console::Console& console) {
+    clock_.Stop();
+    settings_.volume = audio_.Volume();
+    settings_.fullscreen = video_.Fullscreen();
+    common::OptionsPanel panel(settings_);
+    for (bool open = true; open;) {
+        video_.ShowPanel(console, panel.Lines());
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) break;
+        if (event.type == SDL_QUIT) {
+            video_.ShowPanel(console, {});
+            clock_.Start();
+            Handle(console, event);
+            return;
+        }
+        if (event.type == SDL_WINDOWEVENT) video_.NoteWindowEvent(event.window);
+        if (event.type != SDL_KEYDOWN) continue;
+        const SDL_Keysym& key = event.key.keysym;
+        const std::optional<BoundPress> bound = bindings_.ForKey(key);
+        if (key.sym == SDLK_ESCAPE || (bound && bound->action == common::HostAction::Options)) {
+            open = false;
+            continue;
+        }
+        if (bound && bound->action == common::HostAction::Fullscreen) {
+            Do(console, common::HostAction::Fullscreen);
+            panel.SetFullscreen(video_.Fullscreen());
+            continue;
+        }
+        std::optional<common::PanelKey> press;
+        if (key.sym == SDLK_UP || key.sym == SDLK_w) press = common::PanelKey::Up;
+        if (key.sym == SDLK_DOWN || key.sym == SDLK_s) press = common::PanelKey::Down;
+        if (key.sym == SDLK_LEFT || key.sym == SDLK_a) press = common::PanelKey::Less;
+        if (key.sym == SDLK_RIGHT || key.sym == SDLK_d || key.sym == SDLK_RETURN || key.sym == SDLK_SPACE)
+            press = common::PanelKey::More;
+        if (!press) continue;
+        const std::vector<common::SettingChange> changes = panel.Press(*press);
+        if (changes.empty()) continue;
+        const common::Settings& now = panel.Values();
+        audio_.SetVolume(now.volume);
+        video_.SetFullscreen(now.fullscreen);
+        if (now.scale != settings_.scale) video_.SetScale(now.scale);
+        video_.SetShape(now.pixels == common::PixelShape::Square, now.integerScaling);
+        if (changes.front().section == "keys")
+            bindings_ = Bindings(now.keys, now.actions, now.gamepad, settingsPath_);
+        settings_ = now;
+        panel.SetNote(Keep(changes) ? "" : "the settings file could not be written");
+    }
+    video_.ShowPanel(console, {});
+    clock_.Start();
+}
+
+bool Input::Keep(const std::vector<common::SettingChange>& changes) {
+    if (settingsPath_.empty() || files_ == nullptr) return true;
+    const common::Result written = common::WriteSettingChanges(*files_, settingsPath_, changes);
+    if (!written.Ok() && !keepFailed_) common::Report(written.Message());
+    keepFailed_ = keepFailed_ || !written.Ok();
+    return written.Ok();
 }
 
 void Input::HandleKey(console::Console& console, const SDL_KeyboardEvent& event) {

@@ -13,8 +13,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
+#include "host/common/settings.h"
+#include "host/common/settings_write.h"
 #include "host/sdl/run_clock.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_bindings.h"
@@ -43,8 +46,19 @@ public:
 
 class Input {
 public:
-    Input(Video& video, Audio& audio, const RunClock& clock, Bindings bindings)
-        : video_(video), audio_(audio), clock_(clock), bindings_(std::move(bindings)), gamepads_(bindings_) {}
+    // `settings` are the ones the window started with, for the options panel;
+    // what the window's own keys and the panel change is written back into the
+    // settings file at `settingsPath` (empty: nowhere) through `files`.
+    Input(Video& video, Audio& audio, RunClock& clock, Bindings bindings, common::Settings settings = {},
+          std::string settingsPath = {}, console::GameFiles* files = nullptr)
+        : video_(video),
+          audio_(audio),
+          clock_(clock),
+          bindings_(std::move(bindings)),
+          gamepads_(bindings_),
+          settings_(std::move(settings)),
+          settingsPath_(std::move(settingsPath)),
+          files_(files) {}
 
     const Bindings& KeyBindings() const { return bindings_; }
     // Lets go of every gamepad (before SDL stops).
@@ -69,12 +83,16 @@ private:
     void Do(console::Console& console, common::HostAction action);
     // One key for the game (empty: a press without a character).
     void Type(console::Console& console, std::string key);
+    // Writes changed settings back; a failure is reported once, and false.
+    bool Keep(const std::vector<common::SettingChange>& changes);
+    // The options panel over the picture until it is closed, the clock standing still.
+    void RunPanel(console::Console& console);
     // The main mouse button (or a touch, which SDL gives as one) over the picture.
     void Point(console::Console& console, console::PointerAction action, int xPt, int yPt);
 
     Video& video_;
     Audio& audio_;
-    const RunClock& clock_;
+    RunClock& clock_;
     Bindings bindings_;
     Gamepads gamepads_;
     // While the main button is down: the cell it was last over.
@@ -84,6 +102,10 @@ private:
     bool dropNextText_ = false;
     std::int64_t lastPumpNs_ = -NsPerMs;
     KeyReceiver* receiver_ = nullptr;
+    common::Settings settings_;
+    std::string settingsPath_;
+    console::GameFiles* files_ = nullptr;
+    bool keepFailed_ = false;
 };
 
 }  // namespace host::sdl

@@ -14,6 +14,7 @@
 #include "host/common/report.h"
 #include "host/common/screen_capture.h"
 #include "host/common/whole_factors.h"
+#include "host/sdl/x11_full_screen.h"
 
 namespace host::sdl {
 
@@ -172,8 +173,8 @@ common::Result Video::Open() {
         while (scale > 1 && (scale * console::PictureWidthPx > usable.w || scale * heightUnitPx > usable.h))
             --scale;
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen comes once the window is there, when it can be told who makes it.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow("Vormlin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                scale * console::PictureWidthPx, scale * heightUnitPx, flags);
     if (window_ == nullptr)
@@ -189,7 +190,7 @@ common::Result Video::Open() {
     }
     if (!CreateSourceTextures())
         return common::Result::Failed(std::string("cannot draw in the window: ") + SDL_GetError());
-    if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (options_.fullscreen) SetFullscreen(true);
     NoteDisplay();
     return common::Result::Done();
 }
@@ -284,10 +285,84 @@ void Video::NoteWindowEvent(const SDL_WindowEvent& event) {
     windowChanged_ = true;
 }
 
-void Video::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+void Video::ShowPanel(const console::Console& console, const std::vector<std::string>& lines) {
+    panelLines_ = lines;
+    windowChanged_ = true;
+    Draw(console);
+    presentedVersion_ = console.ScreenVersion();
+}
+
+void Video::DrawPanel() {
+    if (panelLines_.empty() || image_.widthPx <= 0) return;
+    // 8 x 8 characters on the picture's 320 x 200 (twice that on the text screen's 640 x 400).
+    const int unitPx = std::max(1, image_.widthPx / console::PictureWidthPx);
+    constexpr int GlyphPx = 8;
+    constexpr std::uint32_t Ink = 0xFFFFFFFFu;
+    constexpr std::uint32_t Paper = 0xFF0000AAu;
+    const int columns = static_cast<int>(panelLines_.front().size());
+    const int widthPx = (columns + 2) * GlyphPx * unitPx;
+    const int heightPx = (static_cast<int>(panelLines_.size()) + 2) * GlyphPx * unitPx;
+    const int leftPx = std::max(0, (image_.widthPx - widthPx) / 2);
+    const int topPx = std::max(0, (image_.heightPx - heightPx) / 2);
+    const auto& font = console::Font8x8();
+    for (int y = 0; y < heightPx && topPx + y < image_.heightPx; ++y) {
+        for (int x = 0; x < widthPx && leftPx + x < image_.widthPx; ++x) {
+            const int row = y / (GlyphPx * unitPx) - 1;
+            const int column = x / (GlyphPx * unitPx) - 1;
+            bool lit = false;
+            if (row >= 0 && row < static_cast<int>(panelLines_.size()) && column >= 0 && column < columns) {
+                const auto code = static_cast<unsigned char>(
+                    panelLines_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+                const int glyphRow = (y / unitPx) % GlyphPx;
+                const int glyphColumn = (x / unitPx) % GlyphPx;
+                lit = (font[static_cast<std::size_t>(code) * GlyphPx + static_cast<std::size_t>(glyphRow)] &
+                       (0x80 >> glyphColumn)) != 0;
+            }
+            pixels_[static_cast<std::size_t>(topPx + y) * static_cast<std::size_t>(image_.widthPx) +
+                    static_cast<std::size_t>(leftPx + x)] = lit ? Ink : Paper;
+        }
+    }
+}
+
+void Video::SetScale(int scale) {
+    options_.scale = std::max(1, scale);
+    if (Fullscreen()) return;
+    const int heightUnitPx = options_.squarePixels ? console::PictureHeightPx : OriginalHeightPx;
+    SDL_SetWindowSize(window_, options_.scale * console::PictureWidthPx, options_.scale * heightUnitPx);
+    windowChanged_ = true;
+}
+
+void Video::SetShape(bool squarePixels, bool integerScaling) {
+    options_.squarePixels = squarePixels;
+    options_.integerScaling = integerScaling;
+    windowChanged_ = true;
+}
+
+void Video::ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
+
+bool Video::Fullscreen() const {
+    return fullscreenByHost_ ||
+           (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+}
+
+void Video::SetFullscreen(bool on) {
+    if (window_ == nullptr || on == Fullscreen()) return;
+    if (fullscreenByHost_ || !WindowManagerDoesFullScreen(window_)) {
+        SDL_Rect bounds{};
+        if (on) {
+            SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+            SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+        } else {
+            bounds = windowedPlace_;
+        }
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        fullscreenByHost_ = on;
+    } else {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
     windowChanged_ = true;
 }
 
@@ -350,6 +425,7 @@ SDL_Texture* Video::FillSource(const console::Console& console) {
     if (console.Mode() == console::ScreenMode::WideMode) return nullptr;
     common::RenderIndexed(console, image_);
     common::IndexedToArgb(image_, pixels_);
+    DrawPanel();
     SDL_Texture* texture =
         console.Mode() == console::ScreenMode::PictureMode ? pictureTexture_ : textTexture_;
     SDL_UpdateTexture(texture, nullptr, pixels_.data(),
@@ -416,6 +492,7 @@ void Video::DrawDirect(const console::Console& console) {
     }
     common::RenderIndexed(console, image_);
     common::IndexedToArgb(image_, pixels_);
+    DrawPanel();
     const int sourceWidthPx = image_.widthPx;
     const int sourceHeightPx = image_.heightPx;
     const SDL_Rect target = TargetRect(surface->w, surface->h, sourceWidthPx, sourceHeightPx,

@@ -25,7 +25,7 @@ struct VideoOptions {
     bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
     bool integerScaling = false;  // whole factors only, black borders around
     std::string screenshotDir;    // empty: the current directory
-    bool screenshotUpscaled = false;
+    bool screenshotUpscaled = true;
     common::Renderer renderer = common::Renderer::Auto;
 };
 
@@ -82,6 +82,17 @@ public:
     std::string RendererName() const;
 
     void ToggleFullscreen();
+    // Full screen on or off, by the window manager where it offers it, by
+    // the host itself (the window moved and resized over the display) where
+    // there is none (x11_full_screen.h).
+    void SetFullscreen(bool on);
+    bool Fullscreen() const;
+    // The options panel's lines drawn over the picture (empty: none), shown at once.
+    void ShowPanel(const console::Console& console, const std::vector<std::string>& lines);
+    // The window's size for `scale` (when it is not in full screen), the
+    // pixels' shape and whole-factor scaling, as the options panel sets them.
+    void SetScale(int scale);
+    void SetShape(bool squarePixels, bool integerScaling);
 
     // The cell of the 40x25 grid under the point (`xPt`, `yPt`) of the window,
     // as the picture lies in it now; nothing before the window is open. A
@@ -135,6 +146,14 @@ private:
     std::vector<SharpTap> rowTaps_;
     std::vector<std::uint32_t> shownPixels_;
     std::vector<SDL_Rect> changedParts_;
+
+    // Draws the panel's lines into pixels_, the picture as image_ holds it.
+    void DrawPanel();
+    std::vector<std::string> panelLines_;
+
+    // Full screen made by the host: on, and the window's place to go back to.
+    bool fullscreenByHost_ = false;
+    SDL_Rect windowedPlace_{};
 
     std::uint64_t presentedVersion_ = 0;
     bool windowChanged_ = true;

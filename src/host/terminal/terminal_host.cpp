@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <optional>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "host/common/exit_status.h"
 #include "host/common/local_time.h"
 #include "host/common/report.h"
@@ -30,7 +32,6 @@ constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // A tone that starts this long after the last one ended begins a new sound
 // effect, and rings the bell.
 constexpr std::int64_t BellGapNs = 60 * NsPerMs;
-constexpr int ScreenRows = 25;
 
 std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -43,14 +44,24 @@ int ColumnsOf(const console::Console& console) {
                                                               : console::TextColumns;
 }
 
+// A screen of `columns` columns fits (with one row left out on the least rows).
 bool RoomFor(const TerminalSize& size, int columns) {
-    const TerminalSize needed = NeededSize(columns);
-    return size.columns >= needed.columns && size.rows >= needed.rows;
+    return size.columns >= columns && size.rows >= LeastRows;
+}
+
+// The title bar's text: the characters of the caption, never a control byte.
+std::string TitleText(const std::string& caption) {
+    std::string text;
+    for (const char c : caption) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) text += c;
+    }
+    return text;
 }
 
 }  // namespace
 
-TerminalSize NeededSize(int columns) { return TerminalSize{columns, ScreenRows}; }
+TerminalSize NeededSize() { return TerminalSize{console::TextColumns, LeastRows}; }
 
 GameClock::GameClock() : startNs_(SteadyNs()) {}
 
@@ -77,7 +88,15 @@ void GameClock::Start() {
 }
 
 TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
-    : options_(std::move(options)), files_(files), painter_(options_.depth) {
+    : options_(std::move(options)),
+      files_(files),
+      painter_(options_.depth),
+      bindings_(options_.settings.keys) {
+    for (const common::ActionBinding& action : options_.settings.actions) {
+        if (action.action != common::HostAction::Options) continue;
+        if (std::string key = TerminalKeyNamed(action.hostKey); !key.empty())
+            panelKeys_.push_back(std::move(key));
+    }
     startHundredths_ = common::LocalHundredthsNow();
     // The game's time begins once the speaker is open.
     clock_.Stop();
@@ -106,6 +125,8 @@ bool TerminalHost::Finish() {
                                "': " + recorder_->Error());
         }
         speaker_.reset();
+        // The title the terminal had before the game's caption.
+        if (!titleShown_.empty()) device_.Write("\x1b[23;2t");
         device_.GiveBack();
     }
     return !recorder_ || recorder_->Ok();
@@ -128,6 +149,95 @@ void TerminalHost::Send(const std::string& bytes) {
     if (bytes.empty()) return;
     if (!device_.Write(bytes)) End(128 + SIGHUP);  // the terminal is gone
     bytesWritten_ += bytes.size();
+}
+
+void TerminalHost::ReadKeysNow() {
+    input_.clear();
+    if (!device_.ReadInput(input_)) End(128 + SIGHUP);
+    keys_.clear();
+    decoder_.Feed(input_, keys_);
+    decoder_.Flush(keys_);
+}
+
+void TerminalHost::PaintPanel(const std::vector<std::string>& lines) {
+    const int count = static_cast<int>(lines.size());
+    const int top = std::max(0, (size_.rows - count) / 2);
+    const int left = std::max(0, (size_.columns - common::PanelColumns) / 2);
+    // Bright white on blue; reversed where the terminal shows no colours.
+    const char* colours = options_.depth == ColourDepth::None ? "\x1b[0;7m" : "\x1b[0;97;44m";
+    for (int i = 0; i < count && top + i < size_.rows; ++i) {
+        out_ += "\x1b[" + std::to_string(top + i + 1) + ';' + std::to_string(left + 1) + 'H' + colours;
+        out_.append(
+            lines[static_cast<std::size_t>(i)], 0,
+            static_cast<std::size_t>(std::max(0, std::min(common::PanelColumns, size_.columns - left))));
+    }
+    out_ += "\x1b[0m";
+}
+
+void TerminalHost::RunPanel(console::Console& console) {
+    StopClock();
+    common::OptionsPanel panel(options_.settings);
+    bool open = true;
+    bool repaint = true;
+    while (open) {
+        if (repaint) {
+            MaybePaint(console, true);
+            out_.clear();
+            PaintPanel(panel.Lines());
+            Send(out_);
+            // What the terminal shows under the panel is no longer the painter's.
+            painter_.Forget();
+            painted_ = false;
+            repaint = false;
+        }
+        const TerminalDevice::Wake wake = device_.Wait(-1);
+        if (wake.signal) {
+            HandleSignals(console);
+            repaint = true;
+        }
+        if (!wake.input) continue;
+        ReadKeysNow();
+        for (const TerminalKey& key : keys_) {
+            if (key.kind == TerminalKey::Kind::End) End(0);
+            if (key.kind == TerminalKey::Kind::Suspend) Suspend();
+            if (key.kind != TerminalKey::Kind::Key) continue;
+            const std::string& text = key.text;
+            const bool closes = text == console::EscapeKey ||
+                                std::find(panelKeys_.begin(), panelKeys_.end(), text) != panelKeys_.end();
+            if (closes) {
+                open = false;
+                break;
+            }
+            std::optional<common::PanelKey> press;
+            if (text == console::UpKey || text == "w" || text == "W") press = common::PanelKey::Up;
+            if (text == console::DownKey || text == "s" || text == "S") press = common::PanelKey::Down;
+            if (text == console::LeftKey || text == "a" || text == "A") press = common::PanelKey::Less;
+            if (text == console::RightKey || text == "d" || text == "D" || text == console::EnterKey ||
+                text == console::SpaceKey)
+                press = common::PanelKey::More;
+            if (!press) continue;
+            const std::vector<common::SettingChange> changes = panel.Press(*press);
+            repaint = true;
+            if (changes.empty()) continue;
+            options_.settings = panel.Values();
+            if (speaker_) speaker_->SetVolume(options_.settings.volume);
+            bindings_ = TerminalBindings(options_.settings.keys);
+            if (!options_.settingsPath.empty()) {
+                const common::Result written = common::WriteSettingChanges(files_, options_.settingsPath, changes);
+                panel.SetNote(written.Ok() ? "" : written.Message());
+            }
+        }
+        repaint = repaint || !open;
+    }
+    StartClock();
+}
+
+void TerminalHost::ShowTitle(const std::string& title) {
+    if (title.empty() || title == titleShown_) return;
+    // The terminal keeps its own title to put back at the end (xterm's title stack).
+    if (titleShown_.empty()) out_ += "\x1b[22;2t";
+    out_ += "\x1b]2;" + title + "\x07";
+    titleShown_ = title;
 }
 
 void TerminalHost::Suspend() {
@@ -170,7 +280,11 @@ void TerminalHost::HandleSignals(console::Console&) {
 void TerminalHost::Deliver(console::Console& console, const TerminalKey& key) {
     switch (key.kind) {
         case TerminalKey::Kind::Key:
-            console.TypeKey(key.text);
+            if (std::find(panelKeys_.begin(), panelKeys_.end(), key.text) != panelKeys_.end()) {
+                RunPanel(console);
+                break;
+            }
+            console.TypeKey(bindings_.Typed(key.text));
             break;
         case TerminalKey::Kind::Press:
             console.NotePress();
@@ -219,7 +333,7 @@ void TerminalHost::WaitForRoom(console::Console& console) {
     TerminalSize shown{-1, -1};
     while (!RoomFor(size_, ColumnsOf(console))) {
         if (shown.columns != size_.columns || shown.rows != size_.rows) {
-            const TerminalSize needed = NeededSize(ColumnsOf(console));
+            const TerminalSize needed = NeededSize();
             out_.clear();
             // Short lines, to fit into small terminals.
             painter_.PaintMessage({"Vormlin needs " + std::to_string(needed.columns) + " x " +
@@ -238,11 +352,7 @@ void TerminalHost::WaitForRoom(console::Console& console) {
         }
         if (wake.input) {
             // Keys typed meanwhile are not the game's, but Ctrl+C and Ctrl+Z still work.
-            input_.clear();
-            if (!device_.ReadInput(input_)) End(128 + SIGHUP);
-            keys_.clear();
-            decoder_.Feed(input_, keys_);
-            decoder_.Flush(keys_);
+            ReadKeysNow();
             for (const TerminalKey& key : keys_) {
                 if (key.kind == TerminalKey::Kind::End) End(0);
                 if (key.kind == TerminalKey::Kind::Suspend) {
@@ -263,9 +373,15 @@ void TerminalHost::MaybePaint(console::Console& console, bool now) {
     if (!RoomFor(size_, ColumnsOf(console))) WaitForRoom(console);
     ScreenOf(console, screen_);
     out_.clear();
-    const int top = std::max(0, (size_.rows - screen_.rows) / 2);
-    const int left = std::max(0, (size_.columns - screen_.columns) / 2);
-    painter_.Paint(screen_, top, left, size_.columns, out_);
+    const TermScreen* shown = &screen_;
+    if (size_.rows < screen_.rows) {
+        FitToLeastRows(screen_, fitted_, caption_);
+        shown = &fitted_;
+        ShowTitle(TitleText(caption_));
+    }
+    const int top = std::max(0, (size_.rows - shown->rows) / 2);
+    const int left = std::max(0, (size_.columns - shown->columns) / 2);
+    painter_.Paint(*shown, top, left, size_.columns, out_);
     Send(out_);
     painted_ = true;
     paintedVersion_ = console.ScreenVersion();

@@ -21,10 +21,14 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "host/common/options_panel.h"
 #include "host/common/rest_pacer.h"
+#include "host/common/settings.h"
 #include "host/common/speaker.h"
 #include "host/common/wav_writer.h"
+#include "host/terminal/terminal_bindings.h"
 #include "host/terminal/terminal_device.h"
+#include "host/terminal/terminal_fit.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_screen.h"
 
@@ -39,6 +43,11 @@ struct TerminalOptions {
     // terminal is taken (what it says goes to the normal screen); empty, or
     // none opened: the tones go unheard.
     std::function<std::unique_ptr<common::Speaker>(const common::ToneClock& clock)> openSpeaker;
+    // The settings file's settings: its key bindings (terminal_bindings.h) and
+    // the options panel's key apply; what the panel changes is written back
+    // into the file at `settingsPath` (empty: nowhere).
+    common::Settings settings;
+    std::string settingsPath;
 };
 
 // The game's clock: real time since it was made, less the time it stood
@@ -63,8 +72,9 @@ private:
     std::atomic<std::int64_t> stoppedNs_{0};  // the time it stood still
 };
 
-// The least size of the terminal for a screen of `columns` columns.
-TerminalSize NeededSize(int columns);
+// The least size of the terminal for the whole game (its widest screen, the
+// text screen, on the least rows), as the message of a terminal too small says.
+TerminalSize NeededSize();
 
 class TerminalHost : public console::Host {
 public:
@@ -113,6 +123,14 @@ private:
     void Suspend();
     // The game's clock stands still from StopClock to the StartClock that
     // matches it; what sounds on the speaker ends where it stopped.
+    // The keys of the bytes waiting, read into keys_ as they stand (a lone
+    // Escape is the Escape key), while the game does not take them.
+    void ReadKeysNow();
+    // The options panel over the screen until it is closed, the clock stopped.
+    void RunPanel(console::Console& console);
+    void PaintPanel(const std::vector<std::string>& lines);
+    // Shows `title` in the terminal's title bar (through out_), unless it shows it already.
+    void ShowTitle(const std::string& title);
     void StopClock();
     void StartClock();
 
@@ -121,7 +139,12 @@ private:
     TerminalDevice device_;
     KeyDecoder decoder_;
     Painter painter_;
+    TerminalBindings bindings_;
+    std::vector<std::string> panelKeys_;  // the keys that open the options panel
     TermScreen screen_;
+    TermScreen fitted_;       // the screen on a terminal of the least rows
+    std::string caption_;     // the line the fitted screen leaves out, for the title bar
+    std::string titleShown_;  // what the title bar shows; empty: untouched
     std::string out_;
     std::string input_;
     std::vector<TerminalKey> keys_;

@@ -13,112 +13,14 @@
 (() => {
   const BUNDLED_SET = 'bundled';
   const GAME_DIR = '/game';
-  const INDEX_NAME = 'NVLEVELS.LI';
   const AUDIO_FRAMES = 1024;
   const AUDIO_QUIET_BUFFERS = 80;  // about two seconds
 
   // ------------------------------------------------------------ storage
-  // One object store of files. A level set's files are kept under
-  // "set/<name>/<file>"; a saved score table under "score/<set>/<file>#<n>",
-  // with "score/<set>/<file>" naming the copy in force. A save writes the new
-  // copy, points at it and drops the old one in one transaction, so that a
-  // page closed meanwhile leaves the old table or the new one.
-  const DB_NAME = 'vormlin';
-  const STORE = 'files';
-  let dbPromise = null;
-
-  function openDb() {
-    if (!dbPromise) {
-      dbPromise = new Promise((resolve) => {
-        let request;
-        try {
-          request = indexedDB.open(DB_NAME, 1);
-        } catch (error) {
-          resolve(null);
-          return;
-        }
-        request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => resolve(null);
-      });
-    }
-    return dbPromise;
-  }
-
-  function done(request) {
-    return new Promise((resolve, reject) => {
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-  }
-
-  function finished(transaction) {
-    return new Promise((resolve, reject) => {
-      transaction.oncomplete = () => resolve();
-      transaction.onabort = transaction.onerror = () => reject(transaction.error);
-    });
-  }
-
-  async function loadScores(set) {
-    const db = await openDb();
-    if (!db) return {};
-    const store = db.transaction(STORE, 'readonly').objectStore(STORE);
-    const prefix = `score/${set}/`;
-    const keys = await done(store.getAllKeys(IDBKeyRange.bound(prefix, prefix + '\uffff')));
-    const tables = {};
-    for (const key of keys) {
-      if (key.includes('#')) continue;
-      const copy = await done(store.get(key));
-      const bytes = copy ? await done(store.get(copy)) : null;
-      if (bytes) tables[key.slice(prefix.length)] = new Uint8Array(bytes);
-    }
-    return tables;
-  }
-
-  let saving = Promise.resolve();
-  function saveScore(set, name, bytes) {
-    saving = saving.then(async () => {
-      const db = await openDb();
-      if (!db) return;
-      const transaction = db.transaction(STORE, 'readwrite');
-      const store = transaction.objectStore(STORE);
-      const pointer = `score/${set}/${name}`;
-      const old = await done(store.get(pointer));
-      const generation = old ? Number(old.slice(old.lastIndexOf('#') + 1)) + 1 : 1;
-      const copy = `${pointer}#${generation}`;
-      store.put(bytes, copy);
-      store.put(copy, pointer);
-      if (old) store.delete(old);
-      await finished(transaction);
-    }).catch((error) => say(`The scores could not be kept in this browser: ${error}`));
-    return saving;
-  }
-
-  async function loadSet(set) {
-    const db = await openDb();
-    if (!db) return null;
-    const store = db.transaction(STORE, 'readonly').objectStore(STORE);
-    const prefix = `set/${set}/`;
-    const range = IDBKeyRange.bound(prefix, prefix + '\uffff');
-    const keys = await done(store.getAllKeys(range));
-    const values = await done(store.getAll(range));
-    if (keys.length === 0) return null;
-    const files = {};
-    keys.forEach((key, i) => { files[key.slice(prefix.length)] = new Uint8Array(values[i]); });
-    return files;
-  }
-
-  async function keepSet(set, files) {
-    const db = await openDb();
-    if (!db) return false;
-    const transaction = db.transaction(STORE, 'readwrite');
-    const store = transaction.objectStore(STORE);
-    const prefix = `set/${set}/`;
-    store.delete(IDBKeyRange.bound(prefix, prefix + '\uffff'));
-    for (const [name, bytes] of Object.entries(files)) store.put(bytes, prefix + name);
-    await finished(transaction);
-    return true;
-  }
+  // The score tables and the player's level sets (vormlin-store.js), and the
+  // own levels of a folder or a link (vormlin-levels.js).
+  const store = window.vormlinStore.make((text) => say(text));
+  const levels = window.vormlinLevels.make({ say: (text) => say(text), module: async () => (await playerModule).module, store });
 
   // ------------------------------------------------------------ the page
   const $ = (id) => document.getElementById(id);
@@ -362,14 +264,11 @@
     return files;
   }
 
-  function hasIndex(files) {
-    return Object.keys(files).some((name) => name.toUpperCase() === INDEX_NAME);
-  }
-
   // ------------------------------------------------------------ the game
   function makeModule(page, output) {
     return createVormlin({
       noInitialRun: true,
+      instantiateWasm: window.vormlinBoot ? window.vormlinBoot.instantiate : undefined,
       print: (line) => output.stdout.push(line),
       printErr: (line) => output.stderr.push(line),
       page,
@@ -393,13 +292,15 @@
       audio.module = module;
       audio.buffer = module._malloc(AUDIO_FRAMES * 2);
     }
-    let files = null;
-    if (levelSet !== BUNDLED_SET) {
-      files = await loadSet(levelSet);
+    let files = await linked;
+    const fromLink = !!files;
+    if (!files && levelSet !== BUNDLED_SET) {
+      files = await keptSet;
       if (!files) say(`The level set "${levelSet}" is not kept in this browser: playing the bundled levels.`);
     }
+    scoreSet = fromLink ? 'shared link' : files ? levelSet : BUNDLED_SET;
     writeFiles(module.FS, GAME_DIR, files || bundledFiles(module.FS));
-    writeFiles(module.FS, GAME_DIR, await loadScores(files ? levelSet : BUNDLED_SET));
+    writeFiles(module.FS, GAME_DIR, fromLink ? await store.loadScores(scoreSet) : await keptScores);
     if (canvas) canvas.focus();
     game.running = true;
     const words = (params.get('args') || '').split(' ').filter((word) => word);
@@ -414,7 +315,9 @@
       present,
       audioRate: () => (audio ? audio.context.sampleRate : 0),
       wakeAudio,
-      saved: (name, bytes) => saveScore(levelSet, name, bytes),
+      saved: (name, bytes) => store.saveScore(scoreSet, name, bytes),
+      lockScores: (path, name) => store.lockScores(scoreSet, game.module.FS, path, name),
+      unlockScores: () => store.unlockScores(),
       ended: (status) => {
         game.running = false;
         game.status = status;
@@ -425,31 +328,20 @@
     };
     return makeModule(page, output).then((module) => ({ module, output }));
   }
-  const playerModule = makePlayerModule();
+  // Made in a task of its own, so that the page has loaded before; the
+  // module itself was fetched and compiled from the start (vormlin-boot.js).
+  const playerModule = new Promise((resolve) => { setTimeout(() => resolve(makePlayerModule()), 0); });
 
   // The player's own levels: a folder picked or files dropped, kept in the
-  // browser under the folder's name, then played from a fresh page.
-  async function useOwnLevels(fileList, name = '') {
-    const files = {};
-    let folder = name;
-    for (const file of fileList) {
-      const parts = (file.webkitRelativePath || file.name).split('/');
-      if (parts.length > 2) continue;  // only the folder's own files
-      if (parts.length === 2) folder = parts[0];
-      files[parts[parts.length - 1]] = new Uint8Array(await file.arrayBuffer());
-    }
-    if (!hasIndex(files)) {
-      say(`No level index here: a level set needs its index file, ${INDEX_NAME}, beside its level files.`);
-      return false;
-    }
-    const set = (folder || 'my levels').replace(/[^A-Za-z0-9 _.-]/g, '_');
-    if (!(await keepSet(set, files))) {
-      say('This browser cannot keep files (IndexedDB is not available).');
-      return false;
-    }
-    location.search = `?levels=${encodeURIComponent(set)}`;
-    return true;
-  }
+  // browser under the folder's name, then played from a fresh page; or a
+  // shared link's, opened as the page loads.
+  const useOwnLevels = (fileList, name = '', index = null) => levels.useOwnLevels(fileList, name, index);
+  let scoreSet = levelSet;
+  const linked = levels.openLink();
+  // Read while the page waits for the first key; a score save reads the
+  // table again, so a table saved meanwhile in another tab is never lost.
+  const keptSet = levelSet !== BUNDLED_SET ? store.loadSet(levelSet) : Promise.resolve(null);
+  const keptScores = keptSet.then((files) => store.loadScores(files ? levelSet : BUNDLED_SET));
 
   // The screen as the indexed PNG a headless `shot` writes; null before the game shows one.
   function screenPng() {
@@ -532,8 +424,13 @@
     runScript,
     start,
     // Own levels from files given as {name: base64}, kept as the level set `set`.
-    useOwnFiles: (files, set) => useOwnLevels(Object.entries(files).map(
-      ([name, text]) => new File([unbase64(text)], name)), set),
+    // `index` answers the question which index to play, when there are several.
+    useOwnFiles: (files, set, index = null) => useOwnLevels(Object.entries(files).map(
+      ([name, text]) => new File([unbase64(text)], name)), set, index),
+    // Own levels from a FileList (an <input type=file>'s files).
+    useOwnFileList: (list, set, index = null) => useOwnLevels(list, set, index),
+    // The link that carries the level set kept as `set`.
+    link: async (set) => levels.makeLink(await store.loadSet(set)),
     // With ?record=1: every sample the audio output was given so far (base64
     // of 16-bit little-endian samples) and its rate.
     recording: () => {
@@ -589,7 +486,7 @@
       busyMs: restStats.busyMs,
       message: messageLine ? messageLine.textContent : '',
     }),
-    saving: () => saving,
+    saving: () => store.saving(),
   };
 
   // ------------------------------------------------------------ wiring
@@ -614,6 +511,7 @@
   if (folder) folder.addEventListener('change', () => useOwnLevels(folder.files));
   const bundledLink = $('bundled');
   if (bundledLink && levelSet !== BUNDLED_SET) bundledLink.hidden = false;
+  if (levelSet !== BUNDLED_SET) levels.offerLink(levelSet);
   const screen = $('screen');
   if (screen) {
     screen.addEventListener('dragover', (event) => event.preventDefault());

@@ -317,10 +317,11 @@ private:
     float messageColour_ = HintColour;
     std::optional<Session> kept_;  // a session offered back from the working copy
     LiveVerdict live_;
-    std::string checked_;     // the level file and its number the check in hand is of
+    Verdict quick_;                // the findings of the level the check in hand is of
+    std::string checked_;          // the level file and its number the check in hand is of
     std::size_t nextFinding_ = 0;  // which place J goes to next
     bool showTrail_ = false;
-    int trailMoves_ = -1;          // the route the trail was played from
+    int trailMoves_ = -1;  // the route the trail was played from
     std::vector<Cell> trail_;
     int spinner_ = 0;
 };
@@ -772,6 +773,7 @@ void Editor::RecheckIfChanged(const Session& session) {
     if (text == checked_) return;
     // A newer change: the check in hand is dropped, unfinished or not.
     checked_ = std::move(text);
+    quick_ = QuickVerdict(session.level, session.number);
     live_.Restart(session.level, session.number);
     nextFinding_ = 0;
     trailMoves_ = -1;
@@ -794,7 +796,7 @@ void Editor::DrawVerdictRow(const Session& session) {
     const EditLevel& level = session.level;
     const int onMap = level.StarsOnMap();
     const int asked = level.StarsRequired();
-    const Verdict verdict = QuickVerdict(level, session.number);
+    const Verdict& verdict = quick_;
     if (asked > onMap) {
         PrintRow(console_, 25, WarningColour,
                  "asks " + std::to_string(asked) + " stars, map has " + std::to_string(onMap));
@@ -806,10 +808,10 @@ void Editor::DrawVerdictRow(const Session& session) {
         // The findings, if any, are warnings: their count, then the route's verdict.
         const std::string counted = verdict.warnings > 0 ? std::to_string(verdict.warnings) + "W " : "";
         const checker::LevelKnown& known = live_.Known();
-        const float colour = !known.done                                 ? HintColour
-                             : known.verdict == checker::Verdict::Solvable ? GoodColour
+        const float colour = !known.done                                     ? HintColour
+                             : known.verdict == checker::Verdict::Solvable   ? GoodColour
                              : known.verdict == checker::Verdict::RouteFound ? MarkColour
-                                                                            : WarningColour;
+                                                                             : WarningColour;
         PrintRow(console_, 25, verdict.warnings > 0 ? MarkColour : colour,
                  counted + live_.Text(console::PictureColumns - 1 - counted.size()));
     }
@@ -818,8 +820,8 @@ void Editor::DrawVerdictRow(const Session& session) {
 void Editor::JumpToNextFinding(Session& session) {
     // Every finding with a cell, then the cell a "not solvable" names.
     std::vector<VerdictLine> places;
-    for (VerdictLine& line : QuickVerdict(session.level, session.number).lines)
-        if (line.cell.row > 0) places.push_back(std::move(line));
+    for (const VerdictLine& line : quick_.lines)
+        if (line.cell.row > 0) places.push_back(line);
     const checker::LevelKnown& known = live_.Known();
     if (known.done && known.causeRow > 0)
         places.push_back(VerdictLine{true, Cell{known.causeRow, known.causeColumn}, known.reason});

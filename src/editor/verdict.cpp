@@ -74,7 +74,8 @@ std::string LiveVerdict::Text(std::size_t width) const {
     return text;
 }
 
-std::vector<Cell> RouteTrail(const EditLevel& level, int levelNumber, const std::vector<checker::RouteLeg>& route) {
+std::vector<Cell> RouteTrail(const EditLevel& level, int levelNumber,
+                             const std::vector<checker::RouteLeg>& route) {
     checker::LevelStart start;
     static_cast<play::LevelData&>(start) = LevelDataOf(level);
     start.number = std::max(levelNumber, 1);

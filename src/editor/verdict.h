@@ -61,6 +61,7 @@ private:
 // The cells the hero stands on along `route`, in order, its start cell
 // first: the route's keys played in the game's own turn, with the enemy left
 // out as the route search leaves it out. The trail the editor draws.
-std::vector<Cell> RouteTrail(const EditLevel& level, int levelNumber, const std::vector<checker::RouteLeg>& route);
+std::vector<Cell> RouteTrail(const EditLevel& level, int levelNumber,
+                             const std::vector<checker::RouteLeg>& route);
 
 }  // namespace editor

@@ -117,8 +117,7 @@ int RunPractice(console::Console& console, const std::string& commandText, int l
     console.SetScreenMode(console::ScreenMode::TextMode);
     console.ClearScreen();
     console.PrintLine("level " + std::to_string(levelNumber) + " " + ended + ": " +
-                      std::to_string(outcome.keysPressed) + " moves, score " +
-                      Number(state.score) + ", " +
+                      std::to_string(outcome.keysPressed) + " moves, score " + Number(state.score) + ", " +
                       Number(state.lives) + " lives left");
     return 0;
 }

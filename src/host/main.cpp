@@ -548,9 +548,10 @@ int main(int argc, char** argv) {
     {
         console::Console console(*made.host);
         try {
-            status = options.edit                ? editor::RunEditor(console, {options.editTarget, options.commandText})
-                     : options.practiceLevel > 0 ? frontend::RunPractice(console, options.commandText, options.practiceLevel)
-                                                 : frontend::RunProgram(console, options.commandText);
+            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+                     : options.practiceLevel > 0
+                         ? frontend::RunPractice(console, options.commandText, options.practiceLevel)
+                         : frontend::RunProgram(console, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

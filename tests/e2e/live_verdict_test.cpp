@@ -103,7 +103,8 @@ checkertest::LevelText RandomLevel(std::uint32_t seed) {
         for (;;) {
             const int row = 2 + static_cast<int>(next(17));
             const int column = 2 + static_cast<int>(next(34));
-            const char at = level.rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+            const char at =
+                level.rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
             if (at == ' ' || at == '#' || at == '~') {
                 level.Put(row, column, tile);
                 return std::to_string(row) + "," + std::to_string(column);
@@ -157,8 +158,9 @@ TEST_F(LiveVerdict, SaysWhatIsKnownBeforeTheEndAndAChangeDropsTheCheckInHand) {
     const std::string before = CheckSays("ROOM.LEV");
     // After the first slices: what is known so far, the bar turning; then
     // one star fewer asked while the check runs, and saved
-    const auto soon = Edit("ROOM.LEV", "wait 0.003\ncells soon.cells\nkey -\nwait 0.5\ncells look.cells\n"
-                                       "key s\nwait 0.01\nkey ESC\nwait 0.1\n");
+    const auto soon = Edit("ROOM.LEV",
+                           "wait 0.003\ncells soon.cells\nkey -\nwait 0.5\ncells look.cells\n"
+                           "key s\nwait 0.01\nkey ESC\nwait 0.1\n");
     const auto partly = testsupport::Lines(ReadFile(dir_ / "soon.cells"));
     ASSERT_EQ(partly.size(), 25u);
     EXPECT_EQ(partly[24].rfind("route: ", 0), 0u) << partly[24];
@@ -178,10 +180,11 @@ TEST_F(LiveVerdict, TestPlayComesBackToTheEditorAsItWasAndWritesNoScore) {
     fs::copy_file(Data / "ARENA01.LEV", dir_ / "ARENA01.LEV");
     // A star painted beside the hero's start, the cursor moved on, then test
     // play: two steps onto the star, Escape
-    const auto rows = Edit("ARENA01.LEV",
-                           "wait 0.2\nkey RIGHT\nwait 0.01\nkey RIGHT\nwait 0.01\nkey *\nwait 0.01\n"
-                           "key RIGHT\nwait 0.01\nkey g\nwait 9\nkey d\nwait 0.3\nkey d\nwait 0.3\nkey ESC\nwait 1\n"
-                           "cells play.cells\nkey u\nwait 0.5\ncells look.cells\nkey ESC\nwait 0.1\n");
+    const auto rows =
+        Edit("ARENA01.LEV",
+             "wait 0.2\nkey RIGHT\nwait 0.01\nkey RIGHT\nwait 0.01\nkey *\nwait 0.01\n"
+             "key RIGHT\nwait 0.01\nkey g\nwait 9\nkey d\nwait 0.3\nkey d\nwait 0.3\nkey ESC\nwait 1\n"
+             "cells play.cells\nkey u\nwait 0.5\ncells look.cells\nkey ESC\nwait 0.1\n");
     const auto back = testsupport::Lines(ReadFile(dir_ / "play.cells"));
     ASSERT_EQ(back.size(), 25u);
     // Back in the editor: the cursor's cell, the level as edited, the play's end
@@ -197,7 +200,8 @@ TEST_F(LiveVerdict, TestPlayComesBackToTheEditorAsItWasAndWritesNoScore) {
 TEST_F(LiveVerdict, TheRouteIsPlayedOutInTheGameAndTheEditorComesBack) {
     fs::copy_file(Data / "ARENA01.LEV", dir_ / "ARENA01.LEV");
     // O plays the 76 moves
-    Edit("ARENA01.LEV", "wait 0.2\nkey o\nwait 8\ncells mid.cells\nwait 20\ncells look.cells\nkey ESC\nwait 0.1\n");
+    Edit("ARENA01.LEV",
+         "wait 0.2\nkey o\nwait 8\ncells mid.cells\nwait 20\ncells look.cells\nkey ESC\nwait 0.1\n");
     const auto mid = testsupport::Lines(ReadFile(dir_ / "mid.cells"));
     const auto rows = testsupport::Lines(ReadFile(dir_ / "look.cells"));
     ASSERT_EQ(mid.size(), 25u);
@@ -233,7 +237,8 @@ TEST_F(LiveVerdict, PracticePlaysEachBundledLevelWithItsSolutionScriptToItsEnd) 
         if (at != std::string::npos) {
             // The script wins it in the moves the checker counted, every life kept
             const int moves = std::stoi(check.out.substr(at + 27));
-            EXPECT_EQ(line.rfind("level 1 complete: " + std::to_string(moves) + " moves, score ", 0), 0u) << line;
+            EXPECT_EQ(line.rfind("level 1 complete: " + std::to_string(moves) + " moves, score ", 0), 0u)
+                << line;
             EXPECT_NE(line.find(", 3 lives left"), std::string::npos) << line;
         } else {
             // The checker found the enemy in the way: the script loses the lives, as it said

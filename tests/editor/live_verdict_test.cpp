@@ -2,11 +2,10 @@
 // answers for the level as it stands now, and the route's trail follows the
 // hero through the game's own turns.
 
-#include "editor/verdict.h"
-
 #include <gtest/gtest.h>
 
 #include "editor/level_text.h"
+#include "editor/verdict.h"
 
 namespace {
 

@@ -95,9 +95,10 @@ int Run(const std::vector<std::string>& args) {
     bool endedByItself = false;
     console::Console console(*host);
     try {
-        status = options.edit                ? editor::RunEditor(console, {options.editTarget, options.commandText})
-                 : options.practiceLevel > 0 ? frontend::RunPractice(console, options.commandText, options.practiceLevel)
-                                             : frontend::RunProgram(console, options.commandText);
+        status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+                 : options.practiceLevel > 0
+                     ? frontend::RunPractice(console, options.commandText, options.practiceLevel)
+                     : frontend::RunProgram(console, options.commandText);
         endedByItself = true;
     } catch (const console::ProgramEnd& end) {
         status = end.status;

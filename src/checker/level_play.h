@@ -23,7 +23,7 @@ namespace checker {
 
 // The clock reading at start-up of a headless run without --clock
 // (12:00:00.00), the one value the game seeds its random generator with.
-constexpr double ScriptStartClockSeconds = console::VirtualClockHost::NoonHundredths / 100.0;
+constexpr double ScriptStartClockSeconds = console::NoonHundredths / 100.0;
 
 // What a game takes from one level to the next: the whole game state and the
 // random generator.

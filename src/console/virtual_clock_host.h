@@ -4,22 +4,19 @@
 // end, no key is ever typed, and nothing is shown or sounded. The clock and the
 // time of day at which the run starts are plain values, to be set or read.
 // Files come from the game files it is given; without any, no file exists.
-// It touches nothing but the console's Host interface.
+// Its clock keeps the rules of virtual_clock.h. It touches nothing but the
+// console's Host interface.
 
 #include <cstdint>
 
 #include "console/game_files.h"
 #include "console/host.h"
+#include "console/virtual_clock.h"
 
 namespace console {
 
 class VirtualClockHost : public Host {
 public:
-    // How far the clock moves on at every clock reading and keyboard poll.
-    static constexpr std::int64_t NsPerCall = 1000000;
-    // 12:00:00.00, the start of a run whose time of day is not given.
-    static constexpr std::int32_t NoonHundredths = 12 * 360000;
-
     VirtualClockHost() = default;
     explicit VirtualClockHost(GameFiles& files) : files_(&files) {}
 
@@ -28,7 +25,7 @@ public:
 
     std::int64_t NowNs() override { return nowNs; }
     std::int32_t StartHundredths() override { return startHundredths; }
-    void AfterCall(Console&, HostCall, bool) override { nowNs += NsPerCall; }
+    void AfterCall(Console&, HostCall, bool) override { nowNs += VirtualNsPerCall; }
     void WaitUntil(Console&, std::int64_t ns, WaitEnd) override {
         if (ns > nowNs) nowNs = ns;
     }

@@ -1,9 +1,10 @@
-// The vormlin program: reads the host's options, goes into the directory the
-// game plays in, makes the host chosen from the table of hosts (a window, the
-// terminal, or a headless run with its virtual clock and key script), runs the
-// game on one console, and at the end shows the text screen on standard output
-// when the game ended on it. Every problem is reported in one place (report.h)
-// and ends the program with a named status (exit_status.h).
+// The vormlin program: its table of hosts (a window, the terminal, or a
+// headless run with its virtual clock and key script), the operating system's
+// side (the arguments, the program's own path, the player's places) and its
+// own answers (the settings template, the level checker, the player's own game
+// directory), handed to the program driver (host/common/driver/program_driver.h),
+// which reads the options, goes into the game's directory, makes the host
+// chosen, runs the game or the editor and reports every problem.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -22,29 +24,29 @@
 #include "checker/level_checker.h"
 #include "console/console.h"
 #include "console/host.h"
-#include "editor/editor.h"
 #include "frontend/program.h"
 #include "frontend/startup.h"
-#include "host/common/command_line.h"
-#include "host/common/exit_status.h"
-#include "host/common/level_link.h"
-#include "host/common/own_files.h"
-#include "host/common/path_text.h"
-#include "host/common/report.h"
-#include "host/common/result.h"
-#include "host/common/script.h"
-#include "host/common/settings.h"
-#include "host/common/text_mirror.h"
-#include "host/common/user_dir.h"
+#include "host/common/driver/program_driver.h"
+#include "host/common/levels/level_link.h"
+#include "host/common/program/command_line.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/path_text.h"
+#include "host/common/program/report.h"
+#include "host/common/program/result.h"
+#include "host/common/program/settings.h"
+#include "host/common/screen/text_mirror.h"
+#include "host/common/script/script.h"
+#include "host/common/system/own_files.h"
+#include "host/common/system/user_dir.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_module.h"
 #ifdef _WIN32
-#include "host/common/windows_game_files.h"
-#include "host/common/windows_program.h"
-#include "host/common/windows_user_dir.h"
+#include "host/common/system/windows_game_files.h"
+#include "host/common/system/windows_program.h"
+#include "host/common/system/windows_user_dir.h"
 #else
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/terminal/terminal_host.h"
 #endif
 
@@ -53,14 +55,6 @@ namespace {
 namespace common = host::common;
 using common::ExitStatus;
 using common::Result;
-
-int Status(ExitStatus status) { return common::StatusCode(status); }
-
-int UsageError(const std::string& message) {
-    common::Report(message);
-    std::fputs(common::UsageText().c_str(), stderr);
-    return Status(ExitStatus::UsageError);
-}
 
 // --- The operating system's side: the arguments, the program's own path, the
 // player's places, the game's files (and on POSIX whether a display is named) ---
@@ -118,15 +112,6 @@ bool Set(const char* name) {
 bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 #endif
 
-// Makes sure the recording can be written before anything starts, so a bad
-// --wav path is reported at once rather than after a whole run.
-bool CanCreate(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
-
 // Goes into the directory the game plays in: --game-dir, or the player's own,
 // set up on first use.
 Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* argv0) {
@@ -166,92 +151,15 @@ private:
 
 // --- The hosts ---
 
-// What the hosts are made from.
-struct HostSetup {
-    const common::CommandLine& options;
-    common::SettingsRead settings;  // the window's and the terminal's: read by their preparation
-    std::string startDir;
-    std::string scriptPath;  // from where the program was started
-    std::string wavPath;
-    console::GameFiles& files;
-    host::common::ScriptResult script;  // read by the headless host's or the replay's preparation
-    std::string recordPath;             // from where the program was started
-    std::string replayPath;             // from where the program was started
-    // The game's own files where it plays: no capture of the run replaces them.
-    const common::OwnFiles* ownFiles = nullptr;
-};
-
-struct MadeHost {
-    std::unique_ptr<console::Host> host;  // empty: the host could not start (it said why)
-    // Called once the game is over and before the text mirror is written.
-    std::function<void()> finishRun;
-    // After finishRun: whether the run wrote everything it was to write (it
-    // said what it could not). Empty: nothing to check.
-    std::function<bool()> outputsWritten = nullptr;
-};
-
-struct HostChoice {
-    const char* name;
-    // Whether the command line asks for this host; the first that applies is made.
-    bool (*applies)(const common::CommandLine& options);
-    // Before anything else happens (no directory entered yet): reads and checks
-    // what the host needs. A failure is a usage error.
-    Result (*prepare)(HostSetup& setup);
-    // Once the game's directory is entered.
-    MadeHost (*make)(HostSetup& setup);
-    // A player's host: when the game ends at once for want of its level
-    // index, and no game directory was named, one line on standard error
-    // tells where the program looked and what was probably meant.
-    bool tellsOfAMissingIndex;
-};
-
-// The whole script is read and checked before anything else happens.
-Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath) {
-    setup.script = host::common::LoadScript(path);
-    if (setup.script.ok) return Result::Done();
-    const std::string where =
-        setup.script.errorLine > 0 ? shownPath + ":" + std::to_string(setup.script.errorLine) : shownPath;
-    return Result::Failed(where + ": error: " + setup.script.error);
-}
-
-Result PrepareHeadless(HostSetup& setup) {
-    return LoadWholeScript(setup, setup.scriptPath, setup.options.scriptPath);
-}
-
-MadeHost MakeHeadless(HostSetup& setup) {
-    host::headless::HeadlessOptions headlessOptions;
-    headlessOptions.startHundredths = setup.options.startHundredths;
-    headlessOptions.scriptName = setup.options.scriptPath;
-    headlessOptions.captureDir = setup.startDir;
-    headlessOptions.ownFiles = setup.ownFiles;
-    headlessOptions.wavPath = setup.wavPath;
-    auto made =
-        std::make_unique<host::headless::HeadlessHost>(std::move(setup.script), headlessOptions, setup.files);
-    host::headless::HeadlessHost* headless = made.get();
-    return MadeHost{std::move(made), [headless] { headless->FinishRecording(); },
-                    [headless] { return headless->OutputsOk(); }};
-}
-
-// The settings file, then the command line over it. Problems in the file are
-// warnings: the run goes on with the defaults.
-common::SettingsRead ReadSettings(const common::CommandLine& options) {
-    common::SettingsRead read;
-    read.path = SettingsFilePath();
-    common::ReadSettingsFile(read);
-    common::ApplyCommandLine(options, read);
-    return read;
-}
-
-// The settings' warnings go to the normal screen, before a terminal is taken.
-void ReadAndReportSettings(HostSetup& setup) {
-    setup.settings = ReadSettings(setup.options);
-    for (const std::string& warning : setup.settings.warnings) common::Report(warning);
-}
+using common::HostChoice;
+using common::HostSetup;
+using common::MadeHost;
+using common::ReadAndReportSettings;
 
 Result PrepareWindow(HostSetup& setup) {
     ReadAndReportSettings(setup);
     if (setup.replayPath.empty()) return Result::Done();
-    return LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
+    return common::LoadWholeScript(setup, setup.replayPath, setup.options.replayPath);
 }
 
 // The window module (window_module.h) is loaded only for the window or the
@@ -412,8 +320,7 @@ MadeHost MakeTerminal(HostSetup& setup) {
 #endif
 
 constexpr HostChoice Hosts[] = {
-    {"headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadless,
-     MakeHeadless, false},
+    host::headless::HeadlessChoice,
     // A recording or a replay is for the window, so it never falls back to the terminal.
     {"terminal",
      [](const common::CommandLine& options) {
@@ -424,150 +331,51 @@ constexpr HostChoice Hosts[] = {
     {"window", [](const common::CommandLine&) { return true; }, PrepareWindow, MakeWindow, true},
 };
 
-// Where the program looked for the level index the game did not find, and
-// the options that were probably meant.
-void TellOfAMissingIndex(const common::CommandLine& options, const std::filesystem::path& startDir) {
-    const std::string index =
-        frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile;
-    common::Report("found no level index" + (index.empty() ? std::string() : " '" + index + "'") + " in " +
-                   common::PathText(startDir) +
-                   "; --user-dir plays the bundled levels in your own game directory, --game-dir DIR "
-                   "the levels in DIR");
-}
-
-// The game's own files in the current directory and the settings file.
-common::OwnFiles OwnFilesHere(console::GameFiles& files, const common::CommandLine& options) {
-    common::OwnFiles own;
-    own.AddGameDirectory(
-        files, frontend::SearchSwitches(frontend::MakeCommandText(options.commandText)).levelIndexFile);
-    own.Add(files, common::SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
-    return own;
-}
-
-// Whether the output `path` that the player named as `shown` would replace
-// one of the game's own files; it says so.
-bool ReplacesAnOwnFile(const common::OwnFiles& own, const std::string& what, const std::string& shown,
-                       const std::string& path) {
-    if (path.empty()) return false;
-    const std::string replaced = own.Replaced(path);
-    if (replaced.empty()) return false;
-    common::Report(what + " '" + shown + "' would replace the game's own file '" + replaced +
-                   "'; name another file");
-    return true;
-}
-
-const HostChoice& ChooseHost(const common::CommandLine& options) {
-    for (const HostChoice& choice : Hosts) {
-        if (choice.applies(options)) return choice;
-    }
-    return Hosts[std::size(Hosts) - 1];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = ProgramArguments(argc, argv);
-    const common::CommandLineResult parsed = common::ParseCommandLine(args);
-    if (!parsed.options) return UsageError(parsed.error);
-    const common::CommandLine& options = *parsed.options;
-
-    if (common::AnsweredAtOnce(options)) return Status(ExitStatus::Success);
-    if (options.printConfig) {
-        const common::SettingsRead settings = ReadSettings(options);
-        for (const std::string& warning : settings.warnings) common::Report(warning);
-        std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
-        return Status(ExitStatus::Success);
-    }
     SystemGameFiles gameFiles;
-    if (!options.exportLinkIndex.empty()) {
-        std::string link;
-        if (!common::ReportIfFailed(
-                common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
-            return Status(ExitStatus::SetupFailure);
-        std::printf("%s\n", link.c_str());
-        return Status(ExitStatus::Success);
-    }
-    if (options.check) {
-        if (ReplacesAnOwnFile(OwnFilesHere(gameFiles, options), "the solution script", options.solutionPath,
-                              options.solutionPath))
-            return Status(ExitStatus::UsageError);
-        // The level checker reads and reports; it never starts the game.
-        checker::CheckOptions check;
-        check.solutionPath = options.solutionPath;
-        check.seconds = options.checkSeconds.value_or(checker::DefaultCheckSeconds);
-        check.par = options.par;
-        check.fixLineEnds = options.fixLineEnds;
-        CStreamBuffer outBuffer(stdout);
-        CStreamBuffer errBuffer(stderr);
-        std::ostream out(&outBuffer);
-        std::ostream err(&errBuffer);
-        return checker::RunCheck(gameFiles, options.checkFiles, check, out, err);
-    }
-
-    gameFiles.OnFailure(common::SaveFailureReporter());
-
-    std::error_code cwdError;
-    const std::filesystem::path startDir = std::filesystem::current_path(cwdError);
-    if (cwdError) {
-        common::Report("cannot tell the current directory: " + cwdError.message());
-        return Status(ExitStatus::SetupFailure);
-    }
-    HostSetup setup{options,
-                    common::SettingsRead{},
-                    common::PathText(startDir),
-                    common::FromStartDir(startDir, options.scriptPath),
-                    common::FromStartDir(startDir, options.wavPath),
-                    gameFiles,
-                    {},
-                    common::FromStartDir(startDir, options.recordPath),
-                    common::FromStartDir(startDir, options.replayPath)};
-    const HostChoice& choice = ChooseHost(options);
-    if (!common::ReportIfFailed(choice.prepare(setup))) return Status(ExitStatus::UsageError);
-
-    if (!common::ReportIfFailed(EnterWhereTheGamePlays(options, argv[0])))
-        return Status(ExitStatus::SetupFailure);
-    const common::OwnFiles ownFiles = OwnFilesHere(gameFiles, options);
-    setup.ownFiles = &ownFiles;
-    if (ReplacesAnOwnFile(ownFiles, "the sound recording", options.wavPath, setup.wavPath) ||
-        ReplacesAnOwnFile(ownFiles, "the recording", options.recordPath, setup.recordPath))
-        return Status(ExitStatus::UsageError);
-    if (!setup.wavPath.empty() && !CanCreate(setup.wavPath)) {
-        common::Report("cannot write the sound recording '" + options.wavPath + "'");
-        return Status(ExitStatus::SetupFailure);
-    }
-    if (!setup.recordPath.empty() && !CanCreate(setup.recordPath)) {
-        common::Report("cannot write the recording '" + options.recordPath + "'");
-        return Status(ExitStatus::SetupFailure);
-    }
-
-    MadeHost made = choice.make(setup);
-    if (!made.host) return Status(ExitStatus::RuntimeFailure);
-
-    int status = Status(ExitStatus::Success);
-    bool endedByItself = false;
-    {
-        console::Console console(*made.host);
-        try {
-            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
-                     : options.practiceLevel > 0
-                         ? frontend::RunPractice(console, options.commandText, options.practiceLevel)
-                         : frontend::RunProgram(console, options.commandText);
-            endedByItself = true;
-        } catch (const console::ProgramEnd& end) {
-            status = end.status;
+    common::Program program{Hosts, gameFiles};
+    program.settingsPath = SettingsFilePath();
+    program.guardsOwnFiles = true;
+    program.answersItself = [&gameFiles](const common::CommandLine& options) -> std::optional<int> {
+        if (options.printConfig) {
+            const common::SettingsRead settings = common::ReadSettings(options, SettingsFilePath());
+            for (const std::string& warning : settings.warnings) common::Report(warning);
+            std::fputs(common::SettingsTemplate(settings).c_str(), stdout);
+            return common::StatusCode(ExitStatus::Success);
         }
-        made.finishRun();
-        if (made.outputsWritten && !made.outputsWritten() && status == Status(ExitStatus::Success))
-            status = Status(ExitStatus::RuntimeFailure);
-        if (endedByItself && console.Mode() == console::ScreenMode::TextMode) {
-            common::WriteTextMirror(console, stdout);
+        if (!options.exportLinkIndex.empty()) {
+            std::string link;
+            if (!common::ReportIfFailed(
+                    common::ExportLink(gameFiles, options.exportLinkIndex, options.pageUrl, link)))
+                return common::StatusCode(ExitStatus::SetupFailure);
+            std::printf("%s\n", link.c_str());
+            return common::StatusCode(ExitStatus::Success);
         }
-    }
-    // The window closes and its recording ends here, after the console is gone.
-    made.host.reset();
-    // Once the host is gone, so the line stays where the player sees it.
-    if (endedByItself && choice.tellsOfAMissingIndex && options.gameDir.empty() && !options.userDir &&
-        gameFiles.FilesOpened() == 0)
-        TellOfAMissingIndex(options, startDir);
-    return status;
+        if (options.check) {
+            if (common::ReplacesAnOwnFile(common::OwnFilesHere(gameFiles, options, SettingsFilePath()),
+                                          "the solution script", options.solutionPath, options.solutionPath))
+                return common::StatusCode(ExitStatus::UsageError);
+            // The level checker reads and reports; it never starts the game.
+            checker::CheckOptions check;
+            check.solutionPath = options.solutionPath;
+            check.seconds = options.checkSeconds.value_or(checker::DefaultCheckSeconds);
+            check.par = options.par;
+            check.fixLineEnds = options.fixLineEnds;
+            CStreamBuffer outBuffer(stdout);
+            CStreamBuffer errBuffer(stderr);
+            std::ostream out(&outBuffer);
+            std::ostream err(&errBuffer);
+            return checker::RunCheck(gameFiles, options.checkFiles, check, out, err);
+        }
+        // A game is played: a score table that cannot be saved is said.
+        gameFiles.OnFailure(common::SaveFailureReporter());
+        return std::nullopt;
+    };
+    program.enterGameDir = [argv0 = argv[0]](const common::CommandLine& options) {
+        return EnterWhereTheGamePlays(options, argv0);
+    };
+    program.filesOpened = [&gameFiles] { return gameFiles.FilesOpened(); };
+    return common::DriveProgram(ProgramArguments(argc, argv), program);
 }

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "checker/game_reader.h"
 #include "checker/index_check.h"
 #include "checker/level_play.h"
 #include "checker_test_support.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "checker/level_checker.h"
+#include "host/common/system/posix_game_files.h"
 #include "level_text.h"
 
 namespace checkertest {

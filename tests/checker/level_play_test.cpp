@@ -189,7 +189,7 @@ TEST(LevelPlay, AConsoleCopyOnAnotherHostLeavesTheFirstHostsClockAlone) {
     const float drawn = copy.RandomUnit();
     // Then only the second host's clock moved, and the first console draws the same
     EXPECT_EQ(first.nowNs, 0);
-    EXPECT_EQ(second.nowNs, console::VirtualClockHost::NsPerCall);
+    EXPECT_EQ(second.nowNs, console::VirtualNsPerCall);
     EXPECT_EQ(console.RandomUnit(), drawn);
 }
 

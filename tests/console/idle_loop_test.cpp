@@ -59,7 +59,7 @@ TEST(IdleLoopOffer, PassesHoldUntilTheClockReadsMoreThanTheLimitOrTurnsOver) {
         // Then the offer holds up to the first tick that reads more than the
         // limit or less than the reading (midnight), and never less than to the next tick
         ASSERT_TRUE(host.offer) << c.what;
-        const std::int64_t tick = console::Console::TicksAt(host.nowNs - 2 * host.NsPerCall);
+        const std::int64_t tick = console::Console::TicksAt(host.nowNs - 2 * console::VirtualNsPerCall);
         std::int64_t expected = tick + 1;
         if (c.limitAfterReading) {
             const float limit = reading + *c.limitAfterReading;

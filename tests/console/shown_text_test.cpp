@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/common/screen_capture.h"
+#include "host/common/screen/screen_capture.h"
 
 namespace {
 

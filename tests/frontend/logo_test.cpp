@@ -16,7 +16,7 @@
 
 #include "console/console.h"
 #include "console/game_files.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "play/game.h"
 #include "support/test_host.h"
 

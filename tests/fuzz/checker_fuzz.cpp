@@ -11,7 +11,7 @@
 
 #include "checker/level_checker.h"
 #include "fuzz/fuzz_support.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace fuzz {
 

@@ -8,7 +8,7 @@
 
 #include "frontend/startup.h"
 #include "fuzz/fuzz_support.h"
-#include "host/common/command_line.h"
+#include "host/common/program/command_line.h"
 
 namespace fuzz {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "host/common/level_set.h"
+#include "host/common/levels/level_set.h"
 
 namespace fuzz {
 

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
-#include "host/common/posix_game_files.h"
 #include "console/console.h"
 #include "console/error_trap.h"
 #include "fuzz/fuzz_support.h"
+#include "host/common/system/posix_game_files.h"
 #include "scores/score_table.h"
 
 namespace fuzz {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "host/common/script.h"
+#include "host/common/script/script.h"
 
 namespace fuzz {
 

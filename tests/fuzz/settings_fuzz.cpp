@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "host/common/settings.h"
+#include "host/common/program/settings.h"
 
 namespace fuzz {
 

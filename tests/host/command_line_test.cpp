@@ -1,6 +1,6 @@
 // The host's options and the game's command text.
 
-#include "host/common/command_line.h"
+#include "host/common/program/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // A level set packed for a link and unpacked again: the bundled set round
 // trip, the link's letters, and parcels from strangers refused with a reason.
 
-#include "host/common/level_set.h"
+#include "host/common/levels/level_set.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 
-#include "host/common/level_link.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/levels/level_link.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The options panel: Up and Down choose a line, Left and Right change it, and
 // each change comes back as the settings file's change.
 
-#include "host/common/options_panel.h"
+#include "host/common/program/options_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The game's files on the disk: reading whole files, writing the player's own
 // output, telling two names of one file apart, and what each failure reports.
 
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The host side's results and exit statuses.
 
-#include "host/common/result.h"
+#include "host/common/program/result.h"
 
 #include <gtest/gtest.h>
 
-#include "host/common/exit_status.h"
+#include "host/common/program/exit_status.h"
 
 namespace {
 

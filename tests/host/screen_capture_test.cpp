@@ -1,6 +1,6 @@
 // Captures of the screen: the cells as text and the picture as a PNG file.
 
-#include "host/common/screen_capture.h"
+#include "host/common/screen/screen_capture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The screen turned into pixels and into cells with colours, as every host
 // shows it.
 
-#include "host/common/screen_render.h"
+#include "host/common/screen/screen_render.h"
 
 #include <gtest/gtest.h>
 

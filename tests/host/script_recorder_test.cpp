@@ -1,7 +1,7 @@
 // The key script a recorded game writes: its opening comments, its keys and
 // screenshots at their moments, and its end.
 
-#include "host/common/script_recorder.h"
+#include "host/common/script/script_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/common/script.h"
+#include "host/common/script/script.h"
 #include "support/virtual_display.h"
 
 namespace {

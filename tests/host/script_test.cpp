@@ -1,4 +1,4 @@
-#include "host/common/script.h"
+#include "host/common/script/script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -14,8 +14,8 @@
 #include <ctime>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "console/console.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace {
 

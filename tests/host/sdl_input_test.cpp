@@ -20,7 +20,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/sdl/sdl_host.h"
 #include "support/png_read.h"
 

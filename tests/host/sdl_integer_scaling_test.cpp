@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/sdl/sdl_host.h"
 
 namespace {

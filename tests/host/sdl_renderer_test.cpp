@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_video.h"
 #include "support/process.h"

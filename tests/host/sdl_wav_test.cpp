@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
 #include "console/console.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/sdl/sdl_host.h"
 
 namespace {

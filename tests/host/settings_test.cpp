@@ -3,7 +3,7 @@
 // file, a file too large or not text read no further, and the template that
 // --print-config writes read back to the same settings.
 
-#include "host/common/settings.h"
+#include "host/common/program/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

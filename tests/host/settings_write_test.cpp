@@ -3,7 +3,7 @@
 // and everything else of the file stays as it was; the file is replaced at
 // once, and one that cannot be read whole is left alone.
 
-#include "host/common/settings_write.h"
+#include "host/common/program/settings_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "support/test_files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The text screen repeated on standard output when the program ends on it.
 
-#include "host/common/text_mirror.h"
+#include "host/common/screen/text_mirror.h"
 
 #include <gtest/gtest.h>
 

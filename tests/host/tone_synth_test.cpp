@@ -1,7 +1,7 @@
 // The speaker's synthesiser: pitch, timing, silence and level of the samples it
 // renders from the game's timed tones.
 
-#include "host/common/tone_synth.h"
+#include "host/common/sound/tone_synth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The directory the game plays in: --game-dir and the player's own --user-dir.
 
-#include "host/common/user_dir.h"
+#include "host/common/system/user_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

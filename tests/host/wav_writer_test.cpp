@@ -1,6 +1,6 @@
 // Recording the speaker into a WAV file, on the headless run's virtual clock.
 
-#include "host/common/wav_writer.h"
+#include "host/common/sound/wav_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/headless/headless_host.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Strict integer scaling: the largest whole factors that fit the window, near
 // the shape the screen is shown in.
 
-#include "host/common/whole_factors.h"
+#include "host/common/screen/whole_factors.h"
 
 #include <gtest/gtest.h>
 

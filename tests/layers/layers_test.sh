@@ -17,8 +17,8 @@ set -euo pipefail
 project=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 project=$(cd "$project" && pwd)
 src=$project/src
-layers=(console text scores play frontend checker editor host/common)
-hosts=(host/headless host/sdl host/terminal host/web)
+layers=(console text scores play frontend checker editor host/common/program host/common/system host/common/levels host/common/screen host/common/sound host/common/pacing host/common/script host/common/driver)
+hosts=(host/headless host/null host/sdl host/terminal host/web)
 builds_on=(host/web:host/headless)
 
 rank_of() {
@@ -31,6 +31,7 @@ rank_of() {
 folder_of() {  # the layer a path inside src/ belongs to
   case $1 in
     host/main.cpp) echo host/main ;;
+    host/common/*) echo "$1" | cut -d/ -f1-3 ;;
     host/*) echo "$1" | cut -d/ -f1-2 ;;
     *) echo "$1" | cut -d/ -f1 ;;
   esac
@@ -83,6 +84,8 @@ folder_of_library() {
   local name=${1#vormlin_}
   [[ $1 == vormlin_* ]] || return 0
   [[ $name == window ]] && { echo host/sdl; return; }
+  # vormlin_host_common is every room: it stands where the highest does.
+  [[ $name == host_common ]] && { echo host/common/driver; return; }
   if [[ -d $src/$name ]]; then echo "$name"; return; fi
   if [[ -d $src/${name//_//} ]]; then folder_of "${name//_//}/"; return; fi
   if [[ $name == *_* && -d $src/${name/_//} ]]; then folder_of "${name/_//}/"; return; fi

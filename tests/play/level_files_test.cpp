@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "console/game_files.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "play/game.h"
 #include "support/failing_files.h"
 #include "support/test_host.h"

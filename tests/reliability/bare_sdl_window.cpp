@@ -2,12 +2,21 @@
 // SDL program with a window of the game's size and the same kind of renderer
 // (accelerated, in step with the display): it presents one frame, then only
 // waits for events, and presents a frame of another colour on each key press.
-// Closing the window ends it.
+// Closing the window ends it. With --gamepad it also plugs in a virtual
+// gamepad and opens it, as a game that reads one does, so that what SDL's
+// own wait for events costs with a gamepad can be measured.
 
 #include <SDL.h>
 
-int main(int, char**) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+#include <cstring>
+
+int main(int argc, char** argv) {
+    const bool gamepad = argc > 1 && std::strcmp(argv[1], "--gamepad") == 0;
+    if (SDL_Init(SDL_INIT_VIDEO | (gamepad ? SDL_INIT_GAMECONTROLLER : 0)) != 0) return 1;
+    if (gamepad) {
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+        if (index < 0 || SDL_GameControllerOpen(index) == nullptr) return 1;
+    }
     SDL_Window* window = SDL_CreateWindow("Bare SDL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
                                           720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) return 1;

@@ -4,7 +4,14 @@
 //   (the context switches of all its threads, /proc/PID/task/*/status) of the
 //   program in a window on a virtual X server while it is left alone 20
 //   seconds on the menu and 20 seconds in a level, beside a bare SDL program
-//   that only waits for events. Budgets: 0.1% of one core, 10 wake-ups a second.
+//   that only waits for events. Budgets: 0.1% of one core; in a level, where
+//   nothing moves, one wake a 5 s rest (0.25 a second, one more for the edge
+//   of the stretch measured); on the menu, the panel's deadline alone (a wake
+//   with its frame every 11 s: 0.5 a second). With a virtual gamepad plugged
+//   in (the preloaded probe attaches one), the wake-ups in a level beside the
+//   same bare program with the same gamepad, which waits in SDL's own wait
+//   for events: budget no more than it. The same for the terminal, in tmux,
+//   beside `cat` waiting on its terminal.
 // - Key press to frame: from a key pressed on the X server (XTest) to the
 //   return of the first frame shown after it (SDL_RenderPresent, or
 //   SDL_UpdateWindowSurface for a window drawn without a renderer; the
@@ -750,7 +757,8 @@ void MeasureWindow(const fs::path& work) {
         for (const char* name :
              {"start-up to the first frame, window (median)", "idle on the menu, window (% of one core)",
               "idle on the menu, window (wake-ups a second)", "idle in a level, window (% of one core)",
-              "idle in a level, window (wake-ups a second)", "  the game against it",
+              "idle in a level, window (wake-ups a second)",
+              "idle in a level with a gamepad, window (wake-ups a second)", "  the game against it",
               "peak memory, window"}) {
             Report(name, std::nullopt, "", "Xvfb/xdotool missing", std::nullopt);
         }
@@ -880,25 +888,108 @@ void MeasureWindow(const fs::path& work) {
         if (keys.Ready()) bareKeyToFrame = KeyToFrame(keys, barePresentsFile);
     }
     bare.Stop();
+
+    // A gamepad plugged in: the game in a level, and the bare window with the same gamepad.
+    std::fprintf(stderr, "the window and the bare one with a gamepad (about 40 seconds)...\n");
+    Idle padLevel;
+    Idle bareWithPad;
+    {
+        testsupport::ProcessOptions padOptions = options;
+        padOptions.env.emplace_back("VORMLIN_PROBE_GAMEPAD", "1");
+        testsupport::BackgroundProcess padGame(padOptions);
+        const std::string padWindow = findWindow("^Vormlin$");
+        if (!padWindow.empty()) {
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            xdotool({"windowfocus", "--sync", padWindow});
+            xdotool({"key", "s"});
+            std::this_thread::sleep_for(std::chrono::seconds(12));
+            padLevel = IdleFor(padGame.Pid(), IdleSeconds / 2);
+        }
+        padGame.Stop();
+        testsupport::ProcessOptions barePadOptions = bareOptions;
+        barePadOptions.args = {"--gamepad"};
+        testsupport::BackgroundProcess barePad(barePadOptions);
+        if (!findWindow("^Bare SDL$").empty()) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            bareWithPad = IdleFor(barePad.Pid(), IdleSeconds / 2);
+        }
+        barePad.Stop();
+    }
     std::optional<double> keyRatio;
     if (keyToFrame && bareKeyToFrame && *bareKeyToFrame > 0) keyRatio = *keyToFrame / *bareKeyToFrame;
 
     Report("idle on the menu, window (% of one core)", menu.coreShare, "%.3f %%", "<= 0.1 %",
            AtMost(menu.coreShare, 0.1));
-    Report("idle on the menu, window (wake-ups a second)", menu.wakeUps, "%.1f", "<= 10",
-           AtMost(menu.wakeUps, 10));
+    Report("idle on the menu, window (wake-ups a second)", menu.wakeUps, "%.2f", "<= 0.5",
+           AtMost(menu.wakeUps, 0.5));
     Report("idle in a level, window (% of one core)", level.coreShare, "%.3f %%", "<= 0.1 %",
            AtMost(level.coreShare, 0.1));
-    Report("idle in a level, window (wake-ups a second)", level.wakeUps, "%.1f", "<= 10",
-           AtMost(level.wakeUps, 10));
+    Report("idle in a level, window (wake-ups a second)", level.wakeUps, "%.2f", "<= 0.25",
+           AtMost(level.wakeUps, 0.25));
     Report("  a bare SDL window idle (% of one core)", bareIdle.coreShare, "%.3f %%", "", std::nullopt);
-    Report("  a bare SDL window idle (wake-ups a second)", bareIdle.wakeUps, "%.1f", "", std::nullopt);
+    Report("  a bare SDL window idle (wake-ups a second)", bareIdle.wakeUps, "%.2f", "", std::nullopt);
+    Report("idle in a level with a gamepad, window (wake-ups a second)", padLevel.wakeUps, "%.1f",
+           "<= the bare one's",
+           bareWithPad.wakeUps ? AtMost(padLevel.wakeUps, *bareWithPad.wakeUps) : std::nullopt);
+    Report("  a bare SDL window with a gamepad (wake-ups a second)", bareWithPad.wakeUps, "%.1f", "",
+           std::nullopt);
     Report("key press to its frame, in a level (median)", keyToFrame, "%.2f ms", "", std::nullopt);
     Report("  a bare SDL window, key to frame (median)", bareKeyToFrame, "%.2f ms", "", std::nullopt);
     Report("  the game against it", keyRatio, "%.2f x", "<= 1.2 x", AtMost(keyRatio, 1.2));
     Report("peak memory, window", memory, "%.1f MiB", "<= 80 MiB", AtMost(memory, 80));
     Report("  resident now: allocated memory", anonymous, "%.1f MiB", "", std::nullopt);
     Report("  resident now: libraries and files", files, "%.1f MiB", "", std::nullopt);
+}
+
+// The terminal in tmux: idle on the menu and in a level, beside `cat` waiting
+// on its terminal.
+void MeasureTerminal(const fs::path& work) {
+    const char* names[] = {"idle on the menu, terminal (wake-ups a second)",
+                           "idle in a level, terminal (wake-ups a second)"};
+    if (!reliability::InstalledInPath("tmux")) {
+        for (const char* name : names) Report(name, std::nullopt, "", "tmux missing", std::nullopt);
+        return;
+    }
+    std::fprintf(stderr, "terminal idle (about 60 seconds)...\n");
+    const fs::path dir = work / "terminal";
+    fs::create_directories(dir);
+    CopyData(dir);
+    const std::string socket = (work / "tmux.socket").string();
+    const auto tmux = [&](std::vector<std::string> args) {
+        testsupport::ProcessOptions tool;
+        tool.program = "tmux";
+        tool.args = {"-S", socket};
+        tool.args.insert(tool.args.end(), args.begin(), args.end());
+        tool.unsetEnv = {"TMUX", "DISPLAY", "WAYLAND_DISPLAY"};
+        tool.timeoutMs = 15000;
+        return testsupport::RunProcess(tool);
+    };
+    // Each command runs in a session of its own; its process is the pane's.
+    const auto start = [&](const std::string& session, const std::string& command) -> pid_t {
+        tmux({"new-session", "-d", "-s", session, "-x", "100", "-y", "30", "-c", dir.string(),
+              "exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy TERM=xterm-256color " + command});
+        const auto shown = tmux({"display-message", "-p", "-t", session, "#{pane_pid}"});
+        return shown.exitStatus == 0 ? static_cast<pid_t>(std::atol(shown.out.c_str())) : 0;
+    };
+    constexpr double IdleSeconds = 20;
+    Idle menu;
+    Idle level;
+    Idle bare;
+    if (const pid_t game = start("game", std::string(VORMLIN_BINARY) + " --terminal /NOLOGO"); game > 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        menu = IdleFor(game, IdleSeconds);
+        tmux({"send-keys", "-t", "game", "s"});
+        std::this_thread::sleep_for(std::chrono::seconds(12));
+        level = IdleFor(game, IdleSeconds);
+    }
+    if (const pid_t cat = start("bare", "cat"); cat > 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        bare = IdleFor(cat, IdleSeconds / 2);
+    }
+    tmux({"kill-server"});
+    Report(names[0], menu.wakeUps, "%.2f", "<= 0.5", AtMost(menu.wakeUps, 0.5));
+    Report(names[1], level.wakeUps, "%.2f", "<= 0.25", AtMost(level.wakeUps, 0.25));
+    Report("  cat waiting on its terminal (wake-ups a second)", bare.wakeUps, "%.2f", "", std::nullopt);
 }
 
 // The level checker's time and the route search's memory.
@@ -1045,6 +1136,7 @@ int main() {
     MeasureHeadlessWaits(work.Path());
     MeasureChecker(work.Path());
     MeasureWindow(work.Path());
+    MeasureTerminal(work.Path());
     PrintTable();
     std::printf("\n%s\n",
                 allKept ? "All budgets kept." : "Some budgets were missed (OVER) or not measured (n/a).");

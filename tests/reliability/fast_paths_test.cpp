@@ -16,7 +16,7 @@
 
 #include "console/console.h"
 #include "frontend/program.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "host/headless/headless_host.h"
 #include "reliability/reliability_support.h"
 #include "support/test_host.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "console/error_trap.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "scores/score_table.h"
 
 namespace {

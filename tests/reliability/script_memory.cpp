@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/common/script.h"
+#include "host/common/script/script.h"
 
 namespace {
 

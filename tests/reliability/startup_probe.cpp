@@ -9,7 +9,9 @@
 // into the file that VORMLIN_STARTUP_PROBE_FILE names. With
 // VORMLIN_PRESENT_PROBE_FILE it also notes the moment every frame is shown
 // there, a line "present NS" each, for timing a key press to the frame
-// that shows it. The game is not changed.
+// that shows it. With VORMLIN_PROBE_GAMEPAD set, a virtual gamepad is
+// plugged in as soon as the program starts SDL's game controllers, for the
+// figure of a window with a gamepad. The game is not changed.
 
 #include <dlfcn.h>
 #include <time.h>
@@ -47,6 +49,18 @@ extern "C" int SDL_Init(std::uint32_t flags) {
     const std::int64_t start = Now();
     const int result = real != nullptr ? real(flags) : -1;
     initNs += Now() - start;
+    return result;
+}
+
+extern "C" int SDL_InitSubSystem(std::uint32_t flags) {
+    static const auto real = Real<int (*)(std::uint32_t)>("SDL_InitSubSystem");
+    const int result = real != nullptr ? real(flags) : -1;
+    constexpr std::uint32_t GameControllers = 0x2000;  // SDL_INIT_GAMECONTROLLER
+    constexpr int GameControllerType = 1;              // SDL_JOYSTICK_TYPE_GAMECONTROLLER
+    if (result == 0 && (flags & GameControllers) != 0 && std::getenv("VORMLIN_PROBE_GAMEPAD") != nullptr) {
+        static const auto attach = Real<int (*)(int, int, int, int)>("SDL_JoystickAttachVirtual");
+        if (attach != nullptr) attach(GameControllerType, 6, 15, 1);
+    }
     return result;
 }
 

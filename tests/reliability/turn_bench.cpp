@@ -18,11 +18,11 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
+#include "host/common/system/posix_game_files.h"
 #include "play/flow.h"
 #include "play/game.h"
 #include "play/game_state.h"
 #include "play/turn.h"
-#include "host/common/posix_game_files.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/error_trap.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 #include "support/failing_files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/game_files.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace testsupport {
 

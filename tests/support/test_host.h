@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace testsupport {
 
@@ -19,7 +19,7 @@ class TestHost : public console::VirtualClockHost {
 public:
     struct ScheduledKey {
         std::int64_t atNs = 0;
-        std::string key;   // empty: a press that gives no character
+        std::string key;  // empty: a press that gives no character
     };
 
     std::int64_t limitNs = 3600LL * 1000000000LL;
@@ -40,7 +40,7 @@ public:
 
     void AfterCall(console::Console& console, console::HostCall, bool) override {
         ++afterCalls;
-        Advance(console, nowNs + NsPerCall);
+        Advance(console, nowNs + console::VirtualNsPerCall);
     }
 
     void WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) override {

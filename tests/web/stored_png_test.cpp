@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/common/indexed_png.h"
+#include "host/common/screen/indexed_png.h"
 #include "support/png_read.h"
 
 namespace {

@@ -22,6 +22,12 @@
 //   moment a waiting loop says its passes stay the same to (the menu's panel),
 //   but each wake of a page costs the browser about half a millisecond of its
 //   own (a timer task, the promise, the module's stack picked up again).
+// - Wake-ups: the rests of the game that ended (the page's rest(ms) promises
+//   settled) a second over the same stretches: in a level, where nothing
+//   moves, one a 5 s rest (budget 0.25 a second, one more for the edge of the
+//   stretch); on the menu only at its panel's deadline (budget 0.5). Beside
+//   them the renderer's own wake-ups (the context switches of its threads)
+//   on the blank page, which waits for events only, and on the game's.
 // Ends with status 0 when every budget is kept, 1 otherwise.
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -77,11 +83,34 @@ function cpuSeconds(pids) {
   }
   return ticks / 100;
 }
-async function idleShare(browser, seconds) {
+function contextSwitches(pids) {
+  let count = 0;
+  for (const pid of pids) {
+    try {
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
+        for (const match of status.matchAll(/ctxt_switches:\s+(\d+)/g)) count += Number(match[1]);
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return count;
+}
+// The renderer's processor time (% of a core) and wake-ups a second, and
+// the game's rests a second when `page` runs it.
+async function idle(browser, seconds, page = null) {
   const pids = rendererPids(browser.profile);
   const before = cpuSeconds(pids);
+  const switchesBefore = contextSwitches(pids);
+  const restsBefore = page ? await page.evaluate('vormlin.state().rests') : 0;
   await sleep(seconds * 1000);
-  return ((cpuSeconds(pids) - before) / seconds) * 100;
+  const rests = page ? ((await page.evaluate('vormlin.state().rests')) - restsBefore) / seconds : null;
+  return {
+    share: ((cpuSeconds(pids) - before) / seconds) * 100,
+    wakeUps: (contextSwitches(pids) - switchesBefore) / seconds,
+    rests,
+  };
 }
 
 const server = await serve(site);
@@ -134,19 +163,24 @@ try {
     const page = await browser.newPage();
     await page.goto(`${url}blank`);
     await sleep(5000);
-    const blank = await idleShare(browser, 10);
+    const blank = await idle(browser, 10);
     await page.goto(`${url}?args=/NOLOGO`);
     await page.press('x');
     await page.until('vormlin.state().running');
     await sleep(5000);
-    const menu = await idleShare(browser, 10);
+    const menu = await idle(browser, 20, page);
     await page.press('S');
     await sleep(12000);
-    const level = await idleShare(browser, 10);
-    const budget = blank + 1;
-    figure('idle, blank page (reference)', `${blank.toFixed(2)}% of a core`, '-', true);
-    figure('idle on the menu', `${menu.toFixed(2)}% of a core`, `${budget.toFixed(2)}%`, menu <= budget);
-    figure('idle in a level', `${level.toFixed(2)}% of a core`, `${budget.toFixed(2)}%`, level <= budget);
+    const level = await idle(browser, 20, page);
+    const budget = blank.share + 1;
+    figure('idle, blank page (reference)', `${blank.share.toFixed(2)}% of a core`, '-', true);
+    figure('idle on the menu', `${menu.share.toFixed(2)}% of a core`, `${budget.toFixed(2)}%`, menu.share <= budget);
+    figure('idle in a level', `${level.share.toFixed(2)}% of a core`, `${budget.toFixed(2)}%`, level.share <= budget);
+    figure('wake-ups on the menu (rests ended)', `${menu.rests.toFixed(2)} a second`, '0.5', menu.rests <= 0.5);
+    figure('wake-ups in a level (rests ended)', `${level.rests.toFixed(2)} a second`, '0.25', level.rests <= 0.25);
+    figure('  renderer wake-ups, blank page', `${blank.wakeUps.toFixed(1)} a second`, '-', true);
+    figure('  renderer wake-ups, menu', `${menu.wakeUps.toFixed(1)} a second`, '-', true);
+    figure('  renderer wake-ups, level', `${level.wakeUps.toFixed(1)} a second`, '-', true);
   } finally {
     await browser.close();
   }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/common/windows_game_files.h"
+#include "host/common/system/windows_game_files.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 // <dlfcn.h> for the Windows build: dlopen, dlsym and dlerror over
-// LoadLibraryExW and GetProcAddress (host/common/windows_library.h). A
+// LoadLibraryExW and GetProcAddress (host/common/system/windows_library.h). A
 // library named as on Linux ("libX11.so.6") is simply never there.
 
-#include "host/common/windows_library.h"
+#include "host/common/system/windows_library.h"
 
 #define RTLD_LAZY 1
 #define RTLD_NOW 2

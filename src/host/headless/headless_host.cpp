@@ -6,8 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/common/report.h"
-#include "host/common/script_play.h"
+#include "console/virtual_clock.h"
+#include "host/common/program/report.h"
+#include "host/common/script/script_play.h"
 
 namespace host::headless {
 
@@ -25,7 +26,7 @@ void HeadlessHost::AfterCall(console::Console& console, console::HostCall, bool)
     // The console has its answer before the clock moves on, so the run's first
     // clock reading is exactly the start time (deliberate: the random seed and
     // so every scripted run depends on it).
-    nowNs_ += HeadlessCallNs;
+    nowNs_ += console::VirtualNsPerCall;
     CarryOutDue(console);
 }
 
@@ -59,22 +60,10 @@ void HeadlessHost::StopTones(std::int64_t atNs) {
 }
 
 void HeadlessHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
-    if (!options_.skipIdlePasses || passes.callsPerPass <= 0 || nextCommand_ >= script_.commands.size())
-        return;
-    const std::int64_t passNs = passes.callsPerPass * HeadlessCallNs;
-    // A pass's last call brings the clock to the pass's end, and a command is
-    // carried out once the clock has reached its time: the passes moved over
-    // must all end before the next command is due.
-    const std::int64_t dueNs = script_.commands.AtNs(nextCommand_);
-    if (dueNs - nowNs_ <= passNs) return;
-    std::int64_t count = (dueNs - nowNs_ - 1) / passNs;
-    if (passes.lastReadingCall >= 0) {
-        // The pass that follows reads the clock last at this moment, each later one a pass later.
-        const std::int64_t firstReadingNs = nowNs_ + passes.lastReadingCall * HeadlessCallNs;
-        if (firstReadingNs >= passes.readingHoldsUntilNs) return;
-        count = std::min(count, (passes.readingHoldsUntilNs - firstReadingNs - 1) / passNs + 1);
-    }
-    nowNs_ += count * passNs;
+    // After the script's last command the run ends at the next call: nothing to move over.
+    if (!options_.skipIdlePasses || nextCommand_ >= script_.commands.size()) return;
+    const std::int64_t count = console::IdlePassesToSkip(passes, nowNs_, script_.commands.AtNs(nextCommand_));
+    nowNs_ += console::IdlePassesNs(passes, count);
     skippedPasses_ += count;
 }
 
@@ -128,6 +117,23 @@ void HeadlessHost::CaptureFailed(const ScriptCommand& command, const common::Cap
     // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
     common::Report(common::CaptureFailedMessage(options_.scriptName, command, outcome));
+}
+
+common::Result PrepareHeadlessHost(common::HostSetup& setup) {
+    return common::LoadWholeScript(setup, setup.scriptPath, setup.options.scriptPath);
+}
+
+common::MadeHost MakeHeadlessHost(common::HostSetup& setup) {
+    HeadlessOptions options;
+    options.startHundredths = setup.options.startHundredths;
+    options.scriptName = setup.options.scriptPath;
+    options.captureDir = setup.startDir;
+    options.ownFiles = setup.ownFiles;
+    options.wavPath = setup.wavPath;
+    auto made = std::make_unique<HeadlessHost>(std::move(setup.script), options, setup.files);
+    HeadlessHost* headless = made.get();
+    return common::MadeHost{std::move(made), [headless] { headless->FinishRecording(); },
+                            [headless] { return headless->OutputsOk(); }};
 }
 
 }  // namespace host::headless

@@ -3,8 +3,8 @@
 // script, for tests, demos and level checks. Runs are fast and deterministic:
 // the same script and start time give the same screens and the same sound.
 //
-// The virtual clock starts at 0. Every clock reading and keyboard poll moves it
-// on by exactly 1 ms after the console has its answer; a wait jumps it straight
+// The virtual clock (console/virtual_clock.h) starts at 0. Every clock reading
+// and keyboard poll moves it on by exactly 1 ms after the console has its answer; a wait jumps it straight
 // to the moment waited for, carrying out the script's commands that fall due on
 // the way at their own times. A command is carried out at the first moment the
 // clock has reached its time. After the script's last line the program ends as
@@ -23,10 +23,11 @@
 #include "console/console.h"
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/command_line.h"
-#include "host/common/script.h"
-#include "host/common/script_play.h"
-#include "host/common/wav_writer.h"
+#include "console/virtual_clock.h"
+#include "host/common/driver/program_driver.h"
+#include "host/common/script/script.h"
+#include "host/common/script/script_play.h"
+#include "host/common/sound/wav_writer.h"
 
 namespace host::headless {
 
@@ -34,10 +35,8 @@ using common::ScriptAction;
 using common::ScriptCommand;
 using common::ScriptResult;
 
-constexpr std::int64_t HeadlessCallNs = 1000000;  // 1 ms per clock reading or key poll
-
 struct HeadlessOptions {
-    std::int32_t startHundredths = common::DefaultStartHundredths;
+    std::int32_t startHundredths = console::NoonHundredths;
     // The script's name for messages ("vormlin: NAME:LINE: ...").
     std::string scriptName;
     // The script's captures go inside this directory (empty: the working
@@ -93,5 +92,14 @@ private:
     bool recordingReported_ = false;
     std::unique_ptr<common::WavRecorder> recorder_;
 };
+
+// The headless host's row of a program's table of hosts (program_driver.h):
+// chosen by --headless; the whole key script is read and checked before
+// anything else happens.
+common::Result PrepareHeadlessHost(common::HostSetup& setup);
+common::MadeHost MakeHeadlessHost(common::HostSetup& setup);
+inline constexpr common::HostChoice HeadlessChoice{
+    "headless", [](const common::CommandLine& options) { return options.headless; }, PrepareHeadlessHost,
+    MakeHeadlessHost, false};
 
 }  // namespace host::headless

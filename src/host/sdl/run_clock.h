@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "host/common/speaker.h"
+#include "host/common/sound/speaker.h"
 
 namespace host::sdl {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <utility>
 
-#include "host/common/report.h"
-#include "host/common/script_play.h"
+#include "console/virtual_clock.h"
+#include "host/common/program/report.h"
+#include "host/common/script/script_play.h"
 #include "host/sdl/sdl_video.h"
 
 namespace host::sdl {
@@ -19,7 +19,7 @@ ScriptedRun::ScriptedRun(common::ScriptCommands commands, std::string scriptName
     : commands_(std::move(commands)), scriptName_(std::move(scriptName)), place_(std::move(place)) {}
 
 std::int64_t ScriptedRun::NextDueNs() const {
-    if (nextCommand_ >= commands_.size()) return std::numeric_limits<std::int64_t>::max();
+    if (nextCommand_ >= commands_.size()) return console::NothingDueNs;
     return commands_.AtNs(nextCommand_);
 }
 

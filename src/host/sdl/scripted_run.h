@@ -19,9 +19,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/common/script.h"
-#include "host/common/script_play.h"
-#include "host/common/script_recorder.h"
+#include "host/common/script/script.h"
+#include "host/common/script/script_play.h"
+#include "host/common/script/script_recorder.h"
 #include "host/sdl/sdl_input.h"
 
 namespace host::sdl {

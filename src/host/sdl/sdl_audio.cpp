@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/report.h"
+#include "host/common/program/report.h"
 
 namespace host::sdl {
 

@@ -17,11 +17,11 @@
 #include <string>
 
 #include "console/host.h"
-#include "host/common/result.h"
-#include "host/common/settings.h"
-#include "host/common/speaker.h"
-#include "host/common/tone_synth.h"
-#include "host/common/wav_writer.h"
+#include "host/common/program/result.h"
+#include "host/common/program/settings.h"
+#include "host/common/sound/speaker.h"
+#include "host/common/sound/tone_synth.h"
+#include "host/common/sound/wav_writer.h"
 #include "host/sdl/run_clock.h"
 
 namespace host::sdl {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/settings.h"
+#include "host/common/program/settings.h"
 
 namespace host::sdl {
 

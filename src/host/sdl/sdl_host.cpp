@@ -3,9 +3,8 @@
 //
 // Time: NowNs is a steady clock from construction; the game's time of day is
 // the local time at that moment plus NowNs. The game never waits on events, so
-// all of the window's work happens in AfterCall and WaitUntil: events are
-// pumped there, the screen is shown there, and there the host rests while the
-// game has nothing to do.
+// all of the window's work happens in AfterCall and WaitUntil, paced by the
+// real clock's loop (host/common/pacing/real_clock_loop.h): here are only its hooks.
 
 #include "host/sdl/sdl_host.h"
 
@@ -21,10 +20,10 @@
 
 #include "console/console.h"
 #include "console/virtual_clock_host.h"
-#include "host/common/exit_status.h"
-#include "host/common/local_time.h"
-#include "host/common/report.h"
-#include "host/common/script_recorder.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/report.h"
+#include "host/common/script/script_recorder.h"
+#include "host/common/system/local_time.h"
 #include "host/sdl/scripted_run.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_input.h"
@@ -37,10 +36,11 @@ namespace {
 
 // Events are looked at no more often than this while the game is busy.
 constexpr std::int64_t PumpIntervalNs = NsPerMs;
-// This many calls in a row in which nothing happened, and the host rests.
-constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // No frame is shown this close to the end of a wait.
 constexpr std::int64_t PresentMarginNs = 5 * NsPerMs;
+// With a joystick or gamepad plugged in it is read when the host pumps, so a
+// sleep is made of waits this long for events with a pump between them.
+constexpr std::int64_t PadPollIntervalNs = 10 * NsPerMs;
 
 // The ways to play without a display, for the line that says there is none.
 constexpr const char* WithoutADisplay =
@@ -93,7 +93,8 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
       startHundredths_(options.startHundredths.value_or(common::LocalHundredthsNow())),
       video_(std::make_unique<Video>(VideoOptionsOf(options), clock_)),
-      audio_(std::make_unique<Audio>(clock_)) {
+      audio_(std::make_unique<Audio>(clock_)),
+      loop_(*this, common::LoopTimings{PumpIntervalNs, PresentMarginNs, 0}) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
     audio_->SetVolume(options.volume);
     if (!options.recordPath.empty()) {
@@ -124,6 +125,10 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
 common::Result SdlHost::Open() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
+    // The host reads the gamepads itself when it pumps (Input::Pump): SDL's
+    // own wait for events would otherwise wake every 3 s to look for one
+    // plugged in, and every millisecond while one is.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     const std::string x11Display = DisplayNamedByEnvironment ? Environment("DISPLAY") : "";
     const std::string waylandDisplay = DisplayNamedByEnvironment ? Environment("WAYLAND_DISPLAY") : "";
     const bool noDisplay = DisplayNamedByEnvironment && x11Display.empty() && waylandDisplay.empty();
@@ -173,16 +178,43 @@ void SdlHost::SkipIdlePasses(console::Console& console, const console::IdlePasse
     // On the real clock the passes run: they are how the game waits. Where
     // they stay the same until a deadline, the rest after them lasts until it.
     if (ready_ && scripted_) return ScriptedSkipIdlePasses(console, passes);
-    pacer_.NotePasses(passes);
+    loop_.SkipIdlePasses(passes);
 }
 
 void SdlHost::QueueTone(const console::ToneEvent& tone) { audio_->QueueTone(tone); }
 void SdlHost::StopTones(std::int64_t atNs) { audio_->StopTones(atNs); }
 
-bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, Precision precision) {
-    const std::int64_t remaining = std::min(deadlineNs - clock_.NowNs(), LongestRestNs);
+void SdlHost::PumpInput(console::Console& console) { input_->Pump(console); }
+bool SdlHost::PresentPending(const console::Console& console) const {
+    return video_->PresentPending(console);
+}
+std::int64_t SdlHost::NextPresentNs() const { return video_->NextPresentNs(); }
+void SdlHost::MaybePresent(console::Console& console, std::int64_t nowNs) {
+    video_->MaybePresent(console, nowNs);
+}
+
+void SdlHost::Tend(console::Console&, std::int64_t nowNs) {
+    audio_->AdvanceRecording(nowNs);
+    if (gamepadsPending_ && video_->HasPresented()) {
+        // Gamepads come and go at any time, so they wait until the first frame
+        // is shown (looking for them takes a few milliseconds); without SDL's
+        // support for them there are none.
+        gamepadsPending_ = false;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+}
+
+bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs,
+                         common::SleepPrecision precision) {
+    const std::int64_t remaining = deadlineNs - clock_.NowNs();
     if (remaining <= 0) return false;
-    if (precision == Precision::Loose) {
+    if (input_->JoysticksPresent() && remaining > PadPollIntervalNs) {
+        // A gamepad's press is read within a stretch; the window's events end
+        // the wait at once.
+        if (input_->WaitForEvent(console, static_cast<int>(PadPollIntervalNs / NsPerMs))) return true;
+        return input_->Pump(console);
+    }
+    if (precision == common::SleepPrecision::Loose) {
         // One wait that ends with the first event or just past the deadline:
         // SDL counts whole milliseconds, so one more keeps it from ending a
         // little early and waiting again.
@@ -198,57 +230,16 @@ bool SdlHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, Pre
     return false;
 }
 
-void SdlHost::Rest(console::Console& console, std::int64_t nowNs) {
-    std::int64_t deadline = pacer_.RestDeadlineNs(nowNs);
-    if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
-    while (clock_.NowNs() < deadline) {
-        if (SleepUntil(console, deadline, Precision::Loose)) break;
-    }
-    pacer_.Rested();
-    video_->MaybePresent(console, clock_.NowNs());
-}
-
 void SdlHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     if (!ready_) throw console::ProgramEnd{common::StatusCode(common::ExitStatus::RuntimeFailure)};
     if (scripted_) return ScriptedAfterCall(console);
-    const bool unchanged = pacer_.Unchanged(console);
-    const std::int64_t now = clock_.NowNs();
-    if (now - input_->LastPumpNs() >= PumpIntervalNs) input_->Pump(console);
-    video_->MaybePresent(console, now);
-    audio_->AdvanceRecording(now);
-    if (gamepadsPending_ && video_->HasPresented()) {
-        // Gamepads come and go at any time, so they wait until the first frame
-        // is shown (looking for them takes a few milliseconds); without SDL's
-        // support for them there are none.
-        gamepadsPending_ = false;
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-    if (pacer_.RestDue(console, unchanged, call, idle, now)) Rest(console, clock_.NowNs());
-    pacer_.Remember(console);
+    loop_.AfterCall(console, call, idle);
 }
 
 void SdlHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
     if (!ready_) throw console::ProgramEnd{common::StatusCode(common::ExitStatus::RuntimeFailure)};
     if (scripted_) return ScriptedWaitUntil(console, ns, end);
-    const std::uint64_t presses = console.PressCount();
-    for (;;) {
-        input_->Pump(console);
-        const std::int64_t now = clock_.NowNs();
-        // A frame is not worth ending a wait late for (the next tone would
-        // start after a gap): close to the end it waits for the next call.
-        const bool endNear = ns - now < PresentMarginNs;
-        if (!endNear) video_->MaybePresent(console, now);
-        audio_->AdvanceRecording(now);
-        if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
-        if (clock_.NowNs() >= ns) break;
-        std::int64_t deadline = std::min(ns, clock_.NowNs() + LongestRestNs);
-        if (!endNear && video_->PresentPending(console))
-            deadline = std::min(deadline, video_->NextPresentNs());
-        // The game's waits are timed to the tones: one that ended late would
-        // leave a gap before the next tone.
-        SleepUntil(console, deadline, Precision::ToTheMoment);
-    }
-    pacer_.Remember(console);
+    loop_.WaitUntil(console, ns, end);
 }
 
 }  // namespace host::sdl
@@ -267,9 +258,10 @@ namespace host::sdl {
 
 void SdlHost::ScriptedAfterCall(console::Console& console) {
     ScriptedRun& run = *scripted_;
-    run.MoveTo(run.NowNs() + console::VirtualClockHost::NsPerCall);
+    run.MoveTo(run.NowNs() + console::VirtualNsPerCall);
     try {
-        while (clock_.NowNs() < run.NowNs()) SleepUntil(console, run.NowNs(), Precision::ToTheMoment);
+        while (clock_.NowNs() < run.NowNs())
+            SleepUntil(console, run.NowNs(), common::SleepPrecision::ToTheMoment);
         const std::int64_t now = clock_.NowNs();
         if (now - input_->LastPumpNs() >= PumpIntervalNs) input_->Pump(console);
         run.CarryOutDue(console, *video_);
@@ -302,7 +294,7 @@ void SdlHost::ScriptedWaitUntil(console::Console& console, std::int64_t ns, cons
                 std::int64_t deadline = next;
                 if (!endNear && video_->PresentPending(console))
                     deadline = std::min(deadline, video_->NextPresentNs());
-                SleepUntil(console, deadline, Precision::ToTheMoment);
+                SleepUntil(console, deadline, common::SleepPrecision::ToTheMoment);
             }
             run.MoveTo(run.HasWaiting() ? std::min(next, clock_.NowNs()) : next);
             run.CarryOutDue(console, *video_);
@@ -315,32 +307,22 @@ void SdlHost::ScriptedWaitUntil(console::Console& console, std::int64_t ns, cons
 }
 
 void SdlHost::ScriptedSkipIdlePasses(console::Console& console, const console::IdlePasses& passes) {
-    if (passes.callsPerPass <= 0) return;
     ScriptedRun& run = *scripted_;
-    constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t passNs = passes.callsPerPass * console::VirtualClockHost::NsPerCall;
     const std::int64_t startNs = run.NowNs();
-    // The passes moved over all end before a replay's next command is due,
-    // and every clock reading among them gives the value the passes need:
-    // the same bounds as in a headless run.
-    std::int64_t most = (Never - startNs) / passNs;
-    if (const std::int64_t dueNs = run.NextDueNs(); dueNs != Never) {
-        if (dueNs - startNs <= passNs) return;
-        most = (dueNs - startNs - 1) / passNs;
-    }
-    if (passes.lastReadingCall >= 0) {
-        const std::int64_t firstReadingNs =
-            startNs + passes.lastReadingCall * console::VirtualClockHost::NsPerCall;
-        if (firstReadingNs >= passes.readingHoldsUntilNs) return;
-        most = std::min(most, (passes.readingHoldsUntilNs - firstReadingNs - 1) / passNs + 1);
-    }
+    // The same bounds as in a headless run: the passes moved over all end
+    // before a replay's next command is due, and every clock reading among
+    // them gives the value the passes need.
+    const std::int64_t most = console::IdlePassesToSkip(passes, startNs, run.NextDueNs());
+    if (most <= 0) return;
+    const std::int64_t passNs = console::IdlePassesNs(passes, 1);
     try {
         // Sleep until the real clock reaches the end of those passes, a key
         // comes or a frame is due; then move over the passes the real clock
         // has gone past.
-        std::int64_t deadline = std::min(startNs + most * passNs, clock_.NowNs() + LongestRestNs);
+        std::int64_t deadline =
+            std::min(startNs + most * passNs, clock_.NowNs() + common::RestPacer::LongestRestNs);
         if (video_->PresentPending(console)) deadline = std::min(deadline, video_->NextPresentNs());
-        if (!run.HasWaiting()) SleepUntil(console, deadline, Precision::Loose);
+        if (!run.HasWaiting()) SleepUntil(console, deadline, common::SleepPrecision::Loose);
         video_->MaybePresent(console, clock_.NowNs());
     } catch (const console::ProgramEnd&) {
         closed_ = true;

@@ -19,11 +19,11 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/own_files.h"
-#include "host/common/rest_pacer.h"
-#include "host/common/result.h"
-#include "host/common/script.h"
-#include "host/common/settings.h"
+#include "host/common/pacing/real_clock_loop.h"
+#include "host/common/program/result.h"
+#include "host/common/program/settings.h"
+#include "host/common/script/script.h"
+#include "host/common/system/own_files.h"
 #include "host/sdl/run_clock.h"
 
 namespace host::sdl {
@@ -79,7 +79,7 @@ struct SdlOptions {
     bool pointer = false;
 };
 
-class SdlHost : public console::Host {
+class SdlHost : public console::Host, private common::RealClockDevice {
 public:
     // Opens the window and the audio device. When no window can be opened the
     // reason goes to standard error, Ready() is false, and the first call from
@@ -119,16 +119,17 @@ public:
 
 private:
     common::Result Open();
-    // How closely a sleep keeps its deadline: a rest may end a millisecond or
-    // two late and wakes once; a wait the game times its tones by ends on time.
-    enum class Precision { Loose, ToTheMoment };
+    // The window's side of the real clock's loop (real_clock_loop.h).
+    std::int64_t ClockNs() override { return clock_.NowNs(); }
+    void PumpInput(console::Console& console) override;
+    bool PresentPending(const console::Console& console) const override;
+    std::int64_t NextPresentNs() const override;
+    void MaybePresent(console::Console& console, std::int64_t nowNs) override;
+    void Tend(console::Console& console, std::int64_t nowNs) override;
     // Sleeps until `deadlineNs` or the next event, whichever comes first;
     // true when an event came (and was handled).
-    bool SleepUntil(console::Console& console, std::int64_t deadlineNs, Precision precision);
-    // The game found nothing to do: nothing can change for it before its clock
-    // steps on (when it reads the clock), a key comes or a frame is due, so
-    // sleep until then.
-    void Rest(console::Console& console, std::int64_t nowNs);
+    bool SleepUntil(console::Console& console, std::int64_t deadlineNs,
+                    common::SleepPrecision precision) override;
     // The calls of a recorded or replayed run, on the clock of a headless run.
     void ScriptedAfterCall(console::Console& console);
     void ScriptedWaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end);
@@ -144,11 +145,11 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<ScriptedRun> scripted_;  // a recorded or replayed run; empty: a game on the real clock
-    std::unique_ptr<WakeupErrorsPass> wakeupErrors_;  // on an X server, from before SDL starts until after it ends
-    bool closed_ = false;                    // the program was ended from the window, not by the game
+    std::unique_ptr<WakeupErrorsPass>
+        wakeupErrors_;     // on an X server, from before SDL starts until after it ends
+    bool closed_ = false;  // the program was ended from the window, not by the game
 
-    // Resting while the game waits.
-    common::RestPacer pacer_;
+    common::RealClockLoop loop_;
 };
 
 }  // namespace host::sdl

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "console/keys.h"
-#include "host/common/options_panel.h"
-#include "host/common/report.h"
-#include "host/common/settings_write.h"
+#include "host/common/program/options_panel.h"
+#include "host/common/program/report.h"
+#include "host/common/program/settings_write.h"
 #include "host/sdl/typed_text.h"
 
 namespace host::sdl {
@@ -132,11 +132,21 @@ std::string SpecialKeyText(const SDL_Keysym& key) {
     return std::string(text);
 }
 
-void Input::Pump(console::Console& console) {
+bool Input::Pump(console::Console& console) {
+    // SDL leaves reading the joysticks and gamepads to the host (the hint
+    // SDL_HINT_AUTO_UPDATE_JOYSTICKS, sdl_host.cpp): their events come now.
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0) SDL_JoystickUpdate();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(console, event);
+    bool any = false;
+    while (SDL_PollEvent(&event) != 0) {
+        Handle(console, event);
+        any = true;
+    }
     lastPumpNs_ = clock_.NowNs();
+    return any;
 }
+
+bool Input::JoysticksPresent() const { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0; }
 
 bool Input::WaitForEvent(console::Console& console, int timeoutMs) {
     SDL_Event event;

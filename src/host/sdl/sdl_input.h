@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/settings.h"
-#include "host/common/settings_write.h"
+#include "host/common/program/settings.h"
+#include "host/common/program/settings_write.h"
 #include "host/sdl/run_clock.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_bindings.h"
@@ -69,8 +69,12 @@ public:
     // Whether the main mouse button is the game's pointer (the editor's); off, the mouse does nothing.
     void TakePointer(bool on) { pointer_ = on; }
 
-    // Handles every event waiting. May end the program (console::ProgramEnd).
-    void Pump(console::Console& console);
+    // Handles every event waiting; true when there was one. May end the
+    // program (console::ProgramEnd).
+    bool Pump(console::Console& console);
+    // Whether a joystick or gamepad is plugged in: it is read only when
+    // events are pumped (Pump), so a wait for events must be short.
+    bool JoysticksPresent() const;
     // When events were last handled.
     std::int64_t LastPumpNs() const { return lastPumpNs_; }
     // Waits up to `timeoutMs` for an event; true when one came (it and every

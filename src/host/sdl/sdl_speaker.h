@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "console/host.h"
-#include "host/common/speaker.h"
+#include "host/common/sound/speaker.h"
 
 namespace host::sdl {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <system_error>
 
-#include "host/common/report.h"
-#include "host/common/screen_capture.h"
-#include "host/common/whole_factors.h"
+#include "host/common/program/report.h"
+#include "host/common/screen/screen_capture.h"
+#include "host/common/screen/whole_factors.h"
 #include "host/sdl/x11_full_screen.h"
 
 namespace host::sdl {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/result.h"
-#include "host/common/screen_render.h"
+#include "host/common/program/result.h"
+#include "host/common/screen/screen_render.h"
 #include "host/sdl/run_clock.h"
 #include "host/sdl/sdl_host.h"
 

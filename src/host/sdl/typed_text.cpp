@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "host/common/screen_capture.h"
+#include "host/common/screen/screen_capture.h"
 
 namespace host::sdl {
 

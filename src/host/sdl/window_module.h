@@ -9,7 +9,7 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/speaker.h"
+#include "host/common/sound/speaker.h"
 #include "host/sdl/sdl_host.h"
 
 namespace host::sdl {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/settings.h"
+#include "host/common/program/settings.h"
 
 namespace host::terminal {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/result.h"
+#include "host/common/program/result.h"
 
 namespace host::terminal {
 

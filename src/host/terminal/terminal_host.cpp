@@ -1,7 +1,8 @@
-// The terminal host's pacing on the real clock. Like the window, it does all
-// its work in the calls of the seam: it reads the keys and the signals there,
-// shows the screen there at most once a frame, and rests there in one wait on
-// the terminal and the signal pipe while the game has nothing to do.
+// The terminal host on the real clock. Like the window, it does all its work
+// in the calls of the seam, paced by the real clock's loop
+// (host/common/pacing/real_clock_loop.h): it reads the keys and the signals, shows
+// the screen at most once a frame, and rests in one wait on the terminal and
+// the signal pipe while the game has nothing to do.
 
 #include "host/terminal/terminal_host.h"
 
@@ -13,9 +14,9 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "host/common/exit_status.h"
-#include "host/common/local_time.h"
-#include "host/common/report.h"
+#include "host/common/program/exit_status.h"
+#include "host/common/program/report.h"
+#include "host/common/system/local_time.h"
 
 namespace host::terminal {
 
@@ -26,9 +27,6 @@ constexpr std::int64_t NsPerMs = 1'000'000;
 constexpr std::int64_t InputIntervalNs = NsPerMs;
 // The screen is shown no more often than this.
 constexpr std::int64_t FrameNs = 16 * NsPerMs;
-// This many calls in a row in which nothing happened, and the host rests.
-// The longest single rest.
-constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
 // A tone that starts this long after the last one ended begins a new sound
 // effect, and rings the bell.
 constexpr std::int64_t BellGapNs = 60 * NsPerMs;
@@ -91,7 +89,8 @@ TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
     : options_(std::move(options)),
       files_(files),
       painter_(options_.depth),
-      bindings_(options_.settings.keys) {
+      bindings_(options_.settings.keys),
+      loop_(*this, common::LoopTimings{InputIntervalNs, 0, 0}) {
     for (const common::ActionBinding& action : options_.settings.actions) {
         if (action.action != common::HostAction::Options) continue;
         if (std::string key = TerminalKeyNamed(action.hostKey); !key.empty())
@@ -324,7 +323,6 @@ void TerminalHost::TakeInput(console::Console& console) {
         if (now >= escapeDeadlineNs_) decoder_.Flush(keys_);
     }
     if (!decoder_.Pending()) escapeDeadlineNs_ = -1;
-    lastInputCheckNs_ = NowNs();
     for (const TerminalKey& key : keys_) Deliver(console, key);
 }
 
@@ -388,50 +386,27 @@ void TerminalHost::MaybePaint(console::Console& console, bool now) {
     nextPaintNs_ = NowNs() + FrameNs;
 }
 
-void TerminalHost::Sleep(console::Console& console, std::int64_t deadlineNs) {
+bool TerminalHost::SleepUntil(console::Console& console, std::int64_t deadlineNs, common::SleepPrecision) {
     const std::int64_t remaining = deadlineNs - NowNs();
-    if (remaining <= 0) return;
+    if (remaining <= 0) return false;
     const TerminalDevice::Wake wake = device_.Wait(remaining);
-    if (wake.input || wake.signal || decoder_.Pending()) TakeInput(console);
+    if (!wake.input && !wake.signal && !decoder_.Pending()) return false;
+    TakeInput(console);
+    return true;
 }
 
-void TerminalHost::Rest(console::Console& console) {
-    // What the game shows is on the terminal before it rests.
-    MaybePaint(console, true);
-    const std::int64_t now = NowNs();
-    std::int64_t deadline = pacer_.RestDeadlineNs(now);
-    if (escapeDeadlineNs_ >= 0) deadline = std::min(deadline, escapeDeadlineNs_);
-    Sleep(console, deadline);
-    pacer_.Rested();
+void TerminalHost::Tend(console::Console&, std::int64_t) {
+    if (recorder_) recorder_->AdvanceTo(NowNs());
 }
 
 void TerminalHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     if (!ready_) End(common::StatusCode(common::ExitStatus::RuntimeFailure));
-    const bool unchanged = pacer_.Unchanged(console);
-    const std::int64_t now = NowNs();
-    if (lastInputCheckNs_ < 0 || now - lastInputCheckNs_ >= InputIntervalNs) TakeInput(console);
-    MaybePaint(console, false);
-    if (recorder_) recorder_->AdvanceTo(NowNs());
-    if (pacer_.RestDue(console, unchanged, call, idle, now)) Rest(console);
-    pacer_.Remember(console);
+    loop_.AfterCall(console, call, idle);
 }
 
 void TerminalHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
     if (!ready_) End(common::StatusCode(common::ExitStatus::RuntimeFailure));
-    const std::uint64_t presses = console.PressCount();
-    for (;;) {
-        TakeInput(console);
-        MaybePaint(console, false);
-        if (recorder_) recorder_->AdvanceTo(NowNs());
-        if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
-        if (NowNs() >= ns) break;
-        std::int64_t deadline = ns;
-        if (!painted_ || console.ScreenVersion() != paintedVersion_)
-            deadline = std::min(deadline, nextPaintNs_);
-        if (escapeDeadlineNs_ >= 0) deadline = std::min(deadline, escapeDeadlineNs_);
-        Sleep(console, deadline);
-    }
-    pacer_.Remember(console);
+    loop_.WaitUntil(console, ns, end);
 }
 
 void TerminalHost::QueueTone(const console::ToneEvent& tone) {

@@ -21,11 +21,11 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/options_panel.h"
-#include "host/common/rest_pacer.h"
-#include "host/common/settings.h"
-#include "host/common/speaker.h"
-#include "host/common/wav_writer.h"
+#include "host/common/pacing/real_clock_loop.h"
+#include "host/common/program/options_panel.h"
+#include "host/common/program/settings.h"
+#include "host/common/sound/speaker.h"
+#include "host/common/sound/wav_writer.h"
 #include "host/terminal/terminal_bindings.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_fit.h"
@@ -76,7 +76,7 @@ private:
 // text screen, on the least rows), as the message of a terminal too small says.
 TerminalSize NeededSize();
 
-class TerminalHost : public console::Host {
+class TerminalHost : public console::Host, private common::RealClockDevice {
 public:
     // The game's files are `files`, which must outlive the host. Takes the
     // terminal; when it cannot, the reason goes to standard error and Ready()
@@ -99,7 +99,7 @@ public:
     void StopTones(std::int64_t atNs) override;
     // A waiting loop's passes that stay the same until a deadline let the terminal rest until it.
     void SkipIdlePasses(console::Console&, const console::IdlePasses& passes) override {
-        pacer_.NotePasses(passes);
+        loop_.SkipIdlePasses(passes);
     }
     console::GameFiles& Files() override { return files_; }
 
@@ -107,6 +107,22 @@ public:
     std::uint64_t BytesWritten() const { return bytesWritten_; }
 
 private:
+    // The terminal's side of the real clock's loop (real_clock_loop.h).
+    std::int64_t ClockNs() override { return NowNs(); }
+    void PumpInput(console::Console& console) override { TakeInput(console); }
+    bool PresentPending(const console::Console& console) const override {
+        return !painted_ || console.ScreenVersion() != paintedVersion_;
+    }
+    std::int64_t NextPresentNs() const override { return nextPaintNs_; }
+    void MaybePresent(console::Console& console, std::int64_t) override { MaybePaint(console, false); }
+    void Tend(console::Console& console, std::int64_t nowNs) override;
+    std::int64_t OwnDeadlineNs() const override {
+        return escapeDeadlineNs_ >= 0 ? escapeDeadlineNs_ : common::NoDeadlineNs;
+    }
+    // Sleeps until `deadlineNs` (on the game's clock) or input or a signal;
+    // true when one of those came.
+    bool SleepUntil(console::Console& console, std::int64_t deadlineNs, common::SleepPrecision) override;
+
     // Reads the keys and signals that came, handing the keys to the game.
     void TakeInput(console::Console& console);
     void HandleSignals(console::Console& console);
@@ -116,9 +132,6 @@ private:
     // Waits, with the clock stopped, while the terminal is too small for the screen.
     void WaitForRoom(console::Console& console);
     void Send(const std::string& bytes);
-    // Sleeps until `deadlineNs` (on the game's clock) or input or a signal.
-    void Sleep(console::Console& console, std::int64_t deadlineNs);
-    void Rest(console::Console& console);
     [[noreturn]] void End(int status);
     void Suspend();
     // The game's clock stands still from StopClock to the StartClock that
@@ -155,7 +168,6 @@ private:
     bool finished_ = false;
     std::int32_t startHundredths_ = 0;
     std::int64_t escapeDeadlineNs_ = -1;
-    std::int64_t lastInputCheckNs_ = -1;
     std::int64_t nextPaintNs_ = 0;
     std::uint64_t paintedVersion_ = 0;
     bool painted_ = false;
@@ -163,7 +175,7 @@ private:
     std::int64_t soundEndNs_ = -1;
     std::uint64_t bytesWritten_ = 0;
 
-    common::RestPacer pacer_;  // resting while the game waits
+    common::RealClockLoop loop_;
 };
 
 }  // namespace host::terminal

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/common/screen_capture.h"
+#include "host/common/screen/screen_capture.h"
 
 namespace host::terminal {
 

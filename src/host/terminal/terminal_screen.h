@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/screen_render.h"
+#include "host/common/screen/screen_render.h"
 
 namespace host::terminal {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/posix_game_files.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace host::web {
 

@@ -17,8 +17,8 @@
 #include <limits>
 
 #include "console/console.h"
-#include "host/common/screen_capture.h"
-#include "host/common/script.h"
+#include "host/common/screen/screen_capture.h"
+#include "host/common/script/script.h"
 
 namespace host::web {
 
@@ -37,9 +37,8 @@ EM_JS(int, PageLocalHundredths, (), {
 });
 // clang-format on
 
-// This many calls in a row in which nothing happened, and the host rests.
-// The longest single rest, so a wait for a key still looks round now and then.
-constexpr std::int64_t LongestRestNs = common::RestPacer::LongestRestNs;
+using common::NsPerMs;
+
 // A busy game gives the browser control at least this often, so the page
 // draws, sounds and takes keys meanwhile.
 constexpr std::int64_t LongestBusyNs = 16 * NsPerMs;
@@ -59,7 +58,10 @@ std::vector<std::uint8_t>& RgbaPixels() {
 WebHost* WebHost::current_ = nullptr;
 
 WebHost::WebHost(console::GameFiles& files)
-    : files_(files), startMs_(emscripten_get_now()), startHundredths_(PageLocalHundredths()) {
+    : files_(files),
+      startMs_(emscripten_get_now()),
+      startHundredths_(PageLocalHundredths()),
+      loop_(*this, common::LoopTimings{0, 0, LongestBusyNs}) {
     const int rate = PageAudioRate();
     if (rate > 0) {
         synth_ = std::make_unique<common::ToneSynth>(rate);
@@ -83,7 +85,8 @@ std::int64_t WebHost::NowNs() {
 
 void WebHost::PageKey(const std::string& name) { pendingKeys_.push_back(name); }
 
-void WebHost::DeliverKeys(console::Console& console) {
+bool WebHost::DeliverKeys(console::Console& console) {
+    const bool any = !pendingKeys_.empty() || !pendingPointers_.empty();
     for (; !pendingPointers_.empty(); pendingPointers_.pop_front()) console.Point(pendingPointers_.front());
     while (!pendingKeys_.empty()) {
         const std::optional<std::string> key = common::KeyTextForName(pendingKeys_.front());
@@ -95,13 +98,14 @@ void WebHost::DeliverKeys(console::Console& console) {
             console.TypeKey(*key);
         }
     }
+    return any;
 }
 
 bool WebHost::PresentPending(const console::Console& console) const {
     return !presentedOnce_ || console.ScreenVersion() != presentedVersion_;
 }
 
-void WebHost::MaybePresent(console::Console& console, std::int64_t nowNs, bool force) {
+void WebHost::Present(console::Console& console, std::int64_t nowNs, bool force) {
     if (!PresentPending(console) || (!force && nowNs < nextPresentNs_)) return;
     presentedVersion_ = console.ScreenVersion();
     presentedOnce_ = true;
@@ -121,62 +125,30 @@ void WebHost::MaybePresent(console::Console& console, std::int64_t nowNs, bool f
     PagePresent(rgba.data(), image_.widthPx, image_.heightPx);
 }
 
-void WebHost::RestUntil(console::Console& console, std::int64_t deadlineNs) {
-    const std::int64_t remaining = std::min(deadlineNs - NowNs(), LongestRestNs);
+bool WebHost::SleepUntil(console::Console& console, std::int64_t deadlineNs,
+                         common::SleepPrecision precision) {
+    std::int64_t remaining = deadlineNs - NowNs();
+    // A timer ends a little late; the game's waits are timed to its tones.
+    if (precision == common::SleepPrecision::ToTheMoment)
+        remaining = remaining > TimerSlackNs ? remaining - TimerSlackNs : 0;
     // The page's timers count whole milliseconds and may end a little early:
     // one more keeps a rest from ending just before its moment and resting again.
     PageRest(remaining > 0 ? static_cast<double>((remaining + NsPerMs - 1) / NsPerMs + 1) : 0.0);
-    lastYieldNs_ = NowNs();
-    DeliverKeys(console);
-}
-
-void WebHost::Rest(console::Console& console, std::int64_t nowNs) {
-    std::int64_t deadline = pacer_.RestDeadlineNs(nowNs);
-    if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
-    const std::size_t keys = pendingKeys_.size();
-    const std::uint64_t presses = console.PressCount();
-    const std::size_t pointers = console.PointerEventsWaiting();
-    while (NowNs() < deadline && pendingKeys_.size() == keys && console.PressCount() == presses &&
-           console.PointerEventsWaiting() == pointers) {
-        RestUntil(console, deadline);
-    }
-    pacer_.Rested();
-    MaybePresent(console, NowNs());
+    return DeliverKeys(console);
 }
 
 void WebHost::SkipIdlePasses(console::Console&, const console::IdlePasses& passes) {
-    pacer_.NotePasses(passes);
+    loop_.SkipIdlePasses(passes);
 }
 
 void WebHost::AfterCall(console::Console& console, console::HostCall call, bool idle) {
     console_ = &console;
-    const bool unchanged = pacer_.Unchanged(console);
-    DeliverKeys(console);
-    const std::int64_t now = NowNs();
-    MaybePresent(console, now);
-    if (pacer_.RestDue(console, unchanged, call, idle, now)) {
-        Rest(console, NowNs());
-    } else if (NowNs() - lastYieldNs_ >= LongestBusyNs) {
-        RestUntil(console, 0);
-    }
-    pacer_.Remember(console);
+    loop_.AfterCall(console, call, idle);
 }
 
 void WebHost::WaitUntil(console::Console& console, std::int64_t ns, console::WaitEnd end) {
     console_ = &console;
-    const std::uint64_t presses = console.PressCount();
-    for (;;) {
-        DeliverKeys(console);
-        const std::int64_t now = NowNs();
-        MaybePresent(console, now);
-        if (end == console::WaitEnd::AtTimeOrPress && console.PressCount() != presses) break;
-        if (now >= ns) break;
-        std::int64_t deadline = ns;
-        if (PresentPending(console)) deadline = std::min(deadline, nextPresentNs_);
-        // A timer ends a little late; the game's waits are timed to its tones.
-        RestUntil(console, deadline - now > TimerSlackNs ? deadline - TimerSlackNs : 0);
-    }
-    pacer_.Remember(console);
+    loop_.WaitUntil(console, ns, end);
 }
 
 void WebHost::QueueTone(const console::ToneEvent& tone) {
@@ -222,7 +194,7 @@ std::string WebHost::CellsText() const {
 }
 
 void WebHost::ShowFinal() {
-    if (console_ != nullptr) MaybePresent(*console_, NowNs(), true);
+    if (console_ != nullptr) Present(*console_, NowNs(), true);
 }
 
 }  // namespace host::web

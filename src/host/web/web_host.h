@@ -15,15 +15,13 @@
 
 #include "console/game_files.h"
 #include "console/host.h"
-#include "host/common/rest_pacer.h"
-#include "host/common/screen_render.h"
-#include "host/common/tone_synth.h"
+#include "host/common/pacing/real_clock_loop.h"
+#include "host/common/screen/screen_render.h"
+#include "host/common/sound/tone_synth.h"
 
 namespace host::web {
 
-constexpr std::int64_t NsPerMs = 1000000;
-
-class WebHost : public console::Host {
+class WebHost : public console::Host, private common::RealClockDevice {
 public:
     // The game's files are `files`, which must outlive the host. The page has
     // made its audio output (or found none) before the host is made.
@@ -43,7 +41,7 @@ public:
     console::GameFiles& Files() override { return files_; }
 
     // From the page, between the game's steps: a key by its script name
-    // (host/common/script.h; "SHIFT": a press without a character).
+    // (host/common/script/script.h; "SHIFT": a press without a character).
     void PageKey(const std::string& name);
     // From the page: the pointer over a cell of the 40x25 grid (host.h).
     void PagePointer(console::PointerEvent event) { pendingPointers_.push_back(event); }
@@ -64,12 +62,22 @@ public:
     static WebHost* Current() { return current_; }
 
 private:
-    void DeliverKeys(console::Console& console);
-    void MaybePresent(console::Console& console, std::int64_t nowNs, bool force = false);
-    bool PresentPending(const console::Console& console) const;
-    // Gives the browser control until `deadlineNs` or its next event.
-    void RestUntil(console::Console& console, std::int64_t deadlineNs);
-    void Rest(console::Console& console, std::int64_t nowNs);
+    // The page's side of the real clock's loop (real_clock_loop.h).
+    std::int64_t ClockNs() override { return NowNs(); }
+    void PumpInput(console::Console& console) override { DeliverKeys(console); }
+    bool PresentPending(const console::Console& console) const override;
+    std::int64_t NextPresentNs() const override { return nextPresentNs_; }
+    void MaybePresent(console::Console& console, std::int64_t nowNs) override {
+        Present(console, nowNs, false);
+    }
+    // Gives the browser control until `deadlineNs` or its next event (at
+    // once for a moment already past); true when a key came meanwhile.
+    bool SleepUntil(console::Console& console, std::int64_t deadlineNs,
+                    common::SleepPrecision precision) override;
+
+    // Types the keys the page handed over; true when there were any.
+    bool DeliverKeys(console::Console& console);
+    void Present(console::Console& console, std::int64_t nowNs, bool force);
 
     static WebHost* current_;
 
@@ -84,12 +92,11 @@ private:
     std::uint64_t presentedVersion_ = 0;
     bool presentedOnce_ = false;
     std::int64_t nextPresentNs_ = 0;
-    std::int64_t lastYieldNs_ = 0;
 
     std::unique_ptr<common::ToneSynth> synth_;
     std::int64_t lagSamples_ = 0;
 
-    common::RestPacer pacer_;  // resting while the game waits
+    common::RealClockLoop loop_;
 };
 
 }  // namespace host::web

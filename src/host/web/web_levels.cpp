@@ -1,7 +1,7 @@
 // The page's level sets, read with the game's own reader of the index: the
 // names an index gives (so that the page keeps only those files of a picked
 // folder), and the parcel of a shared link packed and unpacked
-// (host/common/level_set.h). The page hands files in and out through the
+// (host/common/levels/level_set.h). The page hands files in and out through the
 // module's memory file system; each call answers 1 when done, 0 with the
 // reason written to `outPath`.
 
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/common/level_set.h"
-#include "host/common/posix_game_files.h"
+#include "host/common/levels/level_set.h"
+#include "host/common/system/posix_game_files.h"
 
 namespace {
 

@@ -871,8 +871,9 @@ bool ExitNextTo(const std::vector<bool>& reached, const Items& items) {
     return false;
 }
 
-// The fewest doors on any way from the start to a cell next to an exit.
-int DoorsToExit(const PlayField& field, const Items& items) {
+// The fewest doors on a way from the hero's start to each cell, the cell's own
+// door counted; -1 where no way leads (walls and traps stop it, barriers break).
+std::vector<int> FewestDoors(const PlayField& field) {
     std::vector<int> doors(FieldCells, -1);
     const int start = (field.heroRow - 1) * Columns + (field.heroColumn - 1);
     std::deque<int> open{start};
@@ -899,6 +900,12 @@ int DoorsToExit(const PlayField& field, const Items& items) {
             }
         }
     }
+    return doors;
+}
+
+// The fewest doors on any way from the start to a cell next to an exit.
+int DoorsToExit(const PlayField& field, const Items& items) {
+    const std::vector<int> doors = FewestDoors(field);
     int best = -1;
     for (const int exit : items.exits) {
         for (int d = 0; d < 4; ++d) {
@@ -916,32 +923,7 @@ int DoorsToExit(const PlayField& field, const Items& items) {
 // more doors than there are keys on the cells so reached (each door uses a
 // key up, so a way through more doors than keys picked up is never walked).
 std::vector<bool> ReachAtMost(const PlayField& field, int& keys) {
-    std::vector<int> doors(FieldCells, -1);  // the fewest doors on a way to each cell, itself counted
-    const int start = (field.heroRow - 1) * Columns + (field.heroColumn - 1);
-    std::deque<int> open{start};
-    doors[static_cast<std::size_t>(start)] = 0;
-    while (!open.empty()) {
-        const int cell = open.front();
-        open.pop_front();
-        for (int d = 0; d < 4; ++d) {
-            const int next = Neighbour(cell, d);
-            if (next < 0) continue;
-            const Ground g = field.ground[static_cast<std::size_t>(next)];
-            if (g != Ground::Floor && g != Ground::Star && g != Ground::Key && g != Ground::Barrier &&
-                g != Ground::Door) {
-                continue;
-            }
-            const int cost = doors[static_cast<std::size_t>(cell)] + (g == Ground::Door ? 1 : 0);
-            int& known = doors[static_cast<std::size_t>(next)];
-            if (known >= 0 && known <= cost) continue;
-            known = cost;
-            if (g == Ground::Door) {
-                open.push_back(next);
-            } else {
-                open.push_front(next);
-            }
-        }
-    }
+    const std::vector<int> doors = FewestDoors(field);
     // The keys on the cells reached through at most as many doors, until no more come in reach.
     keys = 0;
     for (;;) {

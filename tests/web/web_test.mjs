@@ -964,7 +964,8 @@ async function editor() {
       if (way !== 'mouse') continue;
       // The live verdict, its slices run between the page's frames, says what
       // the headless run's does; G test-plays the level in the game and Escape
-      // comes back to the editor.
+      // comes back to the editor. A cursor key first clears the save's message.
+      await page.press('RIGHT');
       const verdict = await page.until("vormlin.reader.mirror().includes('solvable in 79 moves')", 10000)
         .then(() => true, () => false);
       check(verdict, `the editor's live verdict in the page:\n${await page.evaluate('vormlin.reader.mirror()')}`);

@@ -17,7 +17,7 @@ namespace checker {
 
 class GameReader {
 public:
-    explicit GameReader(console::GameFiles& files) : host_(files), console_(host_), game_(console_) {}
+    explicit GameReader(console::GameFiles& files) : host_(files), game_(host_) {}
     GameReader(const GameReader&) = delete;
     GameReader& operator=(const GameReader&) = delete;
 
@@ -30,7 +30,6 @@ public:
 
 private:
     console::VirtualClockHost host_;
-    console::Console console_;
     play::Game game_;
 };
 

@@ -177,11 +177,11 @@ void PlayPoint::Change(std::size_t at, std::uint8_t code) {
     serial = 0;
 }
 
-LevelPlay::LevelPlay(const LevelStart& level, const Carried& carried) : console_(host_), game_(console_) {
-    console_.SetScreenMode(console::ScreenMode::PictureMode);
+LevelPlay::LevelPlay(const LevelStart& level, const Carried& carried) : game_(host_) {
+    game_.console.SetScreenMode(console::ScreenMode::PictureMode);
     // Nobody looks at this play: the rules read the cells alone.
-    console_.SetPictureUnwatched(true);
-    console_.SetRandomState(carried.randomState);
+    game_.console.SetPictureUnwatched(true);
+    game_.console.SetRandomState(carried.randomState);
     play::GameState& state = game_.state;
     state = carried.state;
     state.Level() = level;
@@ -192,19 +192,18 @@ LevelPlay::LevelPlay(const LevelStart& level, const Carried& carried) : console_
     // The level was read already, by the game's own reader.
     play::StartLevel(game_, play::LevelEntry::Entered, {.readLevelFile = false});
     play::TurnPass(game_, "");
-    auto origin = std::make_shared<Origin>(Origin{host_, console_, {}});
+    auto origin = std::make_shared<Origin>(Origin{host_, game_, {}});
     ReadCells(origin->cells);
     origin_ = std::move(origin);
 }
 
 LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
-    : host_(play.origin_->host),
-      console_(play.origin_->console),
-      game_(console_, play.game_),
-      origin_(play.origin_) {
-    console_.AttachHost(host_);
-    console_.SetRandomState(point.randomState);
-    console_.SetTextColour(15);
+    : host_(play.origin_->host), game_(play.origin_->game), origin_(play.origin_) {
+    game_.console.AttachHost(host_);
+    game_.state = play.game_.state;
+    game_.scoreTable = play.game_.scoreTable;
+    game_.console.SetRandomState(point.randomState);
+    game_.console.SetTextColour(15);
     for (int row = 1; row <= console::ScreenRows; ++row) {
         for (int column = 1; column <= console::PictureColumns; ++column) {
             const std::size_t at = CellIndex(row, column);
@@ -215,9 +214,9 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
                 (row == console::ScreenRows && column == console::PictureColumns)) {
                 continue;
             }
-            console_.SetCursor(static_cast<float>(row), static_cast<float>(column));
+            game_.console.SetCursor(static_cast<float>(row), static_cast<float>(column));
             const char text[] = {static_cast<char>(code), '\0'};
-            console_.PrintText(text);
+            game_.console.PrintText(text);
         }
     }
     game_.state.Progress() = point.progress;
@@ -226,8 +225,8 @@ LevelPlay::LevelPlay(const LevelPlay& play, const PlayPoint& point)
 void LevelPlay::PrintShown(std::size_t at, std::uint8_t code) {
     const int row = RowOf(at);
     const int column = ColumnOf(at);
-    console_.PrintCharAt(row, column, code);
-    shown_[at] = static_cast<std::uint8_t>(console_.CellChar(row, column));
+    game_.console.PrintCharAt(row, column, code);
+    shown_[at] = static_cast<std::uint8_t>(game_.console.CellChar(row, column));
 }
 
 void LevelPlay::TakeUp(const PlayPoint& point) {
@@ -237,7 +236,7 @@ void LevelPlay::TakeUp(const PlayPoint& point) {
     takenUpSerial_ = point.serial;
     pressesSinceTakenUp_ = 0;
     statusDrawnSinceTakenUp_ = false;
-    console_.SetTextColour(15);
+    game_.console.SetTextColour(15);
     if (onePressSince) {
         // The grid showed the point before the press, which printed only here.
         for (std::size_t i = 0; i < lastPressed_->count; ++i) {
@@ -250,7 +249,7 @@ void LevelPlay::TakeUp(const PlayPoint& point) {
                 if (shown_[at] != point.cells[at]) PrintShown(at, point.cells[at]);
             }
         }
-        console_.SetRandomState(point.randomState);
+        game_.console.SetRandomState(point.randomState);
         game_.state.Progress() = point.progress;
         return;
     }
@@ -271,14 +270,13 @@ void LevelPlay::TakeUp(const PlayPoint& point) {
             }
         }
     }
-    console_.SetRandomState(point.randomState);
+    game_.console.SetRandomState(point.randomState);
     game_.state.Progress() = point.progress;
 }
 
 LevelPlay::LevelPlay(const LevelPlay& other)
     : host_(other.host_),
-      console_(other.console_),
-      game_(console_, other.game_),
+      game_(other.game_),
       origin_(other.origin_),
       shown_(other.shown_),
       shownKnown_(other.shownKnown_),
@@ -287,14 +285,14 @@ LevelPlay::LevelPlay(const LevelPlay& other)
       takenUpSerial_(other.takenUpSerial_),
       pressesSinceTakenUp_(other.pressesSinceTakenUp_),
       statusDrawnSinceTakenUp_(other.statusDrawnSinceTakenUp_) {
-    console_.AttachHost(host_);
+    game_.console.AttachHost(host_);
 }
 
 void LevelPlay::LeaveOutEnemy() {
     shownKnown_ = false;
     lastPressed_.reset();
     play::GameState& state = game_.state;
-    if (state.enemyAlive != 0) play::BlankCell(console_, state.enemyRow, state.enemyColumn);
+    if (state.enemyAlive != 0) play::BlankCell(game_.console, state.enemyRow, state.enemyColumn);
     state.enemyAlive = 0;
 }
 
@@ -314,13 +312,13 @@ std::optional<play::TurnEnd> LevelPlay::Press(char key) {
     }
     for (std::size_t i = 0; i < pressed->count; ++i) {
         const std::size_t at = pressed->at[i];
-        shown_[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
+        shown_[at] = static_cast<std::uint8_t>(game_.console.CellChar(RowOf(at), ColumnOf(at)));
     }
     lastPressed_ = pressed;
     lastPressedFrom_ = was;
     if (statusDrawn) {
         for (std::size_t at = StatusLinesFrom; at < GridCells; ++at) {
-            shown_[at] = static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at)));
+            shown_[at] = static_cast<std::uint8_t>(game_.console.CellChar(RowOf(at), ColumnOf(at)));
         }
     }
     return end;
@@ -329,7 +327,7 @@ std::optional<play::TurnEnd> LevelPlay::Press(char key) {
 void LevelPlay::ReadCells(std::array<std::uint8_t, GridCells>& cells) const {
     for (int row = 1; row <= console::ScreenRows; ++row) {
         for (int column = 1; column <= console::PictureColumns; ++column) {
-            cells[CellIndex(row, column)] = static_cast<std::uint8_t>(ReadCell(console_, row, column));
+            cells[CellIndex(row, column)] = static_cast<std::uint8_t>(ReadCell(game_.console, row, column));
         }
     }
 }
@@ -339,7 +337,7 @@ PlayPoint LevelPlay::Keep() const {
     ReadCells(point.cells);
     point.mapHash = MapHashOf(point.cells);
     point.serial = NewSerial();
-    point.randomState = console_.RandomState();
+    point.randomState = game_.console.RandomState();
     point.progress = game_.state.Progress();
     return point;
 }
@@ -355,26 +353,26 @@ PlayPoint LevelPlay::Keep(const PlayPoint& before) const {
     } else if (const auto pressed = PressedCellsOf(before.progress, game_.state)) {
         for (std::size_t i = 0; i < pressed->count; ++i) {
             const std::size_t at = pressed->at[i];
-            point.Change(at, static_cast<std::uint8_t>(console_.CellChar(RowOf(at), ColumnOf(at))));
+            point.Change(at, static_cast<std::uint8_t>(game_.console.CellChar(RowOf(at), ColumnOf(at))));
         }
     } else {
         ReadCells(point.cells);
         point.mapHash = MapHashOf(point.cells);
     }
     point.serial = NewSerial();
-    point.randomState = console_.RandomState();
+    point.randomState = game_.console.RandomState();
     point.progress = game_.state.Progress();
     return point;
 }
 
 char LevelPlay::Shows(int row, int column) {
-    return play::CellShows(console_, static_cast<float>(row), static_cast<float>(column));
+    return play::CellShows(game_.console, static_cast<float>(row), static_cast<float>(column));
 }
 
 Carried LevelPlay::AfterCompletion() const {
     LevelPlay rewarded(*this);
     play::LevelReward(rewarded.game_);
-    return {rewarded.game_.state, rewarded.console_.RandomState()};
+    return {rewarded.game_.state, rewarded.game_.console.RandomState()};
 }
 
 }  // namespace checker

@@ -121,7 +121,7 @@ private:
     // every play of the level.
     struct Origin {
         console::VirtualClockHost host;
-        console::Console console;
+        play::Game game;
         std::array<std::uint8_t, GridCells> cells{};
     };
 
@@ -130,7 +130,6 @@ private:
     void PrintShown(std::size_t at, std::uint8_t code);
 
     console::VirtualClockHost host_;
-    console::Console console_;
     play::Game game_;
     std::shared_ptr<const Origin> origin_;
     // What the grid shows, kept up to date by each press (it reads the cells

@@ -414,9 +414,15 @@ private:
                 return LegGoal::Door;
             case Ground::Barrier:
                 return LegGoal::Barrier;
-            default:
+            case Ground::Star:
                 return LegGoal::Star;
+            case Ground::Floor:  // a leg ends only on an item; the exit's leg
+            case Ground::Block:  // is told apart before this is asked
+            case Ground::Hurt:
+            case Ground::Exit:
+                break;
         }
+        return LegGoal::Star;
     }
 
     // The item at `cell` used, with `stars` held before: once enough stars

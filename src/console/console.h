@@ -105,6 +105,8 @@ public:
     // state, on the same host until AttachHost points it at another.
     Console(const Console&) = default;
     Console& operator=(const Console&) = default;
+    Console(Console&&) = default;
+    Console& operator=(Console&&) = default;
 
     // Time, input, display and sound come from `host` after this call.
     void AttachHost(Host& host) { host_ = &host; }
@@ -301,7 +303,9 @@ public:
     void SetRandomState(std::uint32_t state) { randomState_ = state & 0xFFFFFFu; }
 
     ErrorTrap& Trap() { return trap_; }
-    Host& HostInterface() { return *host_; }
+    // The game's files, from the host this console is attached to: the one
+    // way the game reaches its host other than through the console's calls.
+    GameFiles& Files() { return host_->Files(); }
 
 private:
     int Width() const { return mode_ == ScreenMode::PictureMode ? PictureColumns : TextColumns; }

@@ -226,8 +226,8 @@ struct Entry {
 
 class Editor {
 public:
-    Editor(console::Console& console, const EditOptions& options)
-        : console_(console), files_(console.HostInterface().Files()), game_(console), options_(options) {}
+    Editor(play::Game& game, const EditOptions& options)
+        : console_(game.console), files_(console_.Files()), game_(game), options_(options) {}
 
     int Run();
 
@@ -305,7 +305,7 @@ private:
 
     console::Console& console_;
     console::GameFiles& files_;
-    play::Game game_;
+    play::Game& game_;
     EditOptions options_;
     std::string indexName_;
     bool editingIndex_ = false;  // the levels are the index's, not one file's
@@ -1055,8 +1055,8 @@ int Editor::Run() {
 
 }  // namespace
 
-int RunEditor(console::Console& console, const EditOptions& options) {
-    Editor editor(console, options);
+int RunEditor(play::Game& game, const EditOptions& options) {
+    Editor editor(game, options);
     return editor.Run();
 }
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "play/game.h"
 
 namespace editor {
 
@@ -28,7 +28,8 @@ struct EditOptions {
     std::string commandText;
 };
 
-// Runs the editor until the player leaves it. Returns the exit status.
-int RunEditor(console::Console& console, const EditOptions& options);
+// Runs the editor on `game`, fresh on its host, until the player leaves it.
+// Returns the exit status.
+int RunEditor(play::Game& game, const EditOptions& options);
 
 }  // namespace editor

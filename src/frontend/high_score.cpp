@@ -78,7 +78,7 @@ void CheckHighScore(play::Game& game) {
             console.PrintLine(name);
             scores::InsertScore(game.scoreTable, place, state.score, name);
         }
-        scores::SaveScoreTable(game.scoreTable, console.HostInterface().Files(), console.Trap());
+        scores::SaveScoreTable(game.scoreTable, console.Files(), console.Trap());
     });
 }
 

@@ -85,7 +85,7 @@ void ShowLogo(play::Game& game) {
     console::Console& console = game.console;
     console.Trap().Shared([&] {
         std::unique_ptr<console::FileInput> file;
-        const int openCode = console::OpenGameFile(console.HostInterface().Files(), LogoFileName, file);
+        const int openCode = console::OpenGameFile(console.Files(), LogoFileName, file);
         // A logo that is missing or cut short is noted, but it never stops the
         // hold, the wipe and the cleared screen that lead to the title.
         if (openCode != 0) {

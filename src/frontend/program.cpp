@@ -71,7 +71,7 @@ bool StartUp(play::Game& game, const std::string& commandText) {
     state.mapRows = static_cast<float>(play::MapRows);
 
     // From here on the failure trap absorbs every failed step.
-    console::GameFiles& files = console.HostInterface().Files();
+    console::GameFiles& files = console.Files();
     std::unique_ptr<console::FileInput> levelIndex;
     if (const int code = console::OpenGameFile(files, state.levelIndexFile, levelIndex); code != 0) {
         console.Trap().Fail(code);
@@ -87,10 +87,10 @@ bool StartUp(play::Game& game, const std::string& commandText) {
 
 }  // namespace
 
-int RunProgram(console::Console& console, const std::string& commandText) {
-    play::Game game(console);
+int RunProgram(play::Game& game, const std::string& commandText) {
     if (!StartUp(game, commandText)) return 0;
-    console::GameFiles& files = console.HostInterface().Files();
+    console::Console& console = game.console;
+    console::GameFiles& files = console.Files();
     game.scoreTable = scores::ScoreTable{};
     scores::ReadScoreTable(game.scoreTable, files, console.Trap());
 
@@ -98,9 +98,9 @@ int RunProgram(console::Console& console, const std::string& commandText) {
     return 0;
 }
 
-int RunPractice(console::Console& console, const std::string& commandText, int levelNumber) {
-    play::Game game(console);
+int RunPractice(play::Game& game, const std::string& commandText, int levelNumber) {
     if (!StartUp(game, commandText)) return 2;
+    console::Console& console = game.console;
     play::GameState& state = game.state;
     if (levelNumber < 1 || static_cast<float>(levelNumber) > state.levelCount) {
         console.PrintLine("NO LEVEL " + std::to_string(levelNumber) + " IN " + state.levelIndexFile);

@@ -1,7 +1,7 @@
 #pragma once
-// What every routine of play, the endings and the front end works on: the one
-// console, the one GameState and the one ScoreTable of the run, and what the
-// status lines were last drawn from.
+// What every routine of play, the endings and the front end works on: the
+// whole game of a run as one value, its console, its GameState, its
+// ScoreTable and what the status lines were last drawn from.
 
 #include <array>
 #include <cstddef>
@@ -27,14 +27,15 @@ struct StatusLinesDrawn {
     int textColour = 0;
 };
 
+// A game is a value: a copy (or a move) is the same game in the same state,
+// console included, so a tool keeps a whole game where it needs one. A
+// copy's console stays on the host of the one it was copied from until
+// `console.AttachHost` points it at another: a game played on a host of its
+// own is attached to it explicitly.
 struct Game {
-    explicit Game(console::Console& theConsole) : console(theConsole) {}
-    // The same game, state and score table alike, played on another console.
-    Game(console::Console& theConsole, const Game& other)
-        : console(theConsole), state(other.state), scoreTable(other.scoreTable) {}
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-    console::Console& console;
+    // A game on a console of its own, attached to `host`.
+    explicit Game(console::Host& host) : console(host) {}
+    console::Console console;
     GameState state;
     scores::ScoreTable scoreTable;
     StatusLinesDrawn statusLinesDrawn;

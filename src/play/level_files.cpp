@@ -326,7 +326,7 @@ void ReadLevelFile(Game& game, float levelNumber) {
         }
         std::unique_ptr<console::FileInput> file;
         if (const int failure =
-                console::OpenGameFile(game.console.HostInterface().Files(),
+                console::OpenGameFile(game.console.Files(),
                                       state.levelIndex[static_cast<std::size_t>(*entry - 1)], file)) {
             trap.Fail(failure);
             return;

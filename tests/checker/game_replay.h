@@ -29,8 +29,8 @@ inline ReplayResult ReplayRoute(const std::array<std::string, play::MapRows>& ro
                                 int heroColumn, float starsRequired, const std::string& keys,
                                 std::optional<std::pair<int, int>> enemyStart = std::nullopt) {
     testsupport::TestHost host;
-    console::Console console(host);
-    play::Game game(console);
+    play::Game game(host);
+    console::Console& console = game.console;
     console.SetScreenMode(console::ScreenMode::PictureMode);
     play::SetUpPointValues(game.state);
     play::NewGameReset(game.state);

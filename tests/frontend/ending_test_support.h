@@ -66,7 +66,7 @@ inline int InkColour(const console::Console& console, int row, int column) {
 
 class EndingTest : public ::testing::Test {
 protected:
-    EndingTest() : console(host), game(console) {}
+    EndingTest() : game(host), console(game.console) {}
 
     void SetUp() override {
         previous_ = std::filesystem::current_path();
@@ -113,8 +113,8 @@ protected:
     }
 
     ScreenWatchingHost host;
-    console::Console console;
     play::Game game;
+    console::Console& console;
 
 private:
     std::filesystem::path previous_;

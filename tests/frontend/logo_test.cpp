@@ -291,7 +291,7 @@ TEST_F(LogoOnConsoleTest, PicturesAreShownFromTheTopLeftAndClippedToTheScreen) {
 // Runs each test in a directory of its own, so that the logo file is the test's.
 class ShowLogoTest : public ::testing::Test {
 protected:
-    ShowLogoTest() : console(host), game(console) {}
+    ShowLogoTest() : game(host), console(game.console) {}
 
     void SetUp() override {
         previous_ = std::filesystem::current_path();
@@ -341,8 +341,8 @@ protected:
     static constexpr std::int64_t WipeMinNs = 133LL * 54'900'000;
 
     WatchingHost host;
-    console::Console console;
     play::Game game;
+    console::Console& console;
 
 private:
     std::filesystem::path previous_;

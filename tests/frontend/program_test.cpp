@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // Runs each test in a fresh empty directory of its own.
 class Program : public ::testing::Test {
 protected:
-    Program() : console(host) {
+    Program() : game(host), console(game.console) {
         std::string pattern = (fs::temp_directory_path() / "vormlin-frontend-XXXXXX").string();
         directory = mkdtemp(pattern.data());
         previous = fs::current_path();
@@ -61,8 +61,15 @@ protected:
         EXPECT_EQ(console.CursorColumn(), 1);
     }
 
+    // The program run as main runs it: a fresh game on the host.
+    int Run(const std::string& commandText) {
+        game = play::Game(host);
+        return frontend::RunProgram(game, commandText);
+    }
+
     probe::WatchingHost host;
-    console::Console console;
+    play::Game game;
+    console::Console& console;  // the game's, where the program left it
     fs::path directory;
     fs::path previous;
 };
@@ -70,7 +77,7 @@ protected:
 TEST_F(Program, EndsWithTheMessageWhenTheLevelIndexIsMissing) {
     // Given an empty directory
     // When the program starts
-    const int status = frontend::RunProgram(console, "");
+    const int status = Run("");
     // Then it ends at once with the message alone on the text screen, and writes nothing
     EXPECT_EQ(status, 0);
     ExpectNotFoundMessage();
@@ -91,7 +98,7 @@ TEST_F(Program, EndsWithTheMessageWhenTheNamedIndexCannotBeOpened) {
         WriteFile("NVLEVELS.LI", "1\r\nONE.LVL\r\n");
         fs::create_directory("SUBDIR");
         // When the program starts
-        const int status = frontend::RunProgram(console, c.commandText);
+        const int status = Run(c.commandText);
         // Then it ends with the message
         EXPECT_EQ(status, 0) << c.why;
         ExpectNotFoundMessage();
@@ -107,11 +114,10 @@ TEST_F(Program, SeedsTheRandomGeneratorFromTheClockAtStart) {
         seeded.SeedRandom(seeded.ClockSeconds());
         host.startHundredths = startHundredths;
         host.nowNs = 0;
-        console::Console run(host);
         // When the program starts (and ends for want of a level index)
-        frontend::RunProgram(run, "");
+        Run("");
         // Then its random generator was seeded with the first clock reading
-        EXPECT_EQ(run.RandomState(), seeded.RandomState()) << startHundredths;
+        EXPECT_EQ(console.RandomState(), seeded.RandomState()) << startHundredths;
     }
 }
 
@@ -126,7 +132,7 @@ TEST_F(Program, FindsTheIndexWhateverTheCaseOfItsNameAndEndsWithTheBanner) {
         // When the program starts and Escape is pressed on the menu
         const double start = static_cast<double>(host.nowNs) / 1e9;
         host.TypeAt(start + 5, "\x1b");
-        const int status = frontend::RunProgram(console, c.commandText);
+        const int status = Run(c.commandText);
         // Then the program ended through the banner
         EXPECT_EQ(status, 0) << c.fileName;
         EXPECT_EQ(console.Mode(), console::ScreenMode::TextMode);
@@ -148,7 +154,7 @@ TEST_F(Program, ShowsTheTitleAtOnceWithoutTheLogo) {
     });
     host.TypeAt(4, "\x1b");
     // When the program starts
-    frontend::RunProgram(console, "/NOLOGO");
+    Run("/NOLOGO");
     // Then the title and the menu stand after three seconds
     EXPECT_EQ(title, "Nyxa/Vormlin");
     EXPECT_EQ(welcomeColour, 10);
@@ -184,7 +190,7 @@ TEST_F(Program, ShowsTheLogoOnceAndComesBackToTheTitleAfterAGame) {
     });
     host.TypeAt(36, "\x1b");
     // When the program runs
-    const int status = frontend::RunProgram(console, "");
+    const int status = Run("");
     // Then the logo's time kept the title away at first, the game ran, and the
     // title came back at once after it, without the logo
     EXPECT_NE(titleAt3, "Nyxa/Vormlin");
@@ -209,7 +215,7 @@ TEST_F(Program, ListsTheScoresReadAtStart) {
         for (int row = 11; row <= 13; ++row) rows.push_back(probe::CellText(seen, row, 8, 20));
     });
     host.TypeAt(17, "\x1b");
-    frontend::RunProgram(console, "/NOLOGO");
+    Run("/NOLOGO");
     // Then they are listed, and the entries not in the file are empty
     EXPECT_EQ(rows, (std::vector<std::string>{" 1.  120   BOB      ", " 2.   45   Ann Lee  ",
                                               " 3.    0            "}));

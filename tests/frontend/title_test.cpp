@@ -69,7 +69,7 @@ ScoresPanel TopScores(const scores::ScoreTable& table) {
 
 class Menu : public ::testing::Test {
 protected:
-    Menu() : console(host), game(console) {
+    Menu() : game(host), console(game.console) {
         console.SetScreenMode(console::ScreenMode::PictureMode);
         game.state.scoreTableSize = scores::ScoreTableSize;
     }
@@ -92,8 +92,8 @@ protected:
     }
 
     probe::WatchingHost host;
-    console::Console console;
     play::Game game;
+    console::Console& console;
 };
 
 TEST(TitleAnimation, PaintsTheBandAndFramesTheTitle) {

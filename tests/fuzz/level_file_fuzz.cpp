@@ -29,8 +29,8 @@ int LevelFileInput(const std::uint8_t* data, std::size_t size) {
     if (!WriteFileBytes(path, AsText(data, size))) return 0;
 
     testsupport::TestHost host;
-    console::Console console(host);
-    play::Game game(console);
+    play::Game game(host);
+    console::Console& console = game.console;
     play::GameState& state = game.state;
     play::SetUpPointValues(state);
     play::NewGameReset(state);

@@ -60,8 +60,7 @@ int LevelIndexInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = AsText(data, size);
 
     testsupport::TestHost host;
-    console::Console console(host);
-    play::Game game(console);
+    play::Game game(host);
     game.state.levelIndex = {"OLD.LEV"};
     game.state.levelCount = 1;
     console::TextInput in{std::string(text)};

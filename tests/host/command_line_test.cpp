@@ -239,13 +239,42 @@ TEST(CommandLine, ReadsRecordAndReplayAndWhetherTheClockWasGiven) {
 
 TEST(Usage, NamesEveryOption) {
     const std::string usage = host::common::UsageText();
-    for (const char* option : {"--headless", "--script", "--clock", "--game-dir", "--user-dir", "--wav",
-                               "--scale", "--fullscreen", "--square-pixels", "--record", "--replay",
-                               "--scale", "--fullscreen", "--square-pixels", "--terminal", "--terminal-bell",
-                               "--check", "--solution", "--par", "--check-seconds", "--fix-line-ends",
-                               "--edit", "--print-config", "--help", "--version"}) {
+    for (const char* option :
+         {"--headless",      "--script", "--clock",        "--game-dir",      "--user-dir",
+          "--wav",           "--scale",  "--fullscreen",   "--square-pixels", "--record",
+          "--replay",        "--scale",  "--fullscreen",   "--square-pixels", "--terminal",
+          "--terminal-bell", "--check",  "--solution",     "--par",           "--check-seconds",
+          "--fix-line-ends", "--edit",   "--print-config", "--help",          "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+}
+
+TEST(Usage, EveryOptionItListsIsReadAndTakesAValueAsItsLineSays) {
+    // Given each option line of the usage: "  --name ARGUMENT", the help from column 25
+    const std::string usage = host::common::UsageText();
+    const std::string marker = "host options:\n";
+    std::size_t at = usage.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    at += marker.size();
+    int options = 0;
+    for (std::size_t end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = usage.substr(at, end - at);
+        if (line.rfind("  --", 0) != 0) continue;
+        ++options;
+        ASSERT_GT(line.size(), 24u) << line;
+        EXPECT_EQ(line[23], ' ') << line;  // the help starts in column 25
+        EXPECT_NE(line[24], ' ') << line;
+        const std::string head = line.substr(2, line.find_last_not_of(' ', 23) - 1);
+        const std::string name = head.substr(0, head.find(' '));
+        const bool takesValue = head.size() > name.size();
+        SCOPED_TRACE(name);
+        // When it is given with a value in the same word
+        const auto parsed = ParseCommandLine({name + "=x.li", "--check-seconds", "1", "--script", "s"});
+        // Then the parser knows it, and takes the value only when the line shows one
+        EXPECT_EQ(parsed.error.find("unknown option"), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error == name + " takes no value", !takesValue) << parsed.error;
+    }
+    EXPECT_GE(options, 22);  // at least those named above
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "host/common/program/exit_status.h"
 
 namespace {
@@ -19,6 +23,16 @@ TEST(HostResult, IsDoneOrFailedWithItsMessage) {
     EXPECT_EQ(done.Message(), "");
     EXPECT_FALSE(failed.Ok());
     EXPECT_EQ(failed.Message(), "cannot open the window: no display");
+    EXPECT_EQ(failed.SystemError(), 0);
+    EXPECT_EQ(failed.Text(), failed.Message());
+}
+
+TEST(HostResult, TellsTheSystemsReasonAfterItsMessage) {
+    const Result failed = Result::Failed("cannot write 'shot.png'", ENOSPC);
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_EQ(failed.Message(), "cannot write 'shot.png'");
+    EXPECT_EQ(failed.SystemError(), ENOSPC);
+    EXPECT_EQ(failed.Text(), std::string("cannot write 'shot.png': ") + std::strerror(ENOSPC));
 }
 
 TEST(ExitStatus, KeepsTheValuesScriptsRelyOn) {

@@ -3,8 +3,11 @@
 #include "host/common/screen/screen_capture.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,7 +119,7 @@ TEST(ScreenPng, PictureIsIndexedWithTheCurrentPalette) {
     console.SetPaletteEntry(15, 0, 0, 0);
     const std::string path = TempPath("picture.png");
     // When it is written as a PNG
-    ASSERT_TRUE(host::common::WriteScreenPng(console, path));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, path).Ok());
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     // Then it is an 8-bit indexed 320x200 image of the palette indices
@@ -148,7 +151,7 @@ TEST(ScreenPng, TextScreenIs640x400InTheSixteenTextColours) {
     console.SetTextColour(1);
     console.PrintText("\xdb");
     const std::string path = TempPath("text.png");
-    ASSERT_TRUE(host::common::WriteScreenPng(console, path));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, path).Ok());
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     ASSERT_TRUE(image.ok) << image.error;
@@ -178,7 +181,7 @@ TEST(ScreenPng, WideModeIsABlankTextScreen) {
     console.PrintText("X");
     console.SetScreenMode(console::ScreenMode::WideMode);
     const std::string path = TempPath("wide.png");
-    ASSERT_TRUE(host::common::WriteScreenPng(console, path));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, path).Ok());
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     ASSERT_TRUE(image.ok);
@@ -187,10 +190,13 @@ TEST(ScreenPng, WideModeIsABlankTextScreen) {
     for (std::uint8_t index : image.indices) ASSERT_EQ(index, 0);
 }
 
-TEST(ScreenPng, UnwritablePathGivesFalse) {
+TEST(ScreenPng, AnUnwritablePathFailsWithTheSystemsReason) {
     testsupport::TestHost testHost;
     console::Console console(testHost);
-    EXPECT_FALSE(host::common::WriteScreenPng(console, "/nonexistent/vormlin/shot.png"));
+    const host::common::Result written = host::common::WriteScreenPng(console, "/nonexistent/vormlin/shot.png");
+    EXPECT_FALSE(written.Ok());
+    EXPECT_EQ(written.SystemError(), ENOENT);
+    EXPECT_EQ(written.Text(), std::string("cannot write '/nonexistent/vormlin/shot.png': ") + std::strerror(ENOENT));
 }
 
 TEST(ScreenPng, AScreenshotIsANewFileNeverWrittenThroughALink) {
@@ -269,7 +275,7 @@ TEST(ScreenPng, AScreenshotRecordsTheShapeOfItsPixelsAndAShotDoesNot) {
     // And a headless shot has none
     console.SetScreenMode(console::ScreenMode::PictureMode);
     const std::string shot = (dir / "shot.png").string();
-    ASSERT_TRUE(host::common::WriteScreenPng(console, shot));
+    ASSERT_TRUE(host::common::WriteScreenPng(console, shot).Ok());
     EXPECT_FALSE(testsupport::ReadPng(shot).hasPhys);
     fs::remove_all(dir);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +40,7 @@ TEST(ScriptRecorder, WritesAScriptThatGivesTheKeysAtTheirMoments) {
         recorder.Key(9028418138, "");
         recorder.Key(9500 * Ms, "\r");
         recorder.Finish(12 * 1000 * Ms, false);
-        EXPECT_TRUE(recorder.Ok()) << recorder.Error();
+        EXPECT_TRUE(recorder.Outcome().Ok()) << recorder.Outcome().Text();
     }
     // Then the script names its clock and its replay, and gives each at its moment
     const std::string text = ReadText(path);
@@ -89,7 +91,7 @@ TEST(ScriptRecorder, WritesThePointerAtItsMomentsAsTheScriptReadsIt) {
         host::common::ScriptRecorder recorder(path.string(), "edit.script", 0, "");
         for (int i = 0; i < 3; ++i) recorder.Pointer((100 + i) * Ms, events[i]);
         recorder.Finish(200 * Ms, false);
-        EXPECT_TRUE(recorder.Ok()) << recorder.Error();
+        EXPECT_TRUE(recorder.Outcome().Ok()) << recorder.Outcome().Text();
     }
     const auto script = host::common::ParseScript(ReadText(path));
     ASSERT_TRUE(script.ok) << script.error;
@@ -122,11 +124,11 @@ TEST(ScriptRecorder, AGameThatEndedByItselfIsLetEndBeforeTheQuit) {
 
 TEST(ScriptRecorder, SaysWhenItCannotWriteTheScript) {
     host::common::ScriptRecorder recorder("/nonexistent/vormlin/game.script", "game.script", 0, "");
-    EXPECT_FALSE(recorder.Ok());
-    EXPECT_FALSE(recorder.Error().empty());
+    EXPECT_FALSE(recorder.Outcome().Ok());
+    EXPECT_EQ(recorder.Outcome().Text(), std::string("cannot write the recording: ") + std::strerror(ENOENT));
     recorder.Key(Ms, "w");
     recorder.Finish(2 * Ms, false);
-    EXPECT_FALSE(recorder.Ok());
+    EXPECT_FALSE(recorder.Outcome().Ok());
 }
 
 }  // namespace

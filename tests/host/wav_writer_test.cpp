@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -167,7 +168,7 @@ TEST_F(WavRecording, SilenceBetweenTonesKeepsTheirTiming) {
 
 TEST_F(WavRecording, RunEndingDuringAToneCutsIt) {
     host::common::WavRecorder recorder(path_.string());
-    ASSERT_TRUE(recorder.Ok());
+    ASSERT_TRUE(recorder.Outcome().Ok());
     console::ToneEvent tone;
     tone.startNs = 0;
     tone.lengthNs = 200 * Ms;
@@ -175,7 +176,7 @@ TEST_F(WavRecording, RunEndingDuringAToneCutsIt) {
     recorder.Add(tone);
     recorder.AdvanceTo(20 * Ms);
     recorder.Finish(50 * Ms);
-    EXPECT_TRUE(recorder.Ok());
+    EXPECT_TRUE(recorder.Outcome().Ok());
     const Wav wav = ReadWav(path_);
     EXPECT_EQ(wav.samples.size(), static_cast<std::size_t>(RateHz / 20));
     EXPECT_EQ(wav.dataSize, wav.samples.size() * 2);
@@ -190,12 +191,16 @@ TEST_F(WavRecording, RecordingWithoutTonesIsAnEmptyValidFile) {
     EXPECT_TRUE(wav.samples.empty());
 }
 
-TEST(WavRecorder, UnwritablePathIsNotOk) {
+TEST(WavRecorder, AnUnwritablePathFailsWithTheSystemsReason) {
     host::common::WavRecorder recorder("/nonexistent/vormlin/out.wav");
-    EXPECT_FALSE(recorder.Ok());
+    EXPECT_FALSE(recorder.Outcome().Ok());
+    EXPECT_EQ(recorder.Outcome().SystemError(), ENOENT);
+    EXPECT_EQ(recorder.Outcome().Text(),
+              std::string("cannot write the sound recording '/nonexistent/vormlin/out.wav': ") +
+                  std::strerror(ENOENT));
     recorder.AdvanceTo(1000 * Ms);
     recorder.Finish(1000 * Ms);
-    EXPECT_FALSE(recorder.Ok());
+    EXPECT_FALSE(recorder.Outcome().Ok());
 }
 
 }  // namespace

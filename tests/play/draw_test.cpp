@@ -208,13 +208,12 @@ TEST_F(StatusLineTest, DrawnAgainOverWhatItLeftEndsAsAFreshDrawingWould) {
         for (int i = 0; i < 3; ++i) play::DrawStatusLine(bench.game);
         // When something changes, and they are drawn once more, twice
         c.change(bench.game);
-        console::Console copy = bench.console;
-        play::Game fresh(copy, bench.game);
+        play::Game fresh = bench.game;  // the same game, on a console of its own
         for (int i = 0; i < 2; ++i) {
             // Then each drawing ends as one by a game that never drew them before
             const Outcome drawn = DrawStatusLineOnce(bench.game);
-            play::Game first(copy, fresh);
-            EXPECT_TRUE(drawn == DrawStatusLineOnce(first)) << "drawing " << i + 1;
+            fresh.statusLinesDrawn = {};
+            EXPECT_TRUE(drawn == DrawStatusLineOnce(fresh)) << "drawing " << i + 1;
         }
     }
 }

@@ -303,7 +303,7 @@ TEST(FieldReader, ReadsAnyGarbageToItsEndWithoutHoldingMoreThanAField) {
 
 class LevelFiles : public InTemporaryDirectory {
 protected:
-    LevelFiles() : console(host), game(console) {}
+    LevelFiles() : game(host), console(game.console) {}
 
     void ReadIndex(const std::string& bytes) {
         console::TextInput in(bytes);
@@ -322,8 +322,8 @@ protected:
     }
 
     testsupport::TestHost host;
-    console::Console console;
     play::Game game;
+    console::Console& console;
 };
 
 TEST_F(LevelFiles, IndexReadsItsCountAndNames) {
@@ -671,8 +671,8 @@ TEST_F(ReadFailures, ALevelFileWhoseReadFailsMidwayKeepsTheLastLevelFromTheField
     for (const testsupport::ReadFault fault :
          {testsupport::ReadFault::GoesBad, testsupport::ReadFault::Throws}) {
         FailingReadHost failingHost(cutInRow3, fault);
-        console::Console failingConsole(failingHost);
-        play::Game failingGame(failingConsole);
+        play::Game failingGame(failingHost);
+        console::Console& failingConsole = failingGame.console;
         SetOldLevel(failingGame.state);
         failingGame.state.levelIndex = {"HALL.LEV"};
         // When the level is read, Then the program goes on
@@ -696,8 +696,8 @@ TEST_F(ReadFailures, AnIndexWhoseReadFailsMidwayHoldsTheNamesReadBeforeIt) {
     for (const testsupport::ReadFault fault :
          {testsupport::ReadFault::GoesBad, testsupport::ReadFault::Throws}) {
         FailingReadHost failingHost(index.find("B.LEV") + 2, fault);
-        console::Console failingConsole(failingHost);
-        play::Game failingGame(failingConsole);
+        play::Game failingGame(failingHost);
+        console::Console& failingConsole = failingGame.console;
         std::unique_ptr<console::FileInput> file;
         ASSERT_EQ(console::OpenGameFile(failingHost.Files(), "NVLEVELS.LI", file), 0);
         play::ReadLevelIndex(failingGame, *file);
@@ -710,8 +710,8 @@ TEST_F(ReadFailures, AnIndexWhoseReadFailsMidwayHoldsTheNamesReadBeforeIt) {
 TEST_F(ReadFailures, ALevelFileThatCannotBeReadAtAllIsAFileThatDoesNotOpen) {
     // Given a name that opens but whose every read fails
     testsupport::TestHost realHost;
-    console::Console realConsole(realHost);
-    play::Game realGame(realConsole);
+    play::Game realGame(realHost);
+    console::Console& realConsole = realGame.console;
     SetOldLevel(realGame.state);
     realGame.state.levelIndex = {"/proc/self/mem"};
     // When it is read as a level, Then the game goes on with the last level

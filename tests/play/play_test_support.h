@@ -39,7 +39,7 @@ public:
 
 // A console, a game and a host, as the game has them between start-up and the menu.
 struct PlayBench {
-    PlayBench() : console(host), game(console) {
+    PlayBench() : game(host), console(game.console) {
         console.SetScreenMode(console::ScreenMode::PictureMode);
         play::SetUpPointValues(game.state);
         play::NewGameReset(game.state);
@@ -115,8 +115,8 @@ struct PlayBench {
     }
 
     WatchingHost host;
-    console::Console console;
     play::Game game;
+    console::Console& console;
 };
 
 class PlayTest : public ::testing::Test, public PlayBench {};

@@ -209,9 +209,10 @@ RunOutcome PlayInProcess(const fs::path& dir, bool skipIdlePasses) {
     {
         host::common::PosixGameFiles files;
         host::headless::HeadlessHost headless(std::move(script), options, files);
-        console::Console console(headless);
+        play::Game game(headless);
+        console::Console& console = game.console;
         try {
-            frontend::RunProgram(console, "/NOLOGO");
+            frontend::RunProgram(game, "/NOLOGO");
         } catch (const console::ProgramEnd&) {
         }
         headless.FinishRecording();

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     const bool turns = argc == 3 || std::strcmp(argv[3], "poll") != 0;
     host::common::PosixGameFiles files;
     console::VirtualClockHost host(files);
-    console::Console console(host);
-    play::Game game(console);
+    play::Game game(host);
+    console::Console& console = game.console;
     play::GameState& state = game.state;
     play::SetUpPointValues(state);
     play::NewGameReset(state);

@@ -74,12 +74,12 @@ void HeadlessHost::FinishRecording() {
 }
 
 void HeadlessHost::ReportRecording() {
-    if (recordingReported_ || recorder_->Ok()) return;
+    if (recordingReported_ || recorder_->Outcome().Ok()) return;
     recordingReported_ = true;
-    common::Report("cannot write the sound recording '" + options_.wavPath + "': " + recorder_->Error());
+    common::ReportIfFailed(recorder_->Outcome());
 }
 
-bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Ok()); }
+bool HeadlessHost::OutputsOk() const { return capturesOk_ && (!recorder_ || recorder_->Outcome().Ok()); }
 
 void HeadlessHost::CarryOutDue(console::Console& console) {
     while (nextCommand_ < script_.commands.size() && script_.commands.AtNs(nextCommand_) <= nowNs_) {
@@ -109,11 +109,11 @@ void HeadlessHost::TypeKeys(console::Console& console, std::size_t index) {
 void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& command) {
     const common::CapturePlace place{common::CapturePlace::Rule::Inside, options_.captureDir,
                                      options_.ownFiles};
-    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place);
-    if (!outcome.written) CaptureFailed(command, outcome);
+    const common::Result outcome = common::CarryOutScriptCommand(console, command, place);
+    if (!outcome.Ok()) CaptureFailed(command, outcome);
 }
 
-void HeadlessHost::CaptureFailed(const ScriptCommand& command, const common::CaptureOutcome& outcome) {
+void HeadlessHost::CaptureFailed(const ScriptCommand& command, const common::Result& outcome) {
     // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
     common::Report(common::CaptureFailedMessage(options_.scriptName, command, outcome));

@@ -79,7 +79,7 @@ private:
     // CarryOut for Keys command `index`, without unpacking it.
     void TypeKeys(console::Console& console, std::size_t index);
     // Says that a capture could not be written, and why (`error`, 0: unknown).
-    void CaptureFailed(const ScriptCommand& command, const common::CaptureOutcome& outcome);
+    void CaptureFailed(const ScriptCommand& command, const common::Result& outcome);
     void ReportRecording();
 
     ScriptResult script_;

@@ -60,9 +60,9 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
                 }
             }
         }
-        if (!recorder_->Ok() && !recorderReported_) {
+        if (!recorder_->Outcome().Ok() && !recorderReported_) {
             recorderReported_ = true;
-            common::Report("cannot write the recording: " + recorder_->Error());
+            common::ReportIfFailed(recorder_->Outcome());
         }
         return;
     }
@@ -74,16 +74,16 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
 }
 
 void ScriptedRun::CarryOut(console::Console& console, const common::ScriptCommand& command) {
-    const common::CaptureOutcome outcome = common::CarryOutScriptCommand(console, command, place_);
-    if (!outcome.written) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
+    const common::Result outcome = common::CarryOutScriptCommand(console, command, place_);
+    if (!outcome.Ok()) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
 }
 
 void ScriptedRun::Finish(bool endedByItself) {
     if (!recorder_) return;
     recorder_->Finish(nowNs_, endedByItself);
-    if (!recorder_->Ok() && !recorderReported_) {
+    if (!recorder_->Outcome().Ok() && !recorderReported_) {
         recorderReported_ = true;
-        common::Report("cannot write the recording: " + recorder_->Error());
+        common::ReportIfFailed(recorder_->Outcome());
     }
 }
 

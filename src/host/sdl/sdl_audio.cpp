@@ -48,7 +48,7 @@ void QuietAlsa() {
 
 common::Result Audio::StartRecording(const std::string& path) {
     recorder_ = std::make_unique<common::WavRecorder>(path);
-    if (!recorder_->Ok()) return common::Result::Failed("cannot write " + path);
+    if (!recorder_->Outcome().Ok()) return common::Result::Failed("cannot write " + path);
     return common::Result::Done();
 }
 

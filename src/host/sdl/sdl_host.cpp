@@ -100,7 +100,7 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     if (!options.recordPath.empty()) {
         auto recorder = std::make_unique<common::ScriptRecorder>(options.recordPath, options.recordShownPath,
                                                                  startHundredths_, options.commandText);
-        if (!recorder->Ok()) common::Report("cannot write the recording: " + recorder->Error());
+        common::ReportIfFailed(recorder->Outcome());
         scripted_ = std::make_unique<ScriptedRun>(std::move(recorder));
     } else if (options.replay != nullptr) {
         scripted_ = std::make_unique<ScriptedRun>(*options.replay, options.replayName,

@@ -103,9 +103,7 @@ TerminalHost::TerminalHost(TerminalOptions options, console::GameFiles& files)
     clock_.Start();
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
-        if (!recorder_->Ok())
-            common::Report("cannot write the sound recording '" + options_.wavPath +
-                           "': " + recorder_->Error());
+        common::ReportIfFailed(recorder_->Outcome());
     }
     device_.ReportPointer(options_.pointer);
     ready_ = common::ReportIfFailed(device_.Take());
@@ -119,16 +117,14 @@ bool TerminalHost::Finish() {
         finished_ = true;
         if (recorder_) {
             recorder_->Finish(NowNs());
-            if (!recorder_->Ok())
-                common::Report("cannot write the sound recording '" + options_.wavPath +
-                               "': " + recorder_->Error());
+            common::ReportIfFailed(recorder_->Outcome());
         }
         speaker_.reset();
         // The title the terminal had before the game's caption.
         if (!titleShown_.empty()) device_.Write("\x1b[23;2t");
         device_.GiveBack();
     }
-    return !recorder_ || recorder_->Ok();
+    return !recorder_ || recorder_->Outcome().Ok();
 }
 
 std::int64_t TerminalHost::NowNs() { return clock_.NowNs(); }

@@ -186,7 +186,7 @@ bool WebHost::FillAudio(std::int16_t* out, int count, int) {
 }
 
 bool WebHost::SaveScreenshot(const std::string& path) {
-    return console_ != nullptr && common::WriteScreenPng(*console_, path);
+    return console_ != nullptr && common::WriteScreenPng(*console_, path).Ok();
 }
 
 std::string WebHost::CellsText() const {

@@ -13,6 +13,7 @@
 #include "host/common/program/path_text.h"
 #include "host/common/program/report.h"
 #include "host/common/system/user_dir.h"
+#include "play/game.h"
 
 namespace host::common::inline driver {
 
@@ -154,12 +155,13 @@ int DriveProgram(const std::vector<std::string>& args, const Program& program) {
     int status = Status(ExitStatus::Success);
     bool endedByItself = false;
     {
-        console::Console console(*made.host);
+        play::Game game(*made.host);
+        console::Console& console = game.console;
         try {
-            status = options.edit ? editor::RunEditor(console, {options.editTarget, options.commandText})
+            status = options.edit ? editor::RunEditor(game, {options.editTarget, options.commandText})
                      : options.practiceLevel > 0
-                         ? frontend::RunPractice(console, options.commandText, options.practiceLevel)
-                         : frontend::RunProgram(console, options.commandText);
+                         ? frontend::RunPractice(game, options.commandText, options.practiceLevel)
+                         : frontend::RunProgram(game, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

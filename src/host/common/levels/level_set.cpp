@@ -58,8 +58,7 @@ LevelSet Failed(std::string message) {
 
 std::vector<std::string> IndexedLevelNames(const std::string& bytes) {
     console::VirtualClockHost host;
-    console::Console console(host);
-    play::Game game(console);
+    play::Game game(host);
     console::TextInput in(bytes);
     play::ReadLevelIndex(game, in);
     std::vector<std::string> names;

@@ -1,5 +1,6 @@
 #include "host/common/program/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -79,6 +80,192 @@ std::optional<std::int32_t> ParseClockTime(std::string_view text) {
     return ((hours * 60 + *minutes) * 60 + *seconds) * 100 + hundredths;
 }
 
+namespace {
+
+// What an option reads of the words after it, and its value.
+class OptionWords {
+public:
+    OptionWords(std::string_view name, const std::vector<std::string>& args, std::size_t& at,
+                std::optional<std::string> inlineValue)
+        : name_(name), args_(args), at_(at), inlineValue_(std::move(inlineValue)) {}
+
+    std::string_view Name() const { return name_; }
+    // The value of "--name=value", or else the next word, which must not be an
+    // option itself (a forgotten value is then reported instead of swallowing
+    // the next option). False when there is none or it is empty.
+    bool Take(std::string& into) {
+        if (inlineValue_) {
+            into = *inlineValue_;
+        } else if (NextIsWord()) {
+            into = args_[++at_];
+        } else {
+            return false;
+        }
+        return !into.empty();
+    }
+    const std::optional<std::string>& Inline() const { return inlineValue_; }
+    bool HasNext() const { return at_ + 1 < args_.size(); }
+    bool NextIsWord() const { return HasNext() && !IsOption(args_[at_ + 1]); }
+    const std::string& Next() const { return args_[at_ + 1]; }
+    std::string TakeNext() { return args_[++at_]; }
+    // Every word up to the next option.
+    void TakeWords(std::vector<std::string>& into) {
+        while (NextIsWord()) into.push_back(TakeNext());
+    }
+
+private:
+    std::string_view name_;
+    const std::vector<std::string>& args_;
+    std::size_t& at_;
+    std::optional<std::string> inlineValue_;
+};
+
+// An option's reading: empty when it was read, else the error.
+using OptionReader = std::string (*)(CommandLine& options, OptionWords& words);
+
+// A switch: the option alone sets it.
+template <bool CommandLine::*flag>
+std::string Set(CommandLine& options, OptionWords&) {
+    options.*flag = true;
+    return {};
+}
+
+// A word after the option, kept as it stands; `needs` names what it is
+// when it is missing.
+template <std::string CommandLine::*text, const char* needs>
+std::string Take(CommandLine& options, OptionWords& words) {
+    return words.Take(options.*text) ? std::string() : std::string(words.Name()) + " needs " + needs;
+}
+constexpr char AFileName[] = "a file name";
+constexpr char ADirectory[] = "a directory";
+constexpr char ALevelIndex[] = "a level index";
+constexpr char ThePagesAddress[] = "the page's address";
+
+// One host option: its name, its argument as the usage shows it (empty: it
+// takes no value), where it applies (the usage puts it before the help), its
+// help (a line break goes on in the help's column) and its reading. The usage
+// lists the options in this order.
+struct OptionRow {
+    std::string_view name;
+    std::string_view argument;
+    std::string_view where;
+    std::string_view help;
+    OptionReader read;
+};
+
+constexpr OptionRow Options[] = {
+    {"--headless", "", "", "no window and no sound; virtual clock; keys from --script",
+     Set<&CommandLine::headless>},
+    {"--script", "FILE", "", "the key script of a headless run", Take<&CommandLine::scriptPath, AFileName>},
+    {"--clock", "HH:MM:SS.cc", "headless, --replay",
+     "the time of day the clock starts at\n(12:00:00.00; --replay: the one the script was recorded at)",
+     [](CommandLine& o, OptionWords& w) {
+         std::string value;
+         if (!w.Take(value)) return std::string("--clock needs a time of day, HH:MM:SS.cc");
+         const auto hundredths = ParseClockTime(value);
+         if (!hundredths) return "--clock: '" + value + "' is not a time of day HH:MM:SS.cc";
+         o.startHundredths = *hundredths;
+         o.clockGiven = true;
+         return std::string();
+     }},
+    {"--game-dir", "DIR", "", "play in DIR: the game reads and writes its files there",
+     Take<&CommandLine::gameDir, ADirectory>},
+    {"--user-dir", "", "", "play in your own game directory (set up on first use)",
+     Set<&CommandLine::userDir>},
+    {"--wav", "FILE", "", "record the speaker as a WAV file", Take<&CommandLine::wavPath, AFileName>},
+    {"--scale", "N", "window", "initial size N times 320x240 (3)",
+     [](CommandLine& o, OptionWords& w) {
+         std::string value;
+         if (!w.Take(value)) return std::string("--scale needs a whole number");
+         const auto scale = ParseScale(value);
+         if (!scale) {
+             return "--scale: '" + value + "' is not a whole number from 1 to " +
+                    std::to_string(MaxWindowScale);
+         }
+         o.scale = *scale;
+         o.scaleGiven = true;
+         return std::string();
+     }},
+    {"--fullscreen", "", "window", "start in full screen", Set<&CommandLine::fullscreen>},
+    {"--square-pixels", "", "window", "square pixels instead of the 4:3 screen shape",
+     Set<&CommandLine::squarePixels>},
+    {"--record", "FILE", "window", "write the game played as a key script that replays it",
+     Take<&CommandLine::recordPath, AFileName>},
+    {"--replay", "FILE", "window", "play a key script back on the real clock",
+     Take<&CommandLine::replayPath, AFileName>},
+    {"--terminal", "", "", "play in this terminal (the default with no display)",
+     Set<&CommandLine::terminal>},
+    {"--terminal-bell", "", "in the terminal", "ring the bell for each sound effect",
+     Set<&CommandLine::terminalBell>},
+    {"--check", "FILE...", "", "check a level index and its level files",
+     [](CommandLine& o, OptionWords& w) {
+         o.check = true;
+         if (w.Inline()) {
+             if (w.Inline()->empty()) return std::string("--check needs a file name");
+             o.checkFiles.push_back(*w.Inline());
+         }
+         w.TakeWords(o.checkFiles);
+         const bool fixFollows = w.HasNext() && w.Next() == "--fix-line-ends";
+         if (o.checkFiles.empty() && !fixFollows) return std::string("--check needs at least one file name");
+         return std::string();
+     }},
+    {"--solution", "FILE", "with --check", "write a headless script playing the solution",
+     Take<&CommandLine::solutionPath, AFileName>},
+    {"--par", "", "with --check", "add a table of every level's fewest moves", Set<&CommandLine::par>},
+    {"--fix-line-ends", "", "with --check",
+     "first save the files whose lines end in LF alone\nwith CR LF line ends, as the game reads them",
+     [](CommandLine& o, OptionWords& w) {
+         // The files to mend may follow it, as they follow --check.
+         o.fixLineEnds = true;
+         w.TakeWords(o.checkFiles);
+         return std::string();
+     }},
+    {"--check-seconds", "N", "with --check", "the time the whole check may take (300)",
+     [](CommandLine& o, OptionWords& w) {
+         std::string value;
+         if (!w.Take(value)) return std::string("--check-seconds needs a number of seconds");
+         const auto seconds = ParseSeconds(value);
+         if (!seconds) return "--check-seconds: '" + value + "' is not a number of seconds above 0";
+         o.checkSeconds = *seconds;
+         return std::string();
+     }},
+    {"--edit", "[FILE]", "",
+     "the level editor: an index's levels, or one level file\n(the game's index when no file is named)",
+     [](CommandLine& o, OptionWords& w) {
+         o.edit = true;
+         if (w.Inline()) {
+             if (w.Inline()->empty()) return std::string("--edit needs a file name after '='");
+             o.editTarget = *w.Inline();
+         } else if (w.NextIsWord() && w.Next().front() != '/') {
+             o.editTarget = w.TakeNext();
+         }
+         return std::string();
+     }},
+    {"--practice", "N", "", "play level N alone, no score kept, then a line on how it went",
+     [](CommandLine& o, OptionWords& w) {
+         std::string value;
+         if (!w.Take(value)) return std::string("--practice needs a level number");
+         const char* end = value.data() + value.size();
+         const auto [ptr, ec] = std::from_chars(value.data(), end, o.practiceLevel);
+         if (ec != std::errc() || ptr != end || o.practiceLevel < 1)
+             return "--practice: '" + value + "' is not a level number from 1 on";
+         return std::string();
+     }},
+    {"--export-link", "INDEX", "", "print the link part (after #) that carries a level set",
+     Take<&CommandLine::exportLinkIndex, ALevelIndex>},
+    {"--page-url", "URL", "with --export-link", "print the whole link to the page",
+     Take<&CommandLine::pageUrl, ThePagesAddress>},
+    {"--print-config", "", "", "print the settings in force, as a settings file to edit",
+     Set<&CommandLine::printConfig>},
+    {"--help", "", "", "show this text", Set<&CommandLine::help>},
+    {"--version", "", "", "show the version", Set<&CommandLine::version>},
+};
+
+// Where the usage's help column starts, after "  " and the option.
+constexpr std::size_t HelpColumn = 24;
+
+}  // namespace
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine options;
     CommandLineResult result;
@@ -93,123 +280,21 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
             gameWords.push_back(word);
             continue;
         }
-        // "--name=value" gives the value in the same word; otherwise it is the next
-        // word, which must not be an option itself (a forgotten value is then
-        // reported instead of swallowing the next option).
+        // "--name=value" gives the value in the same word.
         std::string name = word;
         std::optional<std::string> inlineValue;
         if (const auto equals = word.find('='); equals != std::string::npos) {
             name = word.substr(0, equals);
             inlineValue = word.substr(equals + 1);
         }
-        auto takesValue = [&](std::string& into) -> bool {
-            if (inlineValue) {
-                into = *inlineValue;
-            } else if (i + 1 < args.size() && !IsOption(args[i + 1])) {
-                into = args[++i];
-            } else {
-                return false;
-            }
-            return !into.empty();
-        };
-        auto noValue = [&]() { return !inlineValue.has_value(); };
-
-        if (name == "--headless" && noValue()) {
-            options.headless = true;
-        } else if (name == "--script") {
-            if (!takesValue(options.scriptPath)) return fail("--script needs a file name");
-        } else if (name == "--clock") {
-            std::string value;
-            if (!takesValue(value)) return fail("--clock needs a time of day, HH:MM:SS.cc");
-            const auto hundredths = ParseClockTime(value);
-            if (!hundredths) return fail("--clock: '" + value + "' is not a time of day HH:MM:SS.cc");
-            options.startHundredths = *hundredths;
-            options.clockGiven = true;
-        } else if (name == "--game-dir") {
-            if (!takesValue(options.gameDir)) return fail("--game-dir needs a directory");
-        } else if (name == "--user-dir" && noValue()) {
-            options.userDir = true;
-        } else if (name == "--wav") {
-            if (!takesValue(options.wavPath)) return fail("--wav needs a file name");
-        } else if (name == "--scale") {
-            std::string value;
-            if (!takesValue(value)) return fail("--scale needs a whole number");
-            const auto scale = ParseScale(value);
-            if (!scale) {
-                return fail("--scale: '" + value + "' is not a whole number from 1 to " +
-                            std::to_string(MaxWindowScale));
-            }
-            options.scale = *scale;
-            options.scaleGiven = true;
-        } else if (name == "--fullscreen" && noValue()) {
-            options.fullscreen = true;
-        } else if (name == "--square-pixels" && noValue()) {
-            options.squarePixels = true;
-        } else if (name == "--record") {
-            if (!takesValue(options.recordPath)) return fail("--record needs a file name");
-        } else if (name == "--replay") {
-            if (!takesValue(options.replayPath)) return fail("--replay needs a file name");
-        } else if (name == "--terminal" && noValue()) {
-            options.terminal = true;
-        } else if (name == "--terminal-bell" && noValue()) {
-            options.terminalBell = true;
-        } else if (name == "--check") {
-            options.check = true;
-            if (inlineValue) {
-                if (inlineValue->empty()) return fail("--check needs a file name");
-                options.checkFiles.push_back(*inlineValue);
-            }
-            while (i + 1 < args.size() && !IsOption(args[i + 1])) options.checkFiles.push_back(args[++i]);
-            const bool fixFollows = i + 1 < args.size() && args[i + 1] == "--fix-line-ends";
-            if (options.checkFiles.empty() && !fixFollows)
-                return fail("--check needs at least one file name");
-        } else if (name == "--fix-line-ends" && noValue()) {
-            // The files to mend may follow it, as they follow --check.
-            options.fixLineEnds = true;
-            while (i + 1 < args.size() && !IsOption(args[i + 1])) options.checkFiles.push_back(args[++i]);
-        } else if (name == "--solution") {
-            if (!takesValue(options.solutionPath)) return fail("--solution needs a file name");
-        } else if (name == "--check-seconds") {
-            std::string value;
-            if (!takesValue(value)) return fail("--check-seconds needs a number of seconds");
-            const auto seconds = ParseSeconds(value);
-            if (!seconds) return fail("--check-seconds: '" + value + "' is not a number of seconds above 0");
-            options.checkSeconds = *seconds;
-        } else if (name == "--par" && noValue()) {
-            options.par = true;
-        } else if (name == "--edit") {
-            options.edit = true;
-            if (inlineValue) {
-                if (inlineValue->empty()) return fail("--edit needs a file name after '='");
-                options.editTarget = *inlineValue;
-            } else if (i + 1 < args.size() && !IsOption(args[i + 1]) && args[i + 1].front() != '/') {
-                options.editTarget = args[++i];
-            }
-        } else if (name == "--practice") {
-            std::string value;
-            if (!takesValue(value)) return fail("--practice needs a level number");
-            const char* end = value.data() + value.size();
-            const auto [ptr, ec] = std::from_chars(value.data(), end, options.practiceLevel);
-            if (ec != std::errc() || ptr != end || options.practiceLevel < 1)
-                return fail("--practice: '" + value + "' is not a level number from 1 on");
-        } else if (name == "--export-link") {
-            if (!takesValue(options.exportLinkIndex)) return fail("--export-link needs a level index");
-        } else if (name == "--page-url") {
-            if (!takesValue(options.pageUrl)) return fail("--page-url needs the page's address");
-        } else if (name == "--print-config" && noValue()) {
-            options.printConfig = true;
-        } else if (name == "--help" && noValue()) {
-            options.help = true;
-        } else if (name == "--version" && noValue()) {
-            options.version = true;
-        } else if (inlineValue && (name == "--headless" || name == "--user-dir" || name == "--fullscreen" ||
-                                   name == "--square-pixels" || name == "--help" || name == "--version" ||
-                                   name == "--par" || name == "--fix-line-ends" || name == "--print-config" ||
-                                   name == "--terminal" || name == "--terminal-bell")) {
-            return fail(name + " takes no value");
-        } else {
-            return fail("unknown option '" + word + "'");
+        const OptionRow* row = nullptr;
+        for (const OptionRow& option : Options) {
+            if (option.name == name) row = &option;
         }
+        if (row == nullptr) return fail("unknown option '" + word + "'");
+        if (row->argument.empty() && inlineValue) return fail(name + " takes no value");
+        OptionWords words(row->name, args, i, std::move(inlineValue));
+        if (std::string error = row->read(options, words); !error.empty()) return fail(std::move(error));
     }
     if (options.fixLineEnds && !options.check) return fail("--fix-line-ends goes with --check");
     if (options.check && options.checkFiles.empty()) return fail("--check needs at least one file name");
@@ -247,45 +332,27 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
-           "       vormlin --terminal [--terminal-bell] [game switches]\n"
-           "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
-           "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
-           "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
-           "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
-           "       vormlin --practice N [host options] [/LI:FILE]\n"
-           "       vormlin --check --fix-line-ends FILE...\n"
-           "       vormlin --export-link INDEX [--page-url URL]\n"
-           "host options:\n"
-           "  --headless            no window and no sound; virtual clock; keys from --script\n"
-           "  --script FILE         the key script of a headless run\n"
-           "  --clock HH:MM:SS.cc   headless, --replay: the time of day the clock starts at\n"
-           "                        (12:00:00.00; --replay: the one the script was recorded at)\n"
-           "  --game-dir DIR        play in DIR: the game reads and writes its files there\n"
-           "  --user-dir            play in your own game directory (set up on first use)\n"
-           "  --wav FILE            record the speaker as a WAV file\n"
-           "  --scale N             window: initial size N times 320x240 (3)\n"
-           "  --fullscreen          window: start in full screen\n"
-           "  --square-pixels       window: square pixels instead of the 4:3 screen shape\n"
-           "  --record FILE         window: write the game played as a key script that replays it\n"
-           "  --replay FILE         window: play a key script back on the real clock\n"
-           "  --terminal            play in this terminal (the default with no display)\n"
-           "  --terminal-bell       in the terminal: ring the bell for each sound effect\n"
-           "  --check FILE...       check a level index and its level files\n"
-           "  --solution FILE       with --check: write a headless script playing the solution\n"
-           "  --par                 with --check: add a table of every level's fewest moves\n"
-           "  --fix-line-ends       with --check: first save the files whose lines end in LF alone\n"
-           "                        with CR LF line ends, as the game reads them\n"
-           "  --check-seconds N     with --check: the time the whole check may take (300)\n"
-           "  --edit [FILE]         the level editor: an index's levels, or one level file\n"
-           "                        (the game's index when no file is named)\n"
-           "  --practice N          play level N alone, no score kept, then a line on how it went\n"
-           "  --export-link INDEX   print the link part (after #) that carries a level set\n"
-           "  --page-url URL        with --export-link: print the whole link to the page\n"
-           "  --print-config        print the settings in force, as a settings file to edit\n"
-           "  --help                show this text\n"
-           "  --version             show the version\n"
-           "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";
+    std::string text =
+        "usage: vormlin [host options] [/NOSOUND] [/NOLOGO] [/LI:FILE]\n"
+        "       vormlin --terminal [--terminal-bell] [game switches]\n"
+        "       vormlin --headless --script FILE [--clock HH:MM:SS.cc] [--wav FILE] [game switches]\n"
+        "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
+        "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
+        "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
+        "       vormlin --practice N [host options] [/LI:FILE]\n"
+        "       vormlin --check --fix-line-ends FILE...\n"
+        "       vormlin --export-link INDEX [--page-url URL]\n"
+        "host options:\n";
+    for (const OptionRow& option : Options) {
+        std::string line = "  " + std::string(option.name);
+        if (!option.argument.empty()) line += " " + std::string(option.argument);
+        line.resize(std::max(HelpColumn, line.size() + 1), ' ');
+        if (!option.where.empty()) line += std::string(option.where) + ": ";
+        for (const char c : option.help)
+            line += c == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, c);
+        text += line + "\n";
+    }
+    return text + "game switches: /NOSOUND (no sound), /NOLOGO (no logo), /LI:FILE (another level index)\n";
 }
 
 bool AnsweredAtOnce(const CommandLine& options) {

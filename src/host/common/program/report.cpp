@@ -24,7 +24,7 @@ std::function<void(const std::string&)> SaveFailureReporter() {
 }
 
 bool ReportIfFailed(const Result& result) {
-    if (!result.Ok()) Report(result.Message());
+    if (!result.Ok()) Report(result.Text());
     return result.Ok();
 }
 

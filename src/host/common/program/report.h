@@ -16,7 +16,8 @@ namespace host::common::inline program {
 // file goes in decoded (console::GameFileText).
 void Report(std::string_view message);
 
-// Reports a failed result's message; nothing for one that is done. Returns
+// Reports a failed result's message, with the system's reason where there is
+// one (Result::Text); nothing for one that is done. Returns
 // whether it was done.
 bool ReportIfFailed(const Result& result);
 

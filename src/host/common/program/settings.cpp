@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/keys.h"
+#include "host/common/program/key_names.h"
 
 namespace host::common::inline program {
 
@@ -52,25 +53,6 @@ std::optional<bool> YesOrNo(std::string_view text) {
 }
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
-
-// The game's keys without a character, and those with one that have a name.
-const std::vector<std::pair<std::string_view, std::string_view>>& NamedGameKeys() {
-    static const std::vector<std::pair<std::string_view, std::string_view>> names = [] {
-        std::vector<std::pair<std::string_view, std::string_view>> list = {
-            {"SPACE", console::SpaceKey},         {"ENTER", console::EnterKey}, {"ESC", console::EscapeKey},
-            {"BACKSPACE", console::BackspaceKey}, {"TAB", console::TabKey},     {"UP", console::UpKey},
-            {"DOWN", console::DownKey},           {"LEFT", console::LeftKey},   {"RIGHT", console::RightKey},
-            {"HOME", console::HomeKey},           {"END", console::EndKey},     {"PGUP", console::PageUpKey},
-            {"PGDN", console::PageDownKey},       {"INS", console::InsertKey},  {"DEL", console::DeleteKey},
-        };
-        static const char* const functionNames[console::FunctionKeyCount] = {
-            "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-        for (int n = 0; n < console::FunctionKeyCount; ++n)
-            list.emplace_back(functionNames[n], console::FunctionKeys[n]);
-        return list;
-    }();
-    return names;
-}
 
 struct ActionEntry {
     HostAction action;
@@ -415,15 +397,15 @@ std::string GameKeyForName(std::string_view name) {
         if (c > ' ' && c < 127) return std::string(1, c);
         return {};
     }
-    for (const auto& [keyName, key] : NamedGameKeys()) {
-        if (SameName(name, keyName)) return std::string(key);
+    for (const KeyName& named : KeyNames) {
+        if (SameName(name, named.name)) return std::string(named.key);
     }
     return {};
 }
 
 std::string NameOfGameKey(std::string_view key) {
-    for (const auto& [keyName, named] : NamedGameKeys()) {
-        if (key == named) return std::string(keyName);
+    for (const KeyName& named : KeyNames) {
+        if (key == named.key) return std::string(named.name);
     }
     return std::string(key);
 }

@@ -109,19 +109,21 @@ NewPng CreatePng(const std::string& path, Write write) {
 
 std::string Cp437ToUtf8(unsigned char code) { return console::Cp437Utf8(code); }
 
-bool WriteScreenPng(const console::Console& console, const std::string& path) {
+Result WriteScreenPng(const console::Console& console, const std::string& path) {
+    const auto failed = [&](int error) { return Result::Failed("cannot write '" + path + "'", error); };
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return failed(errno);
+    errno = 0;
     const bool written = WriteScreenTo(file, console, PixelAspect::Unrecorded);
     int error = errno;
     const bool closed = std::fclose(file) == 0;
     if (written && !closed) error = errno;
     if (!written || !closed) {
         std::remove(path.c_str());
-        errno = error;
-        return false;
+        return failed(error);
     }
-    return true;
+    return Result::Done();
 }
 
 // Chosen (quirks: new screenshots): the file is made new, never opened through a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/program/result.h"
 #include "host/common/screen/indexed_png.h"
 
 namespace host::common::inline screen {
@@ -13,8 +14,8 @@ namespace host::common::inline screen {
 // The screen as a PNG: in the picture mode an 8-bit indexed 320x200 image of
 // the palette indices with the current palette (levels scaled by 255/63,
 // rounded); on the text screen a 640x400 indexed image in the 16 text colours.
-// False when the file cannot be written (errno tells why); no file is left.
-bool WriteScreenPng(const console::Console& console, const std::string& path);
+// Failed, with the system's error, when the file cannot be written; no file is left.
+Result WriteScreenPng(const console::Console& console, const std::string& path);
 
 // The same PNG in a file created new at `path`: never through a link, never
 // over a file already there (Exists then, and nothing is written).

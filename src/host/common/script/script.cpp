@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -12,6 +12,7 @@
 
 #include "console/keys.h"
 #include "host/common/program/command_line.h"
+#include "host/common/program/key_names.h"
 #include "host/common/screen/screen_capture.h"
 #include "host/common/system/posix_game_files.h"
 
@@ -36,25 +37,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-const std::map<std::string, std::string>& KeyNames() {
-    static const std::map<std::string, std::string> names = [] {
-        std::map<std::string, std::string> map{
-            {"SPACE", std::string(console::SpaceKey)},   {"ENTER", std::string(console::EnterKey)},
-            {"ESC", std::string(console::EscapeKey)},    {"BACKSPACE", std::string(console::BackspaceKey)},
-            {"TAB", std::string(console::TabKey)},       {"UP", std::string(console::UpKey)},
-            {"DOWN", std::string(console::DownKey)},     {"LEFT", std::string(console::LeftKey)},
-            {"RIGHT", std::string(console::RightKey)},   {"HOME", std::string(console::HomeKey)},
-            {"END", std::string(console::EndKey)},       {"PGUP", std::string(console::PageUpKey)},
-            {"PGDN", std::string(console::PageDownKey)}, {"INS", std::string(console::InsertKey)},
-            {"DEL", std::string(console::DeleteKey)},    {"SHIFT", ""},
-        };
-        for (int n = 1; n <= console::FunctionKeyCount; ++n)
-            map['F' + std::to_string(n)] = std::string(console::FunctionKeys[n - 1]);
-        return map;
-    }();
-    return names;
 }
 
 // The code page 437 code of a Unicode character the keyboard can type: the
@@ -160,9 +142,13 @@ std::optional<std::string> KeyTextForName(std::string_view name) {
         if (!code) return std::nullopt;
         return std::string(1, static_cast<char>(*code));
     }
-    const auto found = KeyNames().find(Upper(name));
-    if (found == KeyNames().end()) return std::nullopt;
-    return found->second;
+    const std::string upper = Upper(name);
+    // A press without a character.
+    if (upper == "SHIFT") return std::string();
+    for (const KeyName& named : KeyNames) {
+        if (upper == named.name) return std::string(named.key);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ScriptNameForKey(std::string_view key) {
@@ -173,9 +159,8 @@ std::optional<std::string> ScriptNameForKey(std::string_view key) {
         if (code >= 128 && code <= 254) return Cp437ToUtf8(code);
         if (code == 255) return std::string("\xC2\xA0");  // the non-breaking space
     }
-    // The names, but for SHIFT (the empty text, above).
-    for (const auto& [name, text] : KeyNames()) {
-        if (!text.empty() && text == key) return name;
+    for (const KeyName& named : KeyNames) {
+        if (named.key == key) return std::string(named.name);
     }
     return std::nullopt;
 }
@@ -283,16 +268,27 @@ ScriptCommand ScriptCommands::operator[](std::size_t index) const {
     command.action = static_cast<ScriptAction>(packed.lineAction & ((1u << ActionBits) - 1));
     command.line = static_cast<int>(packed.lineAction >> ActionBits);
     std::size_t at = packed.dataAt;
-    if (command.action == ScriptAction::Keys) {
-        const std::size_t count = TakeCount(data_, at);
-        command.keys.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) command.keys.push_back(TakeText(data_, at));
-    } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
-        command.path = TakeText(data_, at);
-    } else if (command.action == ScriptAction::Pointer) {
-        command.pointer.action = static_cast<console::PointerAction>(data_[at]);
-        command.pointer.row = data_[at + 1];
-        command.pointer.column = data_[at + 2];
+    // Every command is named here and in push_back, so that a new one must
+    // say what it keeps beside its time and line.
+    switch (command.action) {
+        case ScriptAction::Keys: {
+            const std::size_t count = TakeCount(data_, at);
+            command.keys.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) command.keys.push_back(TakeText(data_, at));
+            break;
+        }
+        case ScriptAction::Shot:
+        case ScriptAction::Cells:
+            command.path = TakeText(data_, at);
+            break;
+        case ScriptAction::Pointer:
+            command.pointer.action = static_cast<console::PointerAction>(data_[at]);
+            command.pointer.row = data_[at + 1];
+            command.pointer.column = data_[at + 2];
+            break;
+        case ScriptAction::Quit:
+        case ScriptAction::End:
+            break;
     }
     return command;
 }
@@ -330,15 +326,23 @@ void ScriptCommands::push_back(const ScriptCommand& command) {
     packed.dataAt = static_cast<std::uint32_t>(data_.size());
     packed.lineAction =
         (static_cast<std::uint32_t>(command.line) << ActionBits) | static_cast<std::uint32_t>(command.action);
-    if (command.action == ScriptAction::Keys) {
-        PutCount(data_, command.keys.size());
-        for (const std::string& key : command.keys) PutText(data_, key);
-    } else if (command.action == ScriptAction::Shot || command.action == ScriptAction::Cells) {
-        PutText(data_, command.path);
-    } else if (command.action == ScriptAction::Pointer) {
-        data_.push_back(static_cast<std::uint8_t>(command.pointer.action));
-        data_.push_back(static_cast<std::uint8_t>(command.pointer.row));
-        data_.push_back(static_cast<std::uint8_t>(command.pointer.column));
+    switch (command.action) {
+        case ScriptAction::Keys:
+            PutCount(data_, command.keys.size());
+            for (const std::string& key : command.keys) PutText(data_, key);
+            break;
+        case ScriptAction::Shot:
+        case ScriptAction::Cells:
+            PutText(data_, command.path);
+            break;
+        case ScriptAction::Pointer:
+            data_.push_back(static_cast<std::uint8_t>(command.pointer.action));
+            data_.push_back(static_cast<std::uint8_t>(command.pointer.row));
+            data_.push_back(static_cast<std::uint8_t>(command.pointer.column));
+            break;
+        case ScriptAction::Quit:
+        case ScriptAction::End:
+            break;
     }
     packed_.push_back(packed);
 }
@@ -455,7 +459,8 @@ void LineParser::Line(std::string_view line) {
         command.path = std::string(argument);
     } else if (word == "POINTER") {
         // pointer press|drag|release ROW COLUMN: a cell of the 40x25 grid.
-        const std::string usage = "pointer needs press, drag or release, then a row (1-25) and a column (1-40)";
+        const std::string usage =
+            "pointer needs press, drag or release, then a row (1-25) and a column (1-40)";
         std::vector<std::string_view> words;
         for (std::string_view rest = argument; !rest.empty();) {
             const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
@@ -468,7 +473,8 @@ void LineParser::Line(std::string_view line) {
             const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), into);
             return error == std::errc() && end == word.data() + word.size();
         };
-        if (words.size() != 3 || !whole(words[1], row) || !whole(words[2], column)) return Fail(lineNumber_, usage);
+        if (words.size() != 3 || !whole(words[1], row) || !whole(words[2], column))
+            return Fail(lineNumber_, usage);
         const std::string actionWord = Upper(words[0]);
         if (actionWord == "PRESS") {
             command.pointer.action = console::PointerAction::Press;
@@ -480,7 +486,8 @@ void LineParser::Line(std::string_view line) {
             return Fail(lineNumber_, usage);
         }
         if (row < 1 || row > console::ScreenRows || column < 1 || column > console::PictureColumns)
-            return Fail(lineNumber_, "pointer: the cell " + std::to_string(row) + "," + std::to_string(column) +
+            return Fail(lineNumber_, "pointer: the cell " + std::to_string(row) + "," +
+                                         std::to_string(column) +
                                          " is not on the screen (rows 1-25, columns 1-40)");
         command.action = ScriptAction::Pointer;
         command.pointer.row = row;

@@ -94,42 +94,47 @@ bool WriteText(const std::string& path, const std::string& text, bool onlyNew, i
     return true;
 }
 
-CaptureOutcome WriteCapture(const console::Console& console, const ScriptCommand& command,
-                            const CapturePlace& place) {
-    CaptureOutcome outcome;
+Result WriteCapture(const console::Console& console, const ScriptCommand& command,
+                    const CapturePlace& place) {
+    const auto refused = [&](const std::string& why) {
+        return Result::Failed("the capture '" + command.path + "' is not written: " + why);
+    };
+    const auto failed = [&](int error) {
+        return Result::Failed("cannot write '" + command.path + "'", error);
+    };
     std::string why;
     const bool onlyNew = place.rule == CapturePlace::Rule::NewByName;
     const std::string path =
         onlyNew ? NewByNamePath(place, command.path, why) : InsidePath(place, command.path, why);
-    if (path.empty()) return {false, 0, why};
+    if (path.empty()) return refused(why);
     const bool shot = command.action == ScriptAction::Shot;
     const std::string text = shot ? std::string() : ScreenCellsText(console);
     for (int number = 1; number <= (onlyNew ? MostFreeNames : 1); ++number) {
         const std::string candidate = NumberedName(path, number);
-        if (const std::string own = OwnFileReplaced(place, candidate); !own.empty()) return {false, 0, own};
+        if (const std::string own = OwnFileReplaced(place, candidate); !own.empty()) return refused(own);
         int error = 0;
         if (shot) {
-            errno = 0;
             if (!onlyNew) {
-                if (!WriteScreenPng(console, candidate)) outcome = {false, errno, {}};
-                return outcome;
+                const Result written = WriteScreenPng(console, candidate);
+                return written.Ok() ? written : failed(written.SystemError());
             }
+            errno = 0;
             const NewPng made = CreateScreenPng(console, candidate);
             if (made == NewPng::Exists) continue;
-            if (made == NewPng::Failed) outcome = {false, errno, {}};
-            return outcome;
+            if (made == NewPng::Failed) return failed(errno);
+            return Result::Done();
         }
-        if (WriteText(candidate, text, onlyNew, error)) return outcome;
+        if (WriteText(candidate, text, onlyNew, error)) return Result::Done();
         if (onlyNew && error == EEXIST) continue;
-        return {false, error, {}};
+        return failed(error);
     }
-    return {false, 0, "no free name for it in the screenshot directory"};
+    return refused("no free name for it in the screenshot directory");
 }
 
 }  // namespace
 
-CaptureOutcome CarryOutScriptCommand(console::Console& console, const ScriptCommand& command,
-                                     const CapturePlace& place) {
+Result CarryOutScriptCommand(console::Console& console, const ScriptCommand& command,
+                             const CapturePlace& place) {
     switch (command.action) {
         case ScriptAction::Keys:
             for (const std::string& key : command.keys) {
@@ -150,17 +155,12 @@ CaptureOutcome CarryOutScriptCommand(console::Console& console, const ScriptComm
         case ScriptAction::End:
             throw console::ProgramEnd{0};
     }
-    return {};
+    return Result::Done();
 }
 
 std::string CaptureFailedMessage(const std::string& scriptName, const ScriptCommand& command,
-                                 const CaptureOutcome& outcome) {
-    const std::string where = scriptName + ":" + std::to_string(command.line) + ": error: ";
-    if (!outcome.refused.empty())
-        return where + "the capture '" + command.path + "' is not written: " + outcome.refused;
-    std::string message = where + "cannot write '" + command.path + "'";
-    if (outcome.error != 0) message += std::string(": ") + std::strerror(outcome.error);
-    return message;
+                                 const Result& outcome) {
+    return scriptName + ":" + std::to_string(command.line) + ": error: " + outcome.Text();
 }
 
 }  // namespace host::common::script

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/program/result.h"
 #include "host/common/script/script.h"
 #include "host/common/system/own_files.h"
 
@@ -29,25 +30,19 @@ struct CapturePlace {
     const OwnFiles* ownFiles = nullptr;  // never written, under either rule
 };
 
-// What became of a command's capture: written, refused by the place's rule
-// (`refused` says why), or failed with the errno of the failure.
-struct CaptureOutcome {
-    bool written = true;
-    int error = 0;
-    std::string refused;
-};
-
-// Types the command's keys, or writes its capture where `place` allows;
+// Types the command's keys, or writes its capture where `place` allows (a
+// capture refused by the place's rule or not written fails, with the
+// system's error where there is one);
 // `quit` and the script's end end the program (console::ProgramEnd with
 // status 0). Keys typed on the script's last line are typed, but the run ends
 // in the same moment, before the game can poll them: a script that wants them
 // played gives the game time with a final `wait`.
-CaptureOutcome CarryOutScriptCommand(console::Console& console, const ScriptCommand& command,
-                                     const CapturePlace& place);
+Result CarryOutScriptCommand(console::Console& console, const ScriptCommand& command,
+                             const CapturePlace& place);
 
 // "SCRIPT:LINE: error: cannot write 'PATH': REASON" for a capture that failed,
 // "SCRIPT:LINE: error: the capture 'PATH' is not written: WHY" for one refused.
 std::string CaptureFailedMessage(const std::string& scriptName, const ScriptCommand& command,
-                                 const CaptureOutcome& outcome);
+                                 const Result& outcome);
 
 }  // namespace host::common::script

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "host/common/script/script.h"
 
@@ -14,6 +13,12 @@ namespace {
 // `quit`, so that a replay, too, ends with the game and not by the script.
 constexpr std::int64_t RunOnAfterOwnEndNs = 1000000000;
 
+// The failure with errno's reason, or `otherwise` when the system gave none.
+Result Failure(const char* otherwise) {
+    if (errno != 0) return Result::Failed("cannot write the recording", errno);
+    return Result::Failed(std::string("cannot write the recording: ") + otherwise);
+}
+
 }  // namespace
 
 ScriptRecorder::ScriptRecorder(const std::string& path, const std::string& shownPath,
@@ -21,7 +26,7 @@ ScriptRecorder::ScriptRecorder(const std::string& path, const std::string& shown
     errno = 0;
     file_ = std::fopen(path.c_str(), "w");
     if (file_ == nullptr) {
-        error_ = errno != 0 ? std::strerror(errno) : "cannot create it";
+        outcome_ = Failure("cannot create it");
         return;
     }
     const std::string clock = ClockTimeText(startHundredths);
@@ -58,7 +63,8 @@ void ScriptRecorder::Pointer(std::int64_t atNs, const console::PointerEvent& eve
     const char* action = event.action == console::PointerAction::Press  ? "press"
                          : event.action == console::PointerAction::Drag ? "drag"
                                                                         : "release";
-    Line(std::string("pointer ") + action + " " + std::to_string(event.row) + " " + std::to_string(event.column));
+    Line(std::string("pointer ") + action + " " + std::to_string(event.row) + " " +
+         std::to_string(event.column));
 }
 
 void ScriptRecorder::Finish(std::int64_t atNs, bool endedByItself) {
@@ -68,7 +74,8 @@ void ScriptRecorder::Finish(std::int64_t atNs, bool endedByItself) {
     Line("quit");
     finished_ = true;
     if (file_ != nullptr) {
-        if (std::fclose(file_) != 0 && Ok()) error_ = std::strerror(errno);
+        if (std::fclose(file_) != 0 && outcome_.Ok())
+            outcome_ = Result::Failed("cannot write the recording", errno);
         file_ = nullptr;
     }
 }
@@ -83,11 +90,11 @@ void ScriptRecorder::WaitUntil(std::int64_t atNs) {
 }
 
 void ScriptRecorder::Line(const std::string& text) {
-    if (file_ == nullptr || !Ok()) return;
+    if (file_ == nullptr || !outcome_.Ok()) return;
     errno = 0;
     // Each line reaches the file at once: a run cut short keeps its script.
     if (std::fputs(text.c_str(), file_) == EOF || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0) {
-        error_ = errno != 0 ? std::strerror(errno) : "cannot write it";
+        outcome_ = Failure("cannot write it");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "host/common/program/result.h"
 
 namespace host::common::inline script {
 
@@ -36,16 +37,16 @@ public:
     // itself (the script lets the game end by itself first). Later calls do nothing.
     void Finish(std::int64_t atNs, bool endedByItself);
 
-    // False once the script could not be written; Error() says why.
-    bool Ok() const { return error_.empty(); }
-    const std::string& Error() const { return error_; }
+    // Failed once the script could not be written, with the system's error
+    // where it gave one.
+    const Result& Outcome() const { return outcome_; }
 
 private:
     void WaitUntil(std::int64_t atNs);
     void Line(const std::string& text);
 
     std::FILE* file_ = nullptr;
-    std::string error_;
+    Result outcome_ = Result::Done();
     std::int64_t cursorNs_ = 0;
     bool finished_ = false;
 };

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace host::common::inline sound {
@@ -34,7 +33,7 @@ std::int64_t SamplesBeforeNs(std::int64_t ns) {
                                      NsPerSecond);
 }
 
-WavRecorder::WavRecorder(const std::string& path) {
+WavRecorder::WavRecorder(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         Fail();
@@ -50,7 +49,7 @@ WavRecorder::~WavRecorder() {
 
 void WavRecorder::Fail() {
     // The first failure is the one that tells why.
-    if (error_.empty()) error_ = std::strerror(errno);
+    if (outcome_.Ok()) outcome_ = Result::Failed("cannot write the sound recording '" + path_ + "'", errno);
     failed_ = true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/host.h"
+#include "host/common/program/result.h"
 #include "host/common/sound/tone_synth.h"
 
 namespace host::common::inline sound {
@@ -25,11 +26,10 @@ public:
     // Finishes the file at the last moment rendered if Finish was not called.
     ~WavRecorder();
 
-    // False when the file could not be created or a write failed; the
-    // recorder then does nothing more. Stays true after a successful Finish.
-    bool Ok() const { return opened_ && !failed_; }
-    // Why the recording failed (the system's words), once it has.
-    const std::string& Error() const { return error_; }
+    // Failed, with the system's error of the first failure, once the file
+    // could not be created or a write failed; the recorder then does nothing
+    // more. Stays done after a successful Finish.
+    const Result& Outcome() const { return outcome_; }
 
     // Tones arrive in the order they play, as the host receives them.
     void Add(const console::ToneEvent& tone);
@@ -59,7 +59,8 @@ private:
     bool finished_ = false;
     ToneSynth synth_{WavSampleRateHz};
     std::int64_t samplesWritten_ = 0;
-    std::string error_;
+    std::string path_;
+    Result outcome_ = Result::Done();
 };
 
 // How many samples stand before the moment `ns` after the run started.

@@ -130,9 +130,10 @@ std::vector<SettingChange> OptionsPanel::Press(PanelKey key) {
         case Item::ArrowsWalk: {
             const bool walk = !ArrowsWalk(values_.keys);
             std::vector<SettingChange> changes;
-            for (const auto& [host, game] : ArrowKeys) {
+            for (const auto& arrow : ArrowKeys) {
+                const auto& [host, game] = arrow;
                 std::erase_if(values_.keys,
-                              [&](const KeyBinding& binding) { return binding.hostKey == host; });
+                              [&](const KeyBinding& binding) { return binding.hostKey == arrow.first; });
                 if (walk) values_.keys.push_back(KeyBinding{host, game, 0});
                 changes.push_back(SettingChange{"keys", host, game, !walk});
             }

@@ -18,9 +18,12 @@
 #include "editor/verdict.h"
 #include "frontend/startup.h"
 #include "play/draw.h"
+#include "play/flow.h"
 #include "play/game.h"
 #include "play/level_files.h"
+#include "play/play_field.h"
 #include "play/tiles.h"
+#include "play/turn.h"
 
 namespace editor {
 
@@ -85,12 +88,33 @@ struct Event {
     std::optional<PointerEvent> pointer;
 };
 
-Event NextEvent(console::Console& console) {
+// The next key or pointer event. `work`, when given, runs between the polls
+// (a slice of the live check) and says whether it did any: a pass that did is
+// no idle pass, so the host does not rest over it.
+Event NextEvent(console::Console& console, const std::function<bool()>& work = {}) {
     console::IdleLoop idle(console);
     for (;;) {
         std::string key = console.PollKey();
         if (!key.empty()) return Event{std::move(key), std::nullopt};
         if (auto pointer = console.PollPointer()) return Event{{}, pointer};
+        if (work && work()) continue;
+        idle.PassDone();
+    }
+}
+
+// Waits `seconds` on the game's clock; true when a key or a press came
+// first (it is taken).
+bool PauseOrKey(console::Console& console, float seconds) {
+    constexpr double SecondsPerDay = 86400;
+    const float start = console.ClockSeconds();
+    console::IdleLoop idle(console);
+    for (;;) {
+        double now = console.ClockSeconds();
+        if (now < start) now += SecondsPerDay;  // past midnight the clock starts again at 0
+        if (now >= static_cast<double>(start) + seconds) return false;
+        if (!console.PollKey().empty()) return true;
+        if (const auto pointer = console.PollPointer(); pointer && pointer->action == PointerAction::Press)
+            return true;
         idle.PassDone();
     }
 }
@@ -104,9 +128,8 @@ const char* const LevelHelp[] = {
     "PGUP PGDN  first, last row",
     "# ~ D % L  paint wall, barrier, door,",
     "k * $      trap, exit, key, star, coin",
-    "SPACE      paint floor",
+    "SPACE      paint floor (ENTER: at hand)",
     "@ &        hero's, enemy's start cell",
-    "ENTER      paint the tile at hand",
     "M          mark a corner here",
     "N B F      line, box, filled box from",
     "           the mark to the cursor",
@@ -115,9 +138,9 @@ const char* const LevelHelp[] = {
     "T          edit the title",
     "+ - =      stars asked: more, fewer,",
     "           as many as the map holds",
-    "V          the checker's findings",
-    "S          save        ESC  leave",
-    "",
+    "V J        findings; to the next one",
+    "W O        the route: trail, play it",
+    "G          test play    S save  ESC leave",
     "POINTER: press and drag on the map to",
     "paint; press a tile on row 24 to take",
     "it; press the title to edit it.",
@@ -267,6 +290,18 @@ private:
     void EditTitle(Session& session);
     void ShowFindings(Session& session);
     void HandlePointer(Session& session, const PointerEvent& pointer);
+    // --- The live verdict, the route and test play ---
+    // Begins the check anew when the level has changed since the check in hand began.
+    void RecheckIfChanged(const Session& session);
+    // One slice of the check, and its row drawn; false when none was left.
+    bool StepVerdict(const Session& session);
+    void DrawVerdictRow(const Session& session);
+    void JumpToNextFinding(Session& session);
+    void DrawTrail(const Session& session);
+    // The game's state for a play of the level in hand from its start.
+    void PrepareGame(Session& session);
+    void PlayRoute(Session& session);
+    void TestPlay(Session& session);
 
     console::Console& console_;
     console::GameFiles& files_;
@@ -281,6 +316,14 @@ private:
     std::string message_;
     float messageColour_ = HintColour;
     std::optional<Session> kept_;  // a session offered back from the working copy
+    LiveVerdict live_;
+    Verdict quick_;                // the findings of the level the check in hand is of
+    std::string checked_;          // the level file and its number the check in hand is of
+    std::size_t nextFinding_ = 0;  // which place J goes to next
+    bool showTrail_ = false;
+    int trailMoves_ = -1;  // the route the trail was played from
+    std::vector<Cell> trail_;
+    int spinner_ = 0;
 };
 
 Entry Editor::ReadEntry(const std::string& name) {
@@ -631,23 +674,9 @@ void Editor::DrawLevelView(Session& session) {
     stars.resize(15, ' ');
     PrintAt(console_, 24, 19, asked > onMap ? WarningColour : ColourOfTile('*'), stars);
     std::string steps = session.changed ? "*" : " ";
-    PrintAt(console_, 24, 34, TextColour, steps + (session.mark ? "MARK " : "     ") + " ");
-    // Row 25: the message, else the verdict.
-    if (!message_.empty()) {
-        PrintRow(console_, 25, messageColour_, message_);
-    } else {
-        const Verdict verdict = QuickVerdict(level, session.number);
-        if (asked > onMap) {
-            PrintRow(console_, 25, WarningColour,
-                     "asks " + std::to_string(asked) + " stars, map has " + std::to_string(onMap));
-        } else if (verdict.errors + verdict.warnings == 0) {
-            PrintRow(console_, 25, GoodColour, "no findings");
-        } else {
-            PrintRow(console_, 25, verdict.errors > 0 ? WarningColour : MarkColour,
-                     std::to_string(verdict.errors) + "E " + std::to_string(verdict.warnings) + "W: " +
-                         verdict.lines.front().text);
-        }
-    }
+    PrintAt(console_, 24, 34, TextColour, steps + (session.mark ? "MARK " : "     "));
+    DrawVerdictRow(session);
+    if (showTrail_) DrawTrail(session);
     // The frames: the tile at hand, the mark, the cursor.
     const auto inPalette = PaletteTiles.find(session.tile);
     FrameCell(console_, 24, static_cast<int>(inPalette) + 1, BrightColour);
@@ -739,11 +768,143 @@ void Editor::ShowFindings(Session& session) {
     console_.ClearScreen();
 }
 
+void Editor::RecheckIfChanged(const Session& session) {
+    std::string text = LevelFileText(session.level) + std::to_string(session.number);
+    if (text == checked_) return;
+    // A newer change: the check in hand is dropped, unfinished or not.
+    checked_ = std::move(text);
+    quick_ = QuickVerdict(session.level, session.number);
+    live_.Restart(session.level, session.number);
+    nextFinding_ = 0;
+    trailMoves_ = -1;
+}
+
+bool Editor::StepVerdict(const Session& session) {
+    if (!live_.Step()) return false;
+    spinner_ = (spinner_ + 1) % 4;
+    DrawVerdictRow(session);
+    return true;
+}
+
+void Editor::DrawVerdictRow(const Session& session) {
+    // Row 24's last column turns while the check runs.
+    PrintAt(console_, 24, 40, HintColour, live_.Running() ? std::string(1, "|/-\\"[spinner_]) : " ");
+    if (!message_.empty()) {
+        PrintRow(console_, 25, messageColour_, message_);
+        return;
+    }
+    const EditLevel& level = session.level;
+    const int onMap = level.StarsOnMap();
+    const int asked = level.StarsRequired();
+    const Verdict& verdict = quick_;
+    if (asked > onMap) {
+        PrintRow(console_, 25, WarningColour,
+                 "asks " + std::to_string(asked) + " stars, map has " + std::to_string(onMap));
+    } else if (verdict.errors > 0) {
+        PrintRow(console_, 25, WarningColour,
+                 std::to_string(verdict.errors) + "E " + std::to_string(verdict.warnings) + "W: " +
+                     verdict.lines.front().text);
+    } else {
+        // The findings, if any, are warnings: their count, then the route's verdict.
+        const std::string counted = verdict.warnings > 0 ? std::to_string(verdict.warnings) + "W " : "";
+        const checker::LevelKnown& known = live_.Known();
+        const float colour = !known.done                                     ? HintColour
+                             : known.verdict == checker::Verdict::Solvable   ? GoodColour
+                             : known.verdict == checker::Verdict::RouteFound ? MarkColour
+                                                                             : WarningColour;
+        PrintRow(console_, 25, verdict.warnings > 0 ? MarkColour : colour,
+                 counted + live_.Text(console::PictureColumns - 1 - counted.size()));
+    }
+}
+
+void Editor::JumpToNextFinding(Session& session) {
+    // Every finding with a cell, then the cell a "not solvable" names.
+    std::vector<VerdictLine> places;
+    for (const VerdictLine& line : quick_.lines)
+        if (line.cell.row > 0) places.push_back(line);
+    const checker::LevelKnown& known = live_.Known();
+    if (known.done && known.causeRow > 0)
+        places.push_back(VerdictLine{true, Cell{known.causeRow, known.causeColumn}, known.reason});
+    if (places.empty()) {
+        SetMessage("no finding names a cell");
+        return;
+    }
+    const VerdictLine& line = places[nextFinding_ % places.size()];
+    nextFinding_ = (nextFinding_ + 1) % places.size();
+    session.cursor = line.cell;
+    SetMessage(line.text, line.warning ? MarkColour : HintColour);
+}
+
+void Editor::DrawTrail(const Session& session) {
+    const std::vector<checker::RouteLeg>& route = live_.Route();
+    if (route.empty()) return;
+    if (trailMoves_ != live_.Known().moves) {
+        trail_ = RouteTrail(session.level, session.number, route);
+        trailMoves_ = live_.Known().moves;
+    }
+    // A dot in the middle of each cell the hero walks over.
+    for (const Cell& cell : trail_) {
+        const float x = static_cast<float>((cell.column - 1) * console::CellSizePx);
+        const float y = static_cast<float>((cell.row - 1) * console::CellSizePx);
+        console_.FillBox(x + 3, y + 3, x + 4, y + 4, GoodColour);
+    }
+}
+
+void Editor::PrepareGame(Session& session) {
+    EndStroke(session);
+    play::GameState& state = game_.state;
+    play::NewGameReset(state);
+    state.levelNumber = static_cast<float>(session.number);
+    state.Level() = LevelDataOf(session.level);
+    console_.SetScreenMode(console::ScreenMode::PictureMode);
+}
+
+void Editor::PlayRoute(Session& session) {
+    const std::vector<checker::RouteLeg> route = live_.Route();
+    if (route.empty()) {
+        SetMessage(live_.Running() ? "no route found yet" : "no route to play");
+        return;
+    }
+    PrepareGame(session);
+    play::StartLevel(game_, play::LevelEntry::Entered, play::LevelStartSteps{false});
+    // The route leaves the enemy out, as the check does.
+    play::GameState& state = game_.state;
+    if (state.enemyAlive != 0) play::BlankCell(console_, state.enemyRow, state.enemyColumn);
+    state.enemyAlive = 0;
+    play::TurnPass(game_, "");
+    bool stopped = false;
+    bool ended = false;
+    for (const checker::RouteLeg& leg : route) {
+        for (const char key : leg.keys) {
+            if ((stopped = PauseOrKey(console_, 0.15f))) break;
+            if ((ended = play::TurnPass(game_, std::string(1, key)).has_value())) break;
+        }
+        if (stopped || ended) break;
+    }
+    if (!stopped) PauseOrKey(console_, 1);
+    console_.ClearScreen();
+    SetMessage(stopped ? "the route stopped" : "the route played: " + live_.Text(20));
+}
+
+void Editor::TestPlay(Session& session) {
+    PrepareGame(session);
+    const play::LevelData level = LevelDataOf(session.level);
+    const play::LevelOutcome outcome = play::PlayLevel(game_, &level);
+    console_.SetScreenMode(console::ScreenMode::PictureMode);
+    console_.ClearScreen();
+    const char* const ended = outcome.end == play::LevelEnd::Complete     ? "complete"
+                              : outcome.end == play::LevelEnd::OutOfLives ? "out of lives"
+                                                                          : "given up";
+    SetMessage("test play " + std::string(ended) + ": " + std::to_string(outcome.keysPressed) + " moves",
+               outcome.end == play::LevelEnd::Complete ? GoodColour : HintColour);
+}
+
 void Editor::LevelView(Session& session) {
     console_.ClearScreen();
     for (;;) {
+        RecheckIfChanged(session);
         DrawLevelView(session);
-        const Event event = NextEvent(console_);
+        const Event event = NextEvent(console_, [&] { return StepVerdict(session); });
         message_.clear();
         if (event.pointer) {
             HandlePointer(session, *event.pointer);
@@ -833,6 +994,15 @@ void Editor::LevelView(Session& session) {
             EditTitle(session);
         } else if (key == "v" || key == "V") {
             ShowFindings(session);
+        } else if (key == "j" || key == "J") {
+            JumpToNextFinding(session);
+        } else if (key == "w" || key == "W") {
+            showTrail_ = !showTrail_;
+            if (showTrail_ && live_.Route().empty()) SetMessage("no route found yet");
+        } else if (key == "o" || key == "O") {
+            PlayRoute(session);
+        } else if (key == "g" || key == "G") {
+            TestPlay(session);
         } else if (key == "s" || key == "S") {
             Save(session);
         } else if (key == console::FunctionKeys[0] || key == "?") {
@@ -849,6 +1019,8 @@ int Editor::Run() {
     const frontend::Switches switches = frontend::SearchSwitches(frontend::MakeCommandText(options_.commandText));
     game_.state.levelIndexFile = switches.levelIndexFile;
     game_.state.mapRows = static_cast<float>(MapRows);
+    game_.state.soundOn = switches.soundOn;
+    play::SetUpPointValues(game_.state);
 
     std::string target = options_.target;
     bool loneLevel = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checker/level_play.h"
 #include "checker/level_scan.h"
 #include "checker/map_check.h"
 #include "checker/report.h"
@@ -35,6 +36,68 @@ Verdict QuickVerdict(const EditLevel& level, int levelNumber) {
     std::stable_partition(verdict.lines.begin(), verdict.lines.end(),
                           [](const VerdictLine& line) { return line.warning; });
     return verdict;
+}
+
+void LiveVerdict::Restart(const EditLevel& level, int levelNumber) {
+    check_.reset();
+    check_ = std::make_unique<checker::LevelCheck>(LevelFileText(level), std::max(levelNumber, 1));
+    known_ = check_->Known();
+}
+
+bool LiveVerdict::Step() {
+    if (!Running()) return false;
+    check_->Advance(SliceSituations);
+    known_ = check_->Known();
+    return true;
+}
+
+const std::vector<checker::RouteLeg>& LiveVerdict::Route() const { return check_ ? check_->Route() : none_; }
+
+std::string LiveVerdict::Text(std::size_t width) const {
+    const checker::LevelKnown& known = known_;
+    const std::string moves = std::to_string(known.moves) + (known.moves == 1 ? " move" : " moves");
+    std::string text;
+    if (!check_) {
+        text = "";
+    } else if (!known.done) {
+        text = known.moves >= 0 ? "route: " + moves + ", fewest not proven yet" : "checking";
+    } else if (known.verdict == checker::Verdict::Solvable) {
+        text = "solvable in " + moves;
+    } else if (known.verdict == checker::Verdict::RouteFound) {
+        text = "route: " + moves + ", fewest unknown";
+    } else if (known.verdict == checker::Verdict::NotSolvable) {
+        text = "not solvable: " + known.reason;
+    } else {
+        text = "unknown: " + known.reason;
+    }
+    if (text.size() > width) text.resize(width);
+    return text;
+}
+
+std::vector<Cell> RouteTrail(const EditLevel& level, int levelNumber,
+                             const std::vector<checker::RouteLeg>& route) {
+    checker::LevelStart start;
+    static_cast<play::LevelData&>(start) = LevelDataOf(level);
+    start.number = std::max(levelNumber, 1);
+    checker::LevelPlay play(start, checker::StartOfGame());
+    play.LeaveOutEnemy();
+    const auto at = [&] {
+        return Cell{static_cast<int>(play.State().heroRow), static_cast<int>(play.State().heroColumn)};
+    };
+    std::vector<Cell> trail{at()};
+    for (const checker::RouteLeg& leg : route) {
+        for (const char key : leg.keys) {
+            const bool ended = play.Press(key).has_value();
+            if (at() != trail.back()) trail.push_back(at());
+            if (ended) {
+                // The level ends as the hero steps onto the exit, before it stands there.
+                const Cell goal{leg.row, leg.column};
+                if (goal != trail.back()) trail.push_back(goal);
+                return trail;
+            }
+        }
+    }
+    return trail;
 }
 
 }  // namespace editor

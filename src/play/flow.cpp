@@ -130,37 +130,55 @@ void LevelReward(Game& game) {
     text::Pause(console, 2);
 }
 
+LevelOutcome PlayLevel(Game& game, const LevelData* level) {
+    GameState& state = game.state;
+    LevelOutcome outcome;
+    // One pass for every start of this level, the retries included.
+    LevelEntry entry = LevelEntry::Entered;
+    for (;;) {
+        if (state.lives <= 0) {
+            outcome.end = LevelEnd::OutOfLives;
+            return outcome;
+        }
+        if (level != nullptr) state.Level() = *level;
+        StartLevel(game, entry, LevelStartSteps{level == nullptr});
+        entry = LevelEntry::Retried;
+        switch (TurnLoop(game, &outcome.keysPressed)) {
+            case TurnEnd::LevelComplete:
+                LevelReward(game);
+                outcome.end = LevelEnd::Complete;
+                return outcome;
+            case TurnEnd::Retry:
+                // Deliberate (quirks: the retry): a retry costs a life and
+                // reads the level anew; keys and stars held are gone, their
+                // points stay.
+                state.lives -= 1;
+                break;
+            case TurnEnd::Abandon:
+                // Deliberate (quirks: escape gives the game up): straight
+                // back to the title, the score not offered to the table.
+                outcome.end = LevelEnd::Abandoned;
+                return outcome;
+            case TurnEnd::OutOfLives:
+                outcome.end = LevelEnd::OutOfLives;
+                return outcome;
+        }
+    }
+}
+
 GameEnd RunGame(Game& game) {
     GameState& state = game.state;
     // One pass for every level entered.
     for (;;) {
         state.levelNumber += 1;
         if (state.levelNumber > state.levelCount) return GameEnd::Victory;
-        // One pass for every start of this level, the retries included.
-        LevelEntry entry = LevelEntry::Entered;
-        bool levelComplete = false;
-        while (!levelComplete) {
-            if (state.lives <= 0) return GameEnd::OutOfLives;
-            StartLevel(game, entry);
-            entry = LevelEntry::Retried;
-            switch (TurnLoop(game)) {
-                case TurnEnd::LevelComplete:
-                    LevelReward(game);
-                    levelComplete = true;
-                    break;
-                case TurnEnd::Retry:
-                    // Deliberate (quirks: the retry): a retry costs a life and
-                    // reads the level anew; keys and stars held are gone, their
-                    // points stay.
-                    state.lives -= 1;
-                    break;
-                case TurnEnd::Abandon:
-                    // Deliberate (quirks: escape gives the game up): straight
-                    // back to the title, the score not offered to the table.
-                    return GameEnd::Abandoned;
-                case TurnEnd::OutOfLives:
-                    return GameEnd::OutOfLives;
-            }
+        switch (PlayLevel(game).end) {
+            case LevelEnd::Complete:
+                break;
+            case LevelEnd::OutOfLives:
+                return GameEnd::OutOfLives;
+            case LevelEnd::Abandoned:
+                return GameEnd::Abandoned;
         }
     }
 }

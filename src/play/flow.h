@@ -35,6 +35,20 @@ std::string LevelTitle(float levelNumber, const std::string& levelName);
 // the score and shown for two seconds; the bonus grows for the next level.
 void LevelReward(Game& game);
 
+// How the play of one level ended.
+enum class LevelEnd { Complete, OutOfLives, Abandoned };
+struct LevelOutcome {
+    LevelEnd end = LevelEnd::Abandoned;
+    int keysPressed = 0;  // in the turn loop over every start of the level, Escape and R left out
+};
+
+// One level played from its entry through its retries, until it is complete
+// (the reward counted), the lives are out, or Escape gives the game up.
+// `level`: when given, every start takes the level from it instead of the
+// level file (a level held in memory, as the editor holds one). Nothing here
+// touches the score table.
+LevelOutcome PlayLevel(Game& game, const LevelData* level = nullptr);
+
 // Plays a game from NextLevel on, with the state as NewGameReset left it, and
 // says how it ended. The caller runs the ending that belongs to it.
 GameEnd RunGame(Game& game);

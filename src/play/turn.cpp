@@ -146,12 +146,16 @@ std::optional<TurnEnd> TurnPass(Game& game, const std::string& key) {
     return std::nullopt;
 }
 
-TurnEnd TurnLoop(Game& game) {
+TurnEnd TurnLoop(Game& game, int* keysPressed) {
     // A pass without a key only draws the hero and the status lines again.
     console::IdleLoop idle(game.console);
     for (;;) {
         const std::string key = game.console.PollKey();
-        if (const auto end = TurnPass(game, key)) return *end;
+        const auto end = TurnPass(game, key);
+        // Escape and a retry are no moves.
+        const bool moved = !key.empty() && end != TurnEnd::Abandon && end != TurnEnd::Retry;
+        if (keysPressed != nullptr && moved) ++*keysPressed;
+        if (end) return *end;
         idle.PassDone();
     }
 }

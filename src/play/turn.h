@@ -19,8 +19,10 @@ enum class TurnEnd {
     OutOfLives,
 };
 
-// Runs passes until the level ends, and says how.
-TurnEnd TurnLoop(Game& game);
+// Runs passes until the level ends, and says how. `keysPressed`, when given,
+// counts the keys the passes took, Escape and R (which end the level's
+// start) left out.
+TurnEnd TurnLoop(Game& game, int* keysPressed = nullptr);
 
 // One pass with the key text as polled (empty: no key). Nothing while the
 // level goes on.

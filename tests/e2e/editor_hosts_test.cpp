@@ -124,6 +124,42 @@ TEST(EditorInAWindow, ARecordingKeepsThePointerAndReplaysHeadless) {
     EXPECT_EQ(ReadFile(replay.path / "PTR.LEV"), ReadFile(Sessions / "pointer.LEV"));
 }
 
+// Test play in the window, in the real game with its sound and the enemy, and
+// back: the star painted before it is undone after it, and the level saved is
+// the bundled one again.
+TEST(EditorInAWindow, TestPlayComesBackWithTheUndoHistory) {
+    if (!testsupport::InstalledInPath("Xvfb") || !testsupport::InstalledInPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    testsupport::VirtualDisplay display;
+    ASSERT_EQ(display.Ready(), "");
+    testsupport::TemporaryDirectory dir("vormlin-editor-play-");
+    const fs::path arena = fs::path(VORMLIN_SOURCE_DIR) / "data" / "ARENA01.LEV";
+    fs::copy_file(arena, dir.path / "ARENA01.LEV");
+    testsupport::BackgroundProcess game(display.GameIn(dir.path, {"--scale", "2", "--edit", "ARENA01.LEV"}));
+    std::string why;
+    const std::string window = display.FocusedGameWindow(why);
+    ASSERT_FALSE(window.empty()) << why;
+    ::usleep(300000);
+    auto press = [&](const std::string& key, int waitMs) {
+        ASSERT_EQ(display.Xdotool({"key", "--window", window, key}).exitStatus, 0);
+        ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+    };
+    press("Right", 50);
+    press("asterisk", 50);
+    // Test play: the wipe, two steps, Escape back to the editor
+    press("g", 8000);
+    press("d", 300);
+    press("d", 300);
+    press("Escape", 1500);
+    // The star undone, saved, left
+    press("u", 100);
+    press("s", 300);
+    press("Escape", 100);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !game.Running(); }, 20000, 50));
+    EXPECT_EQ(ReadFile(dir.path / "ARENA01.LEV"), ReadFile(arena));
+    EXPECT_FALSE(fs::exists(dir.path / "TOPSCORE.ASC"));
+}
+
 // The editor in a tmux of its own, 80 x 30: `edit` is what follows --edit.
 class TerminalEditor {
 public:

@@ -94,6 +94,26 @@ TEST(CommandLine, EditTakesAFileWhenOneFollowsButNotAGameSwitch) {
     EXPECT_FALSE(ParseCommandLine({"--edit", "--check", "A.LI"}).options);
 }
 
+TEST(CommandLine, PracticeTakesALevelNumberFromOneOnAndGoesWithNeitherEditNorCheck) {
+    const auto parsed = ParseCommandLine({"--practice", "3", "/LI:MINE.LI", "--terminal"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->practiceLevel, 3);
+    EXPECT_EQ(parsed.options->commandText, "/LI:MINE.LI");
+    EXPECT_EQ(ParseCommandLine({"--practice=12"}).options->practiceLevel, 12);
+    EXPECT_EQ(ParseCommandLine({}).options->practiceLevel, 0);
+    const std::vector<std::vector<std::string>> refused = {
+        {"--practice"},
+        {"--practice", "0"},
+        {"--practice", "-1"},
+        {"--practice", "2x"},
+        {"--practice", "--edit"},
+        {"--practice", "1", "--edit"},
+        {"--edit", "--practice", "1"},
+        {"--practice", "1", "--check", "A.LI"},
+    };
+    for (const auto& args : refused) EXPECT_FALSE(ParseCommandLine(args).options) << args.back();
+}
+
 TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
     const auto parsed =
         ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});

@@ -72,6 +72,13 @@
 //   nobody reads. And `--check` of an open room of 20, 100, 400 and 700
 //   stars with one walled off, each answered by the cells in reach before
 //   any search: budget 50 ms each, beside the check of the first level.
+// - The editor's live verdict: on every bundled level, the time from a change
+//   to the final verdict, stepped a slice at a time as the editor's waiting
+//   loop steps it (live_verdict_bench, the quickest of three), the slowest
+//   level against 100 ms, beside `--check` of the same file; and its longest
+//   slice, the longest a key waits for the editor while a check runs, on the
+//   bundled levels and on an open room of 30 stars (the test's fixture).
+//   Budgets 100 ms and 16 ms.
 //
 // Ends with status 0 when every budget is kept, 1 otherwise.
 
@@ -91,6 +98,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1084,6 +1092,38 @@ void MeasureChecker(const fs::path& work) {
            RatioText(perSituation, 64, "budget"));
     Report("  reference: peak, check of the first level", base, "%.1f MiB", "", std::nullopt,
            "search " + RatioText(cap, base, "it"));
+
+    // The editor's live verdict on every bundled level, and the longest slice.
+    std::vector<std::string> live{LIVE_VERDICT_BENCH};
+    std::string slowest;
+    for (int number = 1; number <= 12; ++number)
+        live.push_back((dir / ((number < 10 ? "ARENA0" : "ARENA") + std::to_string(number) + ".LEV")).string());
+    live.push_back((fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "editor" / "open-room.LEV").string());
+    const Run liveRun = RunMeasured(live, work / "live.txt");
+    double slowestMs = -1;
+    std::istringstream lines(liveRun.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(" ms ");
+        if (at == std::string::npos || line.find("open-room") != std::string::npos) continue;
+        const double ms = std::stod(line.substr(at + 4));
+        if (ms > slowestMs) {
+            slowestMs = ms;
+            slowest = line.substr(0, at);
+        }
+    }
+    const std::optional<double> liveMs =
+        liveRun.ok && slowestMs >= 0 ? std::optional<double>(slowestMs) : std::nullopt;
+    const auto slowestCheck =
+        slowest.empty() ? std::nullopt : seconds(quickest({VORMLIN_BINARY, "--check", slowest}));
+    Report("editor's live verdict, slowest bundled level", liveMs, "%.1f ms", "<= 100 ms", AtMost(liveMs, 100),
+           RatioText(liveMs, 100, "budget"));
+    Report("  reference: --check of that file (" + fs::path(slowest).filename().string() + ")",
+           slowestCheck ? std::optional<double>(*slowestCheck * 1000) : std::nullopt, "%.1f ms", "", std::nullopt,
+           "live " + RatioText(liveMs, slowestCheck ? std::optional<double>(*slowestCheck * 1000) : std::nullopt,
+                               "it"));
+    const std::optional<double> slice = BenchValue(liveRun, "worst-slice-ms");
+    Report("  its longest slice (a key's wait)", slice, "%.2f ms", "<= 16 ms", AtMost(slice, 16),
+           RatioText(slice, 16, "budget"));
 }
 
 }  // namespace

@@ -906,7 +906,8 @@ async function reader() {
 
 // The editor's pointer session (tests/e2e/editor/pointer.script) played in
 // the page with the mouse's and then with a finger's events: each saves the
-// level the program's headless run of the script saves.
+// level the program's headless run of the script saves. With the mouse, the
+// live verdict and a test play and back as well.
 async function editor() {
   const sessionDir = join(source, 'tests', 'e2e', 'editor');
   const steps = [];
@@ -930,7 +931,9 @@ async function editor() {
       })())`));
       const point = (step) => ({ x: picture.x + ((step.column - 0.5) * picture.width) / 40,
         y: picture.y + ((step.row - 0.5) * picture.height) / 25 });
-      for (const step of steps) {
+      // With the mouse the editor stays open for the verdict and test play: the closing Escape comes last.
+      const leaves = steps.length > 0 && steps[steps.length - 1].key === 'ESC';
+      for (const step of way === 'mouse' && leaves ? steps.slice(0, -1) : steps) {
         if (step.key) {
           await page.press(step.key);
         } else if (way === 'mouse') {
@@ -958,6 +961,23 @@ async function editor() {
         await pause(100);
       }
       check(saved && unb64(saved).equals(golden), `the editor with the ${way} saves the headless run's level:\n${saved ? unb64(saved) : 'nothing'}`);
+      if (way !== 'mouse') continue;
+      // The live verdict, its slices run between the page's frames, says what
+      // the headless run's does; G test-plays the level in the game and Escape
+      // comes back to the editor. A cursor key first clears the save's message.
+      await page.press('RIGHT');
+      const verdict = await page.until("vormlin.reader.mirror().includes('solvable in 79 moves')", 10000)
+        .then(() => true, () => false);
+      check(verdict, `the editor's live verdict in the page:\n${await page.evaluate('vormlin.reader.mirror()')}`);
+      await page.press('g');
+      const playing = await page.until("vormlin.reader.mirror().includes('LIVES:')", 20000).then(() => true, () => false);
+      check(playing, `test play from the editor in the page:\n${await page.evaluate('vormlin.reader.mirror()')}`);
+      await pause(6000);
+      await page.press('ESC');
+      const back = await page.until("vormlin.reader.mirror().includes('test play given up: 0 moves')", 20000)
+        .then(() => true, () => false);
+      check(back, `back in the editor from test play in the page:\n${await page.evaluate('vormlin.reader.mirror()')}`);
+      if (leaves) await page.press('ESC');
     }
   });
 }

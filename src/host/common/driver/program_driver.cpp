@@ -159,7 +159,9 @@ int DriveProgram(const std::vector<std::string>& args, const Program& program) {
         console::Console& console = game.console;
         try {
             status = options.edit ? editor::RunEditor(game, {options.editTarget, options.commandText})
-                                  : frontend::RunProgram(game, options.commandText);
+                     : options.practiceLevel > 0
+                         ? frontend::RunPractice(game, options.commandText, options.practiceLevel)
+                         : frontend::RunProgram(game, options.commandText);
             endedByItself = true;
         } catch (const console::ProgramEnd& end) {
             status = end.status;

@@ -241,6 +241,16 @@ constexpr OptionRow Options[] = {
          }
          return std::string();
      }},
+    {"--practice", "N", "", "play level N alone, no score kept, then a line on how it went",
+     [](CommandLine& o, OptionWords& w) {
+         std::string value;
+         if (!w.Take(value)) return std::string("--practice needs a level number");
+         const char* end = value.data() + value.size();
+         const auto [ptr, ec] = std::from_chars(value.data(), end, o.practiceLevel);
+         if (ec != std::errc() || ptr != end || o.practiceLevel < 1)
+             return "--practice: '" + value + "' is not a level number from 1 on";
+         return std::string();
+     }},
     {"--export-link", "INDEX", "", "print the link part (after #) that carries a level set",
      Take<&CommandLine::exportLinkIndex, ALevelIndex>},
     {"--page-url", "URL", "with --export-link", "print the whole link to the page",
@@ -305,6 +315,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
                     " is for the window, not for --terminal");
     }
     if (options.edit && options.check) return fail("--edit and --check cannot be used together");
+    if (options.practiceLevel > 0 && (options.edit || options.check))
+        return fail("--practice goes with neither --edit nor --check");
     if (!options.pageUrl.empty() && options.exportLinkIndex.empty())
         return fail("--page-url goes with --export-link INDEX");
     if (options.headless && options.scriptPath.empty() && !options.help && !options.version &&
@@ -327,6 +339,7 @@ std::string UsageText() {
         "       vormlin --record FILE | --replay FILE [window options] [game switches]\n"
         "       vormlin --check FILE... [--solution FILE] [--par] [--check-seconds N]\n"
         "       vormlin --edit [INDEX | LEVEL-FILE] [host options] [/LI:FILE]\n"
+        "       vormlin --practice N [host options] [/LI:FILE]\n"
         "       vormlin --check --fix-line-ends FILE...\n"
         "       vormlin --export-link INDEX [--page-url URL]\n"
         "host options:\n";

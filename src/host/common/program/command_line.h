@@ -44,6 +44,7 @@ struct CommandLine {
     bool printConfig = false;            // print the settings in force as a template
     bool edit = false;                   // the level editor instead of the game
     std::string editTarget;              // with --edit: an index or a level file; empty: the game's index
+    int practiceLevel = 0;               // --practice: the level played on its own; 0: the game
     std::string exportLinkIndex;         // print the link that carries this index's level set
     std::string pageUrl;                 // with --export-link: the page's address, for the whole link
     bool help = false;

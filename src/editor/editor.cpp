@@ -656,6 +656,9 @@ void Editor::DrawLevelView(Session& session) {
     state.Level() = LevelDataOf(session.level);
     play::DrawLevel(game_);
     const EditLevel& level = session.level;
+    // The hero stands on its start cell as soon as the level begins, with or
+    // without its glyph on the map; the enemy shows only its glyph until it moves.
+    if (level.At(level.hero) != '@') PrintAt(console_, level.hero.row, level.hero.column, ColourOfTile('@'), "@");
     // Row 23: the title, and the help key.
     std::string title = level.title.empty() ? "(no title: T)" : level.title;
     title.resize(32, ' ');

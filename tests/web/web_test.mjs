@@ -907,7 +907,9 @@ async function reader() {
 // The editor's pointer session (tests/e2e/editor/pointer.script) played in
 // the page with the mouse's and then with a finger's events: each saves the
 // level the program's headless run of the script saves. With the mouse, the
-// live verdict and a test play and back as well.
+// live verdict and a test play and back as well; with the finger, on a phone's
+// screen, the script's keys are the page's own keys (Undo, Save, Esc), and its
+// D-pad moves the editor's cursor.
 async function editor() {
   const sessionDir = join(source, 'tests', 'e2e', 'editor');
   const steps = [];
@@ -921,6 +923,7 @@ async function editor() {
   await withPage(async (page, url) => {
     for (const way of ['mouse', 'touch']) {
       const file = way === 'mouse' ? 'MOUSE.LEV' : 'TOUCH.LEV';
+      if (way === 'touch') await useTouchScreen(page, 390, 844);
       await startGame(page, `${url}?sound=0&args=${encodeURIComponent(`--edit ${file}`)}`);
       await page.until("vormlin.state().frames > 0");
       await pause(200);
@@ -934,7 +937,19 @@ async function editor() {
       // With the mouse the editor stays open for the verdict and test play: the closing Escape comes last.
       const leaves = steps.length > 0 && steps[steps.length - 1].key === 'ESC';
       for (const step of way === 'mouse' && leaves ? steps.slice(0, -1) : steps) {
-        if (step.key) {
+        if (step.key === 'ESC' && way === 'touch') {
+          // The D-pad's right moves the cursor one column (row 24 says where it is).
+          const cursorRow = "vormlin.reader.mirror().split('\\n')[23]";
+          const before = await page.evaluate(cursorRow);
+          await tapElement(page, 'button.right');
+          const moved = await page.until(`${cursorRow} !== ${JSON.stringify(before)}`, 5000).then(() => true, () => false);
+          check(moved, `the D-pad moves the editor's cursor in the page:\n${await page.evaluate('vormlin.reader.mirror()')}`);
+        }
+        if (step.key && way === 'touch') {
+          const padKey = { u: '.context.undo', s: '.context.save', ESC: 'button.esc' }[step.key];
+          check(padKey, `the page has a key of its own for the editor's ${step.key}`);
+          await tapElement(page, padKey);
+        } else if (step.key) {
           await page.press(step.key);
         } else if (way === 'mouse') {
           const { x, y } = point(step);

@@ -4,7 +4,9 @@
 // so that the whole picture and every key fit the window: a D-pad, SPACE, Esc,
 // Enter and R, and the keys of the screen that shows (S, I and C under the
 // title, A and D on the information pages, the phone's keyboard for the name
-// entry). On the title a menu item may also be tapped where it stands.
+// entry; in the level editor Save, Undo, Redo and Play, New and Remove in its
+// level set, Y and N to its questions). On the title a menu item may also be
+// tapped where it stands.
 // Uses `window.vormlin` (vormlin-page.js): typeKey, cells, pictureBox, state.
 'use strict';
 
@@ -18,15 +20,25 @@
   const SWIPE_PX = 24;
   const GAP_PX = 8;
 
-  // The screens whose keys the pad offers, known by a text they show.
+  // The screens whose keys the pad offers, known by a text they show (the first
+  // that matches). On the level editor's screens the D-pad moves the cursor
+  // with the arrow keys, since w, a, s and d are keys of the editor's own there.
   const SCREENS = [
     { name: 'title', shows: '> Start Game', keys: ['S', 'I', 'C'] },
     { name: 'info', shows: 'A/D - switch pages', keys: ['A', 'D'] },
     { name: 'name', shows: 'Enter your name:', keys: ['KEYBOARD'] },
+    { name: 'question', shows: ' Y/N', keys: ['YES', 'NO'], arrows: true },
+    { name: 'level editor', shows: 'F1 HELP', keys: ['SAVE', 'UNDO', 'REDO', 'TEST'], arrows: true },
+    { name: 'level set', shows: 'F1 help  ESC leave', keys: ['NEW', 'REMOVE'], arrows: true },
   ];
+  // What a key shows, its label, and the key it types (its name, when none is given).
   const KEY_LABELS = {
     S: ['S', 'Start the game (S)'], I: ['I', 'Information (I)'], C: ['C', 'Credits (C)'],
     A: ['A', 'Page before (A)'], D: ['D', 'Next page (D)'], KEYBOARD: ['Keyboard', 'Type a name with the keyboard'],
+    YES: ['Y', 'Yes (Y)', 'Y'], NO: ['N', 'No (N)', 'N'],
+    SAVE: ['Save', 'Save the level (S)', 'S'], UNDO: ['Undo', 'Undo (U)', 'U'], REDO: ['Redo', 'Redo (R)', 'R'],
+    TEST: ['Play', 'Test play the level (G)', 'G'],
+    NEW: ['New', 'A new level after this one (N)', 'N'], REMOVE: ['Remove', 'Remove it from the index (DEL)', 'DEL'],
   };
 
   const running = () => vormlin.state().running;
@@ -55,11 +67,16 @@
   pad.setAttribute('aria-label', "The game's keys");
   const moves = document.createElement('div');
   moves.className = 'pad-moves';
+  // A move: w, a, s or d in the game, the arrow key on the editor's screens.
+  const moving = (game, arrow) => () => {
+    look();
+    vormlin.typeKey(shown && shown.arrows ? arrow : game);
+  };
   moves.append(
-    button('▲', 'Up (w)', 'up', typing('w')),
-    button('◀', 'Left (a)', 'left', typing('a')),
-    button('▶', 'Right (d)', 'right', typing('d')),
-    button('▼', 'Down (s)', 'down', typing('s')));
+    button('▲', 'Up (w)', 'up', moving('w', 'UP')),
+    button('◀', 'Left (a)', 'left', moving('a', 'LEFT')),
+    button('▶', 'Right (d)', 'right', moving('d', 'RIGHT')),
+    button('▼', 'Down (s)', 'down', moving('s', 'DOWN')));
   const keys = document.createElement('div');
   keys.className = 'pad-keys';
   keys.append(
@@ -79,9 +96,9 @@
   field.setAttribute('aria-label', 'Your name for the best scores');
   const contextKeys = {};
   for (const key of SCREENS.flatMap((one) => one.keys)) {
-    const [text, label] = KEY_LABELS[key];
+    const [text, label, types] = KEY_LABELS[key];
     const made = button(text, label, `context ${key.toLowerCase()}`,
-      key === 'KEYBOARD' ? () => field.focus() : typing(key));
+      key === 'KEYBOARD' ? () => field.focus() : typing(types || key));
     made.hidden = true;
     contextKeys[key] = made;
     keys.append(made);

@@ -17,7 +17,7 @@ namespace {
 // The two names the module shows: exported from the DLL on Windows, the only
 // visible ones of the shared object elsewhere.
 #ifdef _WIN32
-#define VORMLIN_MODULE_ENTRY extern "C" __declspec(dllexport)
+#define VORMLIN_MODULE_ENTRY extern "C" __attribute__((dllexport))
 #else
 #define VORMLIN_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
 #endif

@@ -18,7 +18,9 @@ namespace host::common::inline program {
 
 namespace {
 
-constexpr std::string_view Blanks = " \t";
+// A carriage return around a name or a value is blank too, as at the end of a
+// line written with CR LF.
+constexpr std::string_view Blanks = " \t\r";
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(Blanks);

@@ -50,12 +50,13 @@ int CommandTextInput(const std::uint8_t* data, std::size_t size) {
         args.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
-    const host::common::CommandLineResult parsed = host::common::ParseCommandLine(args);
-    if (!parsed.options) {
-        FUZZ_CHECK(!parsed.error.empty());
-        FUZZ_CHECK(parsed.error.find('\n') == std::string::npos);
+    const auto parsed = host::common::ParseCommandLine(args);
+    if (!parsed.Ok()) {
+        const std::string error = parsed.Failure().Text();
+        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(error.find('\n') == std::string::npos);
     } else {
-        const host::common::CommandLine& options = *parsed.options;
+        const host::common::CommandLine& options = parsed.Value();
         FUZZ_CHECK(options.scale >= 1 && options.scale <= host::common::MaxWindowScale);
         FUZZ_CHECK(options.startHundredths >= 0 && options.startHundredths < 8640000);
         FUZZ_CHECK(options.commandText.size() <= size);

@@ -23,27 +23,29 @@ void CheckKey(const std::string& key) {
 
 int ScriptInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = AsText(data, size);
-    const host::common::ScriptResult result = host::common::ParseScript(text);
+    const auto result = host::common::ParseScript(text);
 
     std::size_t lines = 0;
     for (char ch : text) lines += ch == '\n' ? 1 : 0;
-    if (!result.ok) {
-        FUZZ_CHECK(result.commands.empty());
-        FUZZ_CHECK(!result.error.empty());
-        FUZZ_CHECK(result.errorLine >= 0 && static_cast<std::size_t>(result.errorLine) <= lines + 1);
+    if (!result.Ok()) {
+        const host::common::Result& failure = result.Failure();
+        FUZZ_CHECK(!failure.Ok());
+        FUZZ_CHECK(!failure.Message().empty());
+        FUZZ_CHECK(failure.Line() >= 0 && static_cast<std::size_t>(failure.Line()) <= lines + 1);
     } else {
-        FUZZ_CHECK(!result.commands.empty());
-        FUZZ_CHECK(result.commands.size() <= lines + 2);
-        FUZZ_CHECK(result.commands.back().action == host::common::ScriptAction::End);
+        const host::common::ScriptCommands& commands = result.Value().commands;
+        FUZZ_CHECK(!commands.empty());
+        FUZZ_CHECK(commands.size() <= lines + 2);
+        FUZZ_CHECK(commands.back().action == host::common::ScriptAction::End);
         std::int64_t lastNs = 0;
         int lastLine = 0;
-        for (std::size_t i = 0; i < result.commands.size(); ++i) {
-            const host::common::ScriptCommand& command = result.commands[i];
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const host::common::ScriptCommand& command = commands[i];
             FUZZ_CHECK(command.atNs >= lastNs);
             FUZZ_CHECK(command.atNs <= host::common::MaxScriptTimeNs);
             lastNs = command.atNs;
             if (command.action == host::common::ScriptAction::End) {
-                FUZZ_CHECK(i + 1 == result.commands.size());
+                FUZZ_CHECK(i + 1 == commands.size());
                 continue;
             }
             FUZZ_CHECK(command.line > lastLine);

@@ -13,15 +13,15 @@ using host::common::ParseCommandLine;
 
 TEST(CommandLine, GameWordsAreJoinedWithSingleBlanks) {
     const auto parsed = ParseCommandLine({"/nosound", "--scale", "2", "/LI:levels.li", "x  y"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_EQ(parsed.options->commandText, "/nosound /LI:levels.li x  y");
-    EXPECT_EQ(parsed.options->scale, 2);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    EXPECT_EQ(parsed.Value().commandText, "/nosound /LI:levels.li x  y");
+    EXPECT_EQ(parsed.Value().scale, 2);
 }
 
 TEST(CommandLine, DefaultsWithoutOptions) {
     const auto parsed = ParseCommandLine({});
-    ASSERT_TRUE(parsed.options);
-    const host::common::CommandLine& o = *parsed.options;
+    ASSERT_TRUE(parsed.Ok());
+    const host::common::CommandLine& o = parsed.Value();
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.startHundredths, 12 * 360000);
     EXPECT_EQ(o.scale, 3);
@@ -37,8 +37,8 @@ TEST(CommandLine, ReadsEveryHostOption) {
     const auto parsed =
         ParseCommandLine({"--headless", "--script", "run.txt", "--clock", "23:59:59.50", "--wav", "out.wav",
                           "--fullscreen", "--square-pixels", "--scale=5", "--game-dir", "levels", "/NOLOGO"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    const host::common::CommandLine& o = *parsed.options;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::CommandLine& o = parsed.Value();
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scriptPath, "run.txt");
     EXPECT_EQ(o.startHundredths, 8639950);
@@ -52,22 +52,22 @@ TEST(CommandLine, ReadsEveryHostOption) {
 
 TEST(CommandLine, TellsWhetherTheScaleWasGivenAndAsksForTheSettings) {
     // The window's settings file gives the scale unless the command line does.
-    EXPECT_FALSE(ParseCommandLine({}).options->scaleGiven);
-    EXPECT_FALSE(ParseCommandLine({}).options->printConfig);
+    EXPECT_FALSE(ParseCommandLine({}).Value().scaleGiven);
+    EXPECT_FALSE(ParseCommandLine({}).Value().printConfig);
     const auto parsed = ParseCommandLine({"--print-config", "--scale", "3"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_TRUE(parsed.options->scaleGiven);
-    EXPECT_EQ(parsed.options->scale, 3);
-    EXPECT_TRUE(parsed.options->printConfig);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    EXPECT_TRUE(parsed.Value().scaleGiven);
+    EXPECT_EQ(parsed.Value().scale, 3);
+    EXPECT_TRUE(parsed.Value().printConfig);
 }
 
 TEST(CommandLine, TheTerminalAndItsBell) {
     const auto parsed = ParseCommandLine({"--terminal", "--terminal-bell", "/NOLOGO"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_TRUE(parsed.options->terminal);
-    EXPECT_TRUE(parsed.options->terminalBell);
-    EXPECT_EQ(parsed.options->commandText, "/NOLOGO");
-    EXPECT_FALSE(ParseCommandLine({}).options->terminal);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    EXPECT_TRUE(parsed.Value().terminal);
+    EXPECT_TRUE(parsed.Value().terminalBell);
+    EXPECT_EQ(parsed.Value().commandText, "/NOLOGO");
+    EXPECT_FALSE(ParseCommandLine({}).Value().terminal);
 }
 
 TEST(CommandLine, EditTakesAFileWhenOneFollowsButNotAGameSwitch) {
@@ -85,22 +85,22 @@ TEST(CommandLine, EditTakesAFileWhenOneFollowsButNotAGameSwitch) {
     };
     for (const Case& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
-        ASSERT_TRUE(parsed.options) << parsed.error;
-        EXPECT_TRUE(parsed.options->edit);
-        EXPECT_EQ(parsed.options->editTarget, c.target);
-        EXPECT_EQ(parsed.options->commandText, c.commandText);
+        ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+        EXPECT_TRUE(parsed.Value().edit);
+        EXPECT_EQ(parsed.Value().editTarget, c.target);
+        EXPECT_EQ(parsed.Value().commandText, c.commandText);
     }
-    EXPECT_FALSE(ParseCommandLine({}).options->edit);
-    EXPECT_FALSE(ParseCommandLine({"--edit", "--check", "A.LI"}).options);
+    EXPECT_FALSE(ParseCommandLine({}).Value().edit);
+    EXPECT_FALSE(ParseCommandLine({"--edit", "--check", "A.LI"}).Ok());
 }
 
 TEST(CommandLine, PracticeTakesALevelNumberFromOneOnAndGoesWithNeitherEditNorCheck) {
     const auto parsed = ParseCommandLine({"--practice", "3", "/LI:MINE.LI", "--terminal"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_EQ(parsed.options->practiceLevel, 3);
-    EXPECT_EQ(parsed.options->commandText, "/LI:MINE.LI");
-    EXPECT_EQ(ParseCommandLine({"--practice=12"}).options->practiceLevel, 12);
-    EXPECT_EQ(ParseCommandLine({}).options->practiceLevel, 0);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    EXPECT_EQ(parsed.Value().practiceLevel, 3);
+    EXPECT_EQ(parsed.Value().commandText, "/LI:MINE.LI");
+    EXPECT_EQ(ParseCommandLine({"--practice=12"}).Value().practiceLevel, 12);
+    EXPECT_EQ(ParseCommandLine({}).Value().practiceLevel, 0);
     const std::vector<std::vector<std::string>> refused = {
         {"--practice"},
         {"--practice", "0"},
@@ -111,24 +111,24 @@ TEST(CommandLine, PracticeTakesALevelNumberFromOneOnAndGoesWithNeitherEditNorChe
         {"--edit", "--practice", "1"},
         {"--practice", "1", "--check", "A.LI"},
     };
-    for (const auto& args : refused) EXPECT_FALSE(ParseCommandLine(args).options) << args.back();
+    for (const auto& args : refused) EXPECT_FALSE(ParseCommandLine(args).Ok()) << args.back();
 }
 
 TEST(CommandLine, CheckTakesEveryFollowingWordUpToTheNextOption) {
     const auto parsed =
         ParseCommandLine({"--check", "NVLEVELS.LI", "L1.TXT", "--solution", "s.txt", "/NOSOUND"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_TRUE(parsed.options->check);
-    EXPECT_EQ(parsed.options->checkFiles, (std::vector<std::string>{"NVLEVELS.LI", "L1.TXT"}));
-    EXPECT_EQ(parsed.options->solutionPath, "s.txt");
-    EXPECT_EQ(parsed.options->commandText, "/NOSOUND");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    EXPECT_TRUE(parsed.Value().check);
+    EXPECT_EQ(parsed.Value().checkFiles, (std::vector<std::string>{"NVLEVELS.LI", "L1.TXT"}));
+    EXPECT_EQ(parsed.Value().solutionPath, "s.txt");
+    EXPECT_EQ(parsed.Value().commandText, "/NOSOUND");
 }
 
 TEST(CommandLine, HelpAndVersion) {
-    EXPECT_TRUE(ParseCommandLine({"--help"}).options->help);
-    EXPECT_TRUE(ParseCommandLine({"--version"}).options->version);
+    EXPECT_TRUE(ParseCommandLine({"--help"}).Value().help);
+    EXPECT_TRUE(ParseCommandLine({"--version"}).Value().version);
     // --help wins over a headless run that lacks its script
-    EXPECT_TRUE(ParseCommandLine({"--headless", "--help"}).options.has_value());
+    EXPECT_TRUE(ParseCommandLine({"--headless", "--help"}).Ok());
 }
 
 TEST(CommandLine, RefusesBadOptionsWithOneLine) {
@@ -182,28 +182,28 @@ TEST(CommandLine, RefusesBadOptionsWithOneLine) {
     };
     for (const Case& c : cases) {
         const auto parsed = ParseCommandLine(c.args);
-        EXPECT_FALSE(parsed.options.has_value()) << c.args.front();
-        EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos)
-            << c.args.front() << " -> " << parsed.error;
-        EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+        ASSERT_FALSE(parsed.Ok()) << c.args.front();
+        const std::string error = parsed.Failure().Text();
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.args.front() << " -> " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
     }
 }
 
 TEST(CommandLine, ReadsTheChecksTimeAndTable) {
     const auto plain = ParseCommandLine({"--check", "A.LI"});
-    ASSERT_TRUE(plain.options) << plain.error;
-    EXPECT_FALSE(plain.options->checkSeconds.has_value());
-    EXPECT_FALSE(plain.options->par);
+    ASSERT_TRUE(plain.Ok()) << plain.Failure().Text();
+    EXPECT_FALSE(plain.Value().checkSeconds.has_value());
+    EXPECT_FALSE(plain.Value().par);
     struct Case {
         const char* seconds;
         double value;
     };
     for (const Case& c : {Case{"600", 600}, Case{"2.5", 2.5}, Case{"0.25", 0.25}, Case{".5", 0.5}}) {
         const auto parsed = ParseCommandLine({"--check", "A.LI", "--par", "--check-seconds", c.seconds});
-        ASSERT_TRUE(parsed.options) << parsed.error;
-        EXPECT_EQ(parsed.options->checkSeconds, c.value) << c.seconds;
-        EXPECT_TRUE(parsed.options->par);
-        EXPECT_EQ(parsed.options->checkFiles, std::vector<std::string>{"A.LI"});
+        ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+        EXPECT_EQ(parsed.Value().checkSeconds, c.value) << c.seconds;
+        EXPECT_TRUE(parsed.Value().par);
+        EXPECT_EQ(parsed.Value().checkFiles, std::vector<std::string>{"A.LI"});
     }
 }
 
@@ -226,15 +226,15 @@ TEST(ClockTime, ReadsHoursMinutesSecondsAndHundredths) {
 
 TEST(CommandLine, ReadsRecordAndReplayAndWhetherTheClockWasGiven) {
     const auto recorded = ParseCommandLine({"--record", "game.script", "/NOLOGO"});
-    ASSERT_TRUE(recorded.options) << recorded.error;
-    EXPECT_EQ(recorded.options->recordPath, "game.script");
-    EXPECT_TRUE(recorded.options->replayPath.empty());
-    EXPECT_FALSE(recorded.options->clockGiven);
+    ASSERT_TRUE(recorded.Ok()) << recorded.Failure().Text();
+    EXPECT_EQ(recorded.Value().recordPath, "game.script");
+    EXPECT_TRUE(recorded.Value().replayPath.empty());
+    EXPECT_FALSE(recorded.Value().clockGiven);
     const auto replayed = ParseCommandLine({"--replay=game.script", "--clock", "08:00:00"});
-    ASSERT_TRUE(replayed.options) << replayed.error;
-    EXPECT_EQ(replayed.options->replayPath, "game.script");
-    EXPECT_TRUE(replayed.options->clockGiven);
-    EXPECT_EQ(replayed.options->startHundredths, 8 * 360000);
+    ASSERT_TRUE(replayed.Ok()) << replayed.Failure().Text();
+    EXPECT_EQ(replayed.Value().replayPath, "game.script");
+    EXPECT_TRUE(replayed.Value().clockGiven);
+    EXPECT_EQ(replayed.Value().startHundredths, 8 * 360000);
 }
 
 TEST(Usage, NamesEveryOption) {
@@ -271,8 +271,9 @@ TEST(Usage, EveryOptionItListsIsReadAndTakesAValueAsItsLineSays) {
         // When it is given with a value in the same word
         const auto parsed = ParseCommandLine({name + "=x.li", "--check-seconds", "1", "--script", "s"});
         // Then the parser knows it, and takes the value only when the line shows one
-        EXPECT_EQ(parsed.error.find("unknown option"), std::string::npos) << parsed.error;
-        EXPECT_EQ(parsed.error == name + " takes no value", !takesValue) << parsed.error;
+        const std::string error = parsed.Failure().Text();  // empty when it was taken
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << error;
+        EXPECT_EQ(error == name + " takes no value", !takesValue) << error;
     }
     EXPECT_GE(options, 22);  // at least those named above
 }

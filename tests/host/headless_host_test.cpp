@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "host/common/system/posix_game_files.h"
+#include "support/parsed_script.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ host::common::PosixGameFiles gameFiles;
 host::headless::HeadlessHost MakeHost(const std::string& scriptText,
                                       std::int32_t startHundredths = 12 * 360000,
                                       const std::string& captureDir = "") {
-    host::common::ScriptResult script = host::common::ParseScript(scriptText);
-    EXPECT_TRUE(script.ok) << script.error;
+    host::common::Script script = testsupport::ParsedScript(scriptText);
     host::headless::HeadlessOptions options;
     options.startHundredths = startHundredths;
     options.scriptName = "test.script";
@@ -272,8 +272,7 @@ struct LoopRun {
 
 // A waiting loop of the given shape on the headless host, to the end of the script.
 LoopRun RunWaitingLoop(const std::string& scriptText, LoopShape shape, bool skipIdlePasses) {
-    host::common::ScriptResult script = host::common::ParseScript(scriptText);
-    EXPECT_TRUE(script.ok) << script.error;
+    host::common::Script script = testsupport::ParsedScript(scriptText);
     host::headless::HeadlessOptions options;
     options.startHundredths = 23 * 360000 + 59 * 6000 + 59 * 100;  // a second before midnight
     options.skipIdlePasses = skipIdlePasses;
@@ -328,8 +327,7 @@ TEST(HeadlessIdlePasses, WaitingLoopsMeetEveryKeyAndReadingWhenTheyWouldHaveMade
 
 TEST(HeadlessIdlePasses, APassThatChangesTheScreenIsNotSkipped) {
     // Given a loop that prints its character in the other colour on every pass
-    host::common::ScriptResult script = host::common::ParseScript("wait 0.2\n");
-    host::headless::HeadlessHost headless(std::move(script), {}, gameFiles);
+    host::headless::HeadlessHost headless(testsupport::ParsedScript("wait 0.2\n"), {}, gameFiles);
     console::Console console(headless);
     console.SetScreenMode(console::ScreenMode::TextMode);
     int passes = 0;

@@ -49,8 +49,9 @@ TEST(ScriptRecorder, WritesAScriptThatGivesTheKeysAtTheirMoments) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("vormlin --replay game.script /NOLOGO\n"), std::string::npos) << text;
-    const auto script = host::common::ParseScript(text);
-    ASSERT_TRUE(script.ok) << script.error;
+    const auto parsed = host::common::ParseScript(text);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     EXPECT_EQ(script.recordedClock, 6031063);
     struct Expected {
         host::common::ScriptAction action;
@@ -93,8 +94,9 @@ TEST(ScriptRecorder, WritesThePointerAtItsMomentsAsTheScriptReadsIt) {
         recorder.Finish(200 * Ms, false);
         EXPECT_TRUE(recorder.Outcome().Ok()) << recorder.Outcome().Text();
     }
-    const auto script = host::common::ParseScript(ReadText(path));
-    ASSERT_TRUE(script.ok) << script.error;
+    const auto parsed = host::common::ParseScript(ReadText(path));
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 5u);
     for (int i = 0; i < 3; ++i) {
         const auto command = script.commands[static_cast<std::size_t>(i)];
@@ -115,8 +117,9 @@ TEST(ScriptRecorder, AGameThatEndedByItselfIsLetEndBeforeTheQuit) {
         // Nothing is written after the end.
         recorder.Key(4 * 1000 * Ms, "w");
     }
-    const auto script = host::common::ParseScript(ReadText(path));
-    ASSERT_TRUE(script.ok) << script.error;
+    const auto parsed = host::common::ParseScript(ReadText(path));
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 3u);
     EXPECT_EQ(script.commands[1].action, host::common::ScriptAction::Quit);
     EXPECT_GT(script.commands[1].atNs, 3 * 1000 * Ms);

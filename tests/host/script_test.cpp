@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,8 +61,9 @@ TEST(ScriptKeys, EveryKeyTheWindowTypesHasANameThatTypesItAgain) {
         // into a script and read back, Then it types the same key.
         const auto name = host::common::ScriptNameForKey(key);
         ASSERT_TRUE(name.has_value()) << static_cast<int>(key.empty() ? -1 : key[0]);
-        const auto script = ParseScript("key " + *name + "\n");
-        ASSERT_TRUE(script.ok) << *name << ": " << script.error;
+        const auto parsed = ParseScript("key " + *name + "\n");
+        ASSERT_TRUE(parsed.Ok()) << *name << ": " << parsed.Failure().Text();
+        const host::common::Script& script = parsed.Value();
         ASSERT_EQ(script.commands[0].keys.size(), 1u);
         EXPECT_EQ(script.commands[0].keys[0], key) << *name;
     }
@@ -73,8 +76,9 @@ TEST(ScriptParser, WaitsWrittenToTheNanosecondAreReadToTheNanosecond) {
     for (std::int64_t ns : {std::int64_t{1}, 250 * Ms, Second, 7 * Second + 28418138, 86400 * Second}) {
         const std::string seconds = host::common::ScriptSeconds(ns);
         EXPECT_EQ(seconds.find_first_of("e-"), std::string::npos) << seconds;
-        const auto script = ParseScript("wait " + seconds + "\n");
-        ASSERT_TRUE(script.ok) << seconds << ": " << script.error;
+        const auto parsed = ParseScript("wait " + seconds + "\n");
+        ASSERT_TRUE(parsed.Ok()) << seconds << ": " << parsed.Failure().Text();
+        const host::common::Script& script = parsed.Value();
         EXPECT_EQ(script.commands.back().atNs, ns) << seconds;
     }
     EXPECT_EQ(host::common::ScriptSeconds(1500 * Ms), "1.5");
@@ -84,17 +88,18 @@ TEST(ScriptParser, WaitsWrittenToTheNanosecondAreReadToTheNanosecond) {
 TEST(ScriptParser, TheFirstClockCommentNamesTheRecordedClock) {
     EXPECT_EQ(host::common::ClockTimeText(0), "00:00:00.00");
     EXPECT_EQ(host::common::ClockTimeText(8639999), "23:59:59.99");
-    const auto recorded = ParseScript("# a comment\n# clock 16:45:10.63\nkey w\n# clock 01:00:00.00\n");
-    ASSERT_TRUE(recorded.ok) << recorded.error;
+    const auto parsed = ParseScript("# a comment\n# clock 16:45:10.63\nkey w\n# clock 01:00:00.00\n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& recorded = parsed.Value();
     EXPECT_EQ(recorded.recordedClock, ((16 * 60 + 45) * 60 + 10) * 100 + 63);
     EXPECT_EQ(recorded.commands.size(), 2u);
-    EXPECT_FALSE(ParseScript("key w\n").recordedClock.has_value());
-    EXPECT_FALSE(ParseScript("# clock noon\n").recordedClock.has_value());
+    EXPECT_FALSE(ParseScript("key w\n").Value().recordedClock.has_value());
+    EXPECT_FALSE(ParseScript("# clock noon\n").Value().recordedClock.has_value());
 }
 
 TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
     // Given a script with waits between commands
-    const auto script = ParseScript(
+    const auto parsed = ParseScript(
         "# the title, then a game\n"
         "\n"
         "key w\n"
@@ -107,7 +112,8 @@ TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
         "wait 2\n"
         "quit\n");
     // When it is parsed, Then each command stands at the sum of the waits before it
-    ASSERT_TRUE(script.ok) << script.error;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 7u);
     const auto& c = script.commands;
     EXPECT_EQ(c[0].action, ScriptAction::Keys);
@@ -131,8 +137,9 @@ TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
 }
 
 TEST(ScriptParser, PointerCommandsCarryTheirActionAndCell) {
-    const auto script = ParseScript("pointer press 1 1\nwait 0.5\nPOINTER Drag 25 40\npointer release  7\t9\n");
-    ASSERT_TRUE(script.ok) << script.error;
+    const auto parsed = ParseScript("pointer press 1 1\nwait 0.5\nPOINTER Drag 25 40\npointer release  7\t9\n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 4u);
     using console::PointerAction;
     EXPECT_EQ(script.commands[0].action, ScriptAction::Pointer);
@@ -144,16 +151,18 @@ TEST(ScriptParser, PointerCommandsCarryTheirActionAndCell) {
 }
 
 TEST(ScriptParser, EndsAfterATrailingWait) {
-    const auto script = ParseScript("key ESC\nwait 3\n");
-    ASSERT_TRUE(script.ok);
+    const auto parsed = ParseScript("key ESC\nwait 3\n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 2u);
     EXPECT_EQ(script.commands[1].action, ScriptAction::End);
     EXPECT_EQ(script.commands[1].atNs, 3 * Second);
 }
 
 TEST(ScriptParser, TypesTheRestOfTheLineAfterOneBlank) {
-    const auto script = ParseScript("type  two  \r\nTYPE x\n");
-    ASSERT_TRUE(script.ok) << script.error;
+    const auto parsed = ParseScript("type  two  \r\nTYPE x\n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     EXPECT_EQ(script.commands[0].keys, (std::vector<std::string>{" ", "t", "w", "o", " ", " "}));
     EXPECT_EQ(script.commands[1].keys, std::vector<std::string>{"x"});
 }
@@ -161,9 +170,10 @@ TEST(ScriptParser, TypesTheRestOfTheLineAfterOneBlank) {
 TEST(ScriptParser, KeysReadStraightFromThePackedScriptAreTheCommandsKeys) {
     // Given commands of no key, one key, a press, keys without a character and a long text
     const std::string longText(300, 'q');
-    const auto script =
+    const auto parsed =
         ParseScript("key SHIFT\nkey a\ntype " + longText + "\nkey F12\nshot x.png\ntype a\tb c\nkey UP\n");
-    ASSERT_TRUE(script.ok) << script.error;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     for (std::size_t i = 0; i < script.commands.size(); ++i) {
         SCOPED_TRACE(i);
         // When a command's keys are read one at a time from the packed bytes
@@ -180,8 +190,9 @@ TEST(ScriptParser, KeysReadStraightFromThePackedScriptAreTheCommandsKeys) {
 }
 
 TEST(ScriptParser, EmptyScriptEndsAtTheStart) {
-    const auto script = ParseScript("# nothing\n\n   \n");
-    ASSERT_TRUE(script.ok);
+    const auto parsed = ParseScript("# nothing\n\n   \n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 1u);
     EXPECT_EQ(script.commands[0].action, ScriptAction::End);
     EXPECT_EQ(script.commands[0].atNs, 0);
@@ -229,10 +240,10 @@ TEST(ScriptParser, ReportsTheLineThatCannotBeUnderstood) {
         // Given a script with one bad line, When it is parsed,
         const auto script = ParseScript(c.text);
         // Then it is refused with that line's number and what is wrong
-        EXPECT_FALSE(script.ok) << c.text;
-        EXPECT_EQ(script.errorLine, c.line) << c.text;
-        EXPECT_NE(script.error.find(c.errorPart), std::string::npos) << c.text << " -> " << script.error;
-        EXPECT_TRUE(script.commands.empty());
+        ASSERT_FALSE(script.Ok()) << c.text;
+        const host::common::Result& failure = script.Failure();
+        EXPECT_EQ(failure.Line(), c.line) << c.text;
+        EXPECT_NE(failure.Message().find(c.errorPart), std::string::npos) << c.text << " -> " << failure.Message();
     }
 }
 
@@ -240,8 +251,30 @@ TEST(ScriptParser, RefusesAScriptThatRunsLongerThanItsLimit) {
     std::string text;
     for (int i = 0; i < 101; ++i) text += "wait 86400\n";
     const auto script = ParseScript(text);
-    EXPECT_FALSE(script.ok);
-    EXPECT_EQ(script.errorLine, 101);
+    ASSERT_FALSE(script.Ok());
+    EXPECT_EQ(script.Failure().Line(), 101);
+}
+
+TEST(ScriptParser, AFailureIsToldWithTheScriptsNameAndItsLine) {
+    struct Case {
+        host::common::Result failure;
+        int line;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {host::common::Result::FailedAtLine(3, "unknown command 'jump'"), 3,
+         "run.script:3: error: unknown command 'jump'"},
+        {host::common::Result::Failed("the script is larger than 1 GiB"), 0,
+         "run.script: error: the script is larger than 1 GiB"},
+        {host::common::Result::Failed("cannot write 'a.png'", ENOSPC), 7,
+         "run.script:7: error: cannot write 'a.png': " + std::string(std::strerror(ENOSPC))},
+    };
+    for (const Case& c : cases) {
+        const host::common::Result told = host::common::ScriptFailure("run.script", c.line, c.failure);
+        EXPECT_FALSE(told.Ok());
+        EXPECT_EQ(told.Text(), c.told);
+        EXPECT_EQ(told.SystemError(), c.failure.SystemError());
+    }
 }
 
 class ScriptFile : public ::testing::Test {
@@ -276,10 +309,11 @@ TEST_F(ScriptFile, ReadsAScriptOfManyMegabytesInLittleMemory) {
     const std::string text = ManyKeys(6 << 20);
     Write(text);
     // When it is loaded line by line
-    const auto script = host::common::LoadScript(path_.string());
+    const auto loaded = host::common::LoadScript(path_.string());
     // Then it is the same script as parsed from the whole text at once
-    ASSERT_TRUE(script.ok) << script.error;
-    const auto whole = ParseScript(text);
+    ASSERT_TRUE(loaded.Ok()) << loaded.Failure().Text();
+    const host::common::Script& script = loaded.Value();
+    const host::common::Script whole = ParseScript(text).Value();
     ASSERT_EQ(script.commands.size(), whole.commands.size());
     for (std::size_t i = 0; i < script.commands.size(); i += 997) {
         EXPECT_EQ(script.commands[i].atNs, whole.commands[i].atNs);
@@ -302,8 +336,9 @@ TEST_F(ScriptFile, HoldsAMegabyteOfSingleKeysInAFewMegabytes) {
     std::string text;
     while (text.size() < (1 << 20)) text += "key d\n";
     // When it is read
-    const auto script = ParseScript(text);
-    ASSERT_TRUE(script.ok) << script.error;
+    const auto parsed = ParseScript(text);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    const host::common::Script& script = parsed.Value();
     EXPECT_EQ(script.commands.size(), text.size() / 6 + 1);
     // Then its commands take at most 4 MiB
     EXPECT_LE(script.commands.MemoryBytes(), 4u << 20);
@@ -312,9 +347,9 @@ TEST_F(ScriptFile, HoldsAMegabyteOfSingleKeysInAFewMegabytes) {
 TEST(ScriptCommands, CopiesAndMovesHoldTheSameCommands) {
     // Given a parsed script with keys, a shot and a wait between them
     const auto parsed = ParseScript("type ab\nwait 1\nshot a.png\nkey ENTER\n");
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    using Commands = decltype(parsed.commands);
-    const Commands& original = parsed.commands;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
+    using Commands = host::common::ScriptCommands;
+    const Commands& original = parsed.Value().commands;
     const auto same = [&](const Commands& commands) {
         if (commands.size() != original.size()) return false;
         for (std::size_t i = 0; i < original.size(); ++i) {
@@ -354,12 +389,12 @@ TEST_F(ScriptFile, RefusesAFileLargerThanTheLimitAsAWhole) {
     Write(text);
     // When it is loaded with a limit of 256 bytes, Then it is refused as a whole
     const auto script = host::common::LoadScript(path_.string(), 256);
-    EXPECT_FALSE(script.ok);
-    EXPECT_EQ(script.errorLine, 0);
-    EXPECT_NE(script.error.find("larger than 256 bytes"), std::string::npos) << script.error;
-    EXPECT_TRUE(script.commands.empty());
+    ASSERT_FALSE(script.Ok());
+    EXPECT_EQ(script.Failure().Line(), 0);
+    EXPECT_NE(script.Failure().Message().find("larger than 256 bytes"), std::string::npos)
+        << script.Failure().Message();
     // And within the program's own limit it is read
-    EXPECT_TRUE(host::common::LoadScript(path_.string()).ok);
+    EXPECT_TRUE(host::common::LoadScript(path_.string()).Ok());
 }
 
 TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
@@ -371,16 +406,16 @@ TEST_F(ScriptFile, ALongLineIsFoundWhereverTheFileIsCut) {
     Write(text);
     // When it is loaded, Then the long line is the one named
     const auto script = host::common::LoadScript(path_.string());
-    EXPECT_FALSE(script.ok);
-    EXPECT_EQ(script.errorLine, longLine);
-    EXPECT_NE(script.error.find("longer than 4096"), std::string::npos);
+    ASSERT_FALSE(script.Ok());
+    EXPECT_EQ(script.Failure().Line(), longLine);
+    EXPECT_NE(script.Failure().Message().find("longer than 4096"), std::string::npos);
 }
 
 TEST(ScriptLoading, ReportsAMissingFile) {
     const auto script = host::common::LoadScript("/nonexistent/vormlin/script.txt");
-    EXPECT_FALSE(script.ok);
-    EXPECT_EQ(script.errorLine, 0);
-    EXPECT_NE(script.error.find("cannot read"), std::string::npos);
+    ASSERT_FALSE(script.Ok());
+    EXPECT_EQ(script.Failure().Line(), 0);
+    EXPECT_EQ(script.Failure().Text(), std::string("cannot read the script: ") + std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -185,8 +185,8 @@ TEST(Settings, TheCommandLineGoesOverTheFile) {
     SettingsRead read = Parsed("[window]\nscale = 5\nfullscreen = no\npixels = 4:3\n");
     // When the command line asks for another scale, full screen and square pixels
     const auto parsed = host::common::ParseCommandLine({"--scale", "2", "--fullscreen", "--square-pixels"});
-    ASSERT_TRUE(parsed.options.has_value());
-    host::common::ApplyCommandLine(*parsed.options, read);
+    ASSERT_TRUE(parsed.Ok());
+    host::common::ApplyCommandLine(parsed.Value(), read);
     // Then the command line wins
     EXPECT_EQ(read.settings.scale, 2);
     EXPECT_TRUE(read.settings.fullscreen);
@@ -194,7 +194,7 @@ TEST(Settings, TheCommandLineGoesOverTheFile) {
     EXPECT_EQ(read.origins["window.scale"].from, host::common::SettingOrigin::From::CommandLine);
     // And a command line without them leaves the file's settings
     SettingsRead kept = Parsed("[window]\nscale = 5\n");
-    host::common::ApplyCommandLine(*host::common::ParseCommandLine({"/NOSOUND"}).options, kept);
+    host::common::ApplyCommandLine(host::common::ParseCommandLine({"/NOSOUND"}).Value(), kept);
     EXPECT_EQ(kept.settings.scale, 5);
     EXPECT_EQ(kept.origins["window.scale"].line, 2);
 }
@@ -205,7 +205,7 @@ TEST(Settings, TheTemplateReadsBackToTheSameSettings) {
         "[window]\ninteger-scaling = yes\n[sound]\nvolume = 30\n[screenshots]\ndirectory = shots\n"
         "[keys]\nUp = w\nKeypad 5 = SPACE\nF3 = F1\n[actions]\nsound-pause = Pause\nscreenshot = none\n"
         "[gamepad]\nx = none\ny = R\n");
-    host::common::ApplyCommandLine(*host::common::ParseCommandLine({"--scale", "4"}).options, read);
+    host::common::ApplyCommandLine(host::common::ParseCommandLine({"--scale", "4"}).Value(), read);
     // When the template is written and read again
     const std::string text = host::common::SettingsTemplate(read);
     const SettingsRead again = Parsed(text);

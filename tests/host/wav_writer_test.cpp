@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "host/common/system/posix_game_files.h"
 #include "host/headless/headless_host.h"
+#include "support/parsed_script.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(WavRecording, TwoTonesOnTheVirtualClockSoundBackToBack) {
     // Given a headless run recording its sound
     host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::headless::HeadlessHost headless(host::common::ParseScript("wait 10\n"), options, gameFiles);
+    host::headless::HeadlessHost headless(testsupport::ParsedScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     // When the game plays 800 Hz and then 1200 Hz for two ticks each
     console.PlayTone(800, 2);
@@ -151,7 +152,7 @@ TEST_F(WavRecording, SilenceBetweenTonesKeepsTheirTiming) {
     // Given a tone at the start and one after half a second of the game's own time
     host::headless::HeadlessOptions options;
     options.wavPath = path_.string();
-    host::headless::HeadlessHost headless(host::common::ParseScript("wait 10\n"), options, gameFiles);
+    host::headless::HeadlessHost headless(testsupport::ParsedScript("wait 10\n"), options, gameFiles);
     console::Console console(headless);
     console.PlayTone(400, 1);
     headless.WaitUntil(console, 500 * Ms, console::WaitEnd::AtTime);

@@ -19,6 +19,7 @@
 #include "host/common/system/posix_game_files.h"
 #include "host/headless/headless_host.h"
 #include "reliability/reliability_support.h"
+#include "support/parsed_script.h"
 #include "support/test_host.h"
 
 namespace {
@@ -194,8 +195,7 @@ RunOutcome PlayInProcess(const fs::path& dir, bool skipIdlePasses) {
     fs::copy_file(fs::path(VORMLIN_SOURCE_DIR) / "tests" / "e2e" / "screens" / "TRAP.LEV", dir / "TRAP.LEV");
     reliability::WriteBytes(dir / "NVLEVELS.LI", "1\r\nTRAP.LEV\r\n");
 
-    host::common::ScriptResult script = host::common::ParseScript(LongWaitsScript);
-    EXPECT_TRUE(script.ok) << script.error;
+    host::common::Script script = testsupport::ParsedScript(LongWaitsScript);
     host::headless::HeadlessOptions options;
     options.startHundredths = (23 * 3600 + 59 * 60 + 50) * 100;
     options.scriptName = "long-waits.script";

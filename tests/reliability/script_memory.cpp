@@ -45,14 +45,15 @@ int main(int argc, char** argv) {
     const std::string path = argv[1];
     const std::size_t heapBefore = HeapInUse();
     const std::size_t residentBefore = StatusBytes("VmRSS:");
-    const host::common::ScriptResult script = host::common::LoadScript(path);
+    const auto loaded = host::common::LoadScript(path);
     const std::size_t heapAfter = HeapInUse();
     const std::size_t residentAfter = StatusBytes("VmRSS:");
     const std::size_t residentPeak = StatusBytes("VmHWM:");
-    if (!script.ok) {
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], script.errorLine, script.error.c_str());
+    if (!loaded.Ok()) {
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], loaded.Failure().Line(), loaded.Failure().Text().c_str());
         return 1;
     }
+    const host::common::Script& script = loaded.Value();
     std::printf("commands %zu\nparsed_bytes %zu\nheld_bytes %zu\ngrown_bytes %zu\npeak_bytes %zu\n",
                 script.commands.size(), script.commands.MemoryBytes(), heapAfter - heapBefore,
                 residentAfter - residentBefore, residentPeak - residentBefore);

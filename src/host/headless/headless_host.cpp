@@ -12,7 +12,7 @@
 
 namespace host::headless {
 
-HeadlessHost::HeadlessHost(ScriptResult script, HeadlessOptions options, console::GameFiles& files)
+HeadlessHost::HeadlessHost(Script script, HeadlessOptions options, console::GameFiles& files)
     : script_(std::move(script)), options_(std::move(options)), files_(files) {
     if (!options_.wavPath.empty()) {
         recorder_ = std::make_unique<common::WavRecorder>(options_.wavPath);
@@ -116,7 +116,7 @@ void HeadlessHost::CarryOut(console::Console& console, const ScriptCommand& comm
 void HeadlessHost::CaptureFailed(const ScriptCommand& command, const common::Result& outcome) {
     // The run goes on to the script's end, and then fails.
     capturesOk_ = false;
-    common::Report(common::CaptureFailedMessage(options_.scriptName, command, outcome));
+    common::ReportIfFailed(common::ScriptFailure(options_.scriptName, command.line, outcome));
 }
 
 common::Result PrepareHeadlessHost(common::HostSetup& setup) {

@@ -31,9 +31,9 @@
 
 namespace host::headless {
 
+using common::Script;
 using common::ScriptAction;
 using common::ScriptCommand;
-using common::ScriptResult;
 
 struct HeadlessOptions {
     std::int32_t startHundredths = console::NoonHundredths;
@@ -52,7 +52,7 @@ struct HeadlessOptions {
 class HeadlessHost : public console::Host {
 public:
     // The game's files are `files`, which must outlive the host.
-    HeadlessHost(ScriptResult script, HeadlessOptions options, console::GameFiles& files);
+    HeadlessHost(Script script, HeadlessOptions options, console::GameFiles& files);
     ~HeadlessHost() override;
 
     std::int64_t NowNs() override { return nowNs_; }
@@ -82,7 +82,7 @@ private:
     void CaptureFailed(const ScriptCommand& command, const common::Result& outcome);
     void ReportRecording();
 
-    ScriptResult script_;
+    Script script_;
     HeadlessOptions options_;
     console::GameFiles& files_;
     std::size_t nextCommand_ = 0;

@@ -75,7 +75,7 @@ void ScriptedRun::CarryOutDue(console::Console& console, Video& video) {
 
 void ScriptedRun::CarryOut(console::Console& console, const common::ScriptCommand& command) {
     const common::Result outcome = common::CarryOutScriptCommand(console, command, place_);
-    if (!outcome.Ok()) common::Report(common::CaptureFailedMessage(scriptName_, command, outcome));
+    if (!outcome.Ok()) common::ReportIfFailed(common::ScriptFailure(scriptName_, command.line, outcome));
 }
 
 void ScriptedRun::Finish(bool endedByItself) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "console/console.h"
 #include "editor/editor.h"
@@ -51,11 +52,10 @@ void TellOfAMissingIndex(const CommandLine& options, const std::filesystem::path
 }  // namespace
 
 Result LoadWholeScript(HostSetup& setup, const std::string& path, const std::string& shownPath) {
-    setup.script = LoadScript(path);
-    if (setup.script.ok) return Result::Done();
-    const std::string where =
-        setup.script.errorLine > 0 ? shownPath + ":" + std::to_string(setup.script.errorLine) : shownPath;
-    return Result::Failed(where + ": error: " + setup.script.error);
+    ResultOf<Script> loaded = LoadScript(path);
+    if (!loaded.Ok()) return ScriptFailure(shownPath, loaded.Failure().Line(), loaded.Failure());
+    setup.script = std::move(loaded).Value();
+    return Result::Done();
 }
 
 namespace {
@@ -97,13 +97,12 @@ void ReadAndReportSettings(HostSetup& setup) {
 }
 
 int DriveProgram(const std::vector<std::string>& args, const Program& program) {
-    const CommandLineResult parsed = ParseCommandLine(args);
-    if (!parsed.options) {
-        Report(parsed.error);
+    const ResultOf<CommandLine> parsed = ParseCommandLine(args);
+    if (!ReportIfFailed(parsed.Failure())) {
         std::fputs(UsageText().c_str(), stderr);
         return Status(ExitStatus::UsageError);
     }
-    const CommandLine& options = *parsed.options;
+    const CommandLine& options = parsed.Value();
     if (AnsweredAtOnce(options)) return Status(ExitStatus::Success);
     if (program.answersItself) {
         if (const std::optional<int> status = program.answersItself(options)) return *status;

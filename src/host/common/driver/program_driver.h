@@ -35,7 +35,7 @@ struct HostSetup {
     std::string scriptPath;  // from where the program was started
     std::string wavPath;
     console::GameFiles& files;
-    ScriptResult script;     // read by the headless host's or the replay's preparation
+    Script script;           // read by the headless host's or the replay's preparation
     std::string recordPath;  // from where the program was started
     std::string replayPath;  // from where the program was started
     std::string settingsPath;  // the settings file, for the hosts that read it

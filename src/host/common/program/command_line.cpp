@@ -120,21 +120,22 @@ private:
     std::optional<std::string> inlineValue_;
 };
 
-// An option's reading: empty when it was read, else the error.
-using OptionReader = std::string (*)(CommandLine& options, OptionWords& words);
+// An option's reading: failed with what is wrong when it cannot be read.
+using OptionReader = Result (*)(CommandLine& options, OptionWords& words);
 
 // A switch: the option alone sets it.
 template <bool CommandLine::*flag>
-std::string Set(CommandLine& options, OptionWords&) {
+Result Set(CommandLine& options, OptionWords&) {
     options.*flag = true;
-    return {};
+    return Result::Done();
 }
 
 // A word after the option, kept as it stands; `needs` names what it is
 // when it is missing.
 template <std::string CommandLine::*text, const char* needs>
-std::string Take(CommandLine& options, OptionWords& words) {
-    return words.Take(options.*text) ? std::string() : std::string(words.Name()) + " needs " + needs;
+Result Take(CommandLine& options, OptionWords& words) {
+    if (words.Take(options.*text)) return Result::Done();
+    return Result::Failed(std::string(words.Name()) + " needs " + needs);
 }
 constexpr char AFileName[] = "a file name";
 constexpr char ADirectory[] = "a directory";
@@ -161,12 +162,12 @@ constexpr OptionRow Options[] = {
      "the time of day the clock starts at\n(12:00:00.00; --replay: the one the script was recorded at)",
      [](CommandLine& o, OptionWords& w) {
          std::string value;
-         if (!w.Take(value)) return std::string("--clock needs a time of day, HH:MM:SS.cc");
+         if (!w.Take(value)) return Result::Failed("--clock needs a time of day, HH:MM:SS.cc");
          const auto hundredths = ParseClockTime(value);
-         if (!hundredths) return "--clock: '" + value + "' is not a time of day HH:MM:SS.cc";
+         if (!hundredths) return Result::Failed("--clock: '" + value + "' is not a time of day HH:MM:SS.cc");
          o.startHundredths = *hundredths;
          o.clockGiven = true;
-         return std::string();
+         return Result::Done();
      }},
     {"--game-dir", "DIR", "", "play in DIR: the game reads and writes its files there",
      Take<&CommandLine::gameDir, ADirectory>},
@@ -176,15 +177,15 @@ constexpr OptionRow Options[] = {
     {"--scale", "N", "window", "initial size N times 320x240 (3)",
      [](CommandLine& o, OptionWords& w) {
          std::string value;
-         if (!w.Take(value)) return std::string("--scale needs a whole number");
+         if (!w.Take(value)) return Result::Failed("--scale needs a whole number");
          const auto scale = ParseScale(value);
          if (!scale) {
-             return "--scale: '" + value + "' is not a whole number from 1 to " +
-                    std::to_string(MaxWindowScale);
+             return Result::Failed("--scale: '" + value + "' is not a whole number from 1 to " +
+                                   std::to_string(MaxWindowScale));
          }
          o.scale = *scale;
          o.scaleGiven = true;
-         return std::string();
+         return Result::Done();
      }},
     {"--fullscreen", "", "window", "start in full screen", Set<&CommandLine::fullscreen>},
     {"--square-pixels", "", "window", "square pixels instead of the 4:3 screen shape",
@@ -201,13 +202,13 @@ constexpr OptionRow Options[] = {
      [](CommandLine& o, OptionWords& w) {
          o.check = true;
          if (w.Inline()) {
-             if (w.Inline()->empty()) return std::string("--check needs a file name");
+             if (w.Inline()->empty()) return Result::Failed("--check needs a file name");
              o.checkFiles.push_back(*w.Inline());
          }
          w.TakeWords(o.checkFiles);
          const bool fixFollows = w.HasNext() && w.Next() == "--fix-line-ends";
-         if (o.checkFiles.empty() && !fixFollows) return std::string("--check needs at least one file name");
-         return std::string();
+         if (o.checkFiles.empty() && !fixFollows) return Result::Failed("--check needs at least one file name");
+         return Result::Done();
      }},
     {"--solution", "FILE", "with --check", "write a headless script playing the solution",
      Take<&CommandLine::solutionPath, AFileName>},
@@ -218,38 +219,39 @@ constexpr OptionRow Options[] = {
          // The files to mend may follow it, as they follow --check.
          o.fixLineEnds = true;
          w.TakeWords(o.checkFiles);
-         return std::string();
+         return Result::Done();
      }},
     {"--check-seconds", "N", "with --check", "the time the whole check may take (300)",
      [](CommandLine& o, OptionWords& w) {
          std::string value;
-         if (!w.Take(value)) return std::string("--check-seconds needs a number of seconds");
+         if (!w.Take(value)) return Result::Failed("--check-seconds needs a number of seconds");
          const auto seconds = ParseSeconds(value);
-         if (!seconds) return "--check-seconds: '" + value + "' is not a number of seconds above 0";
+         if (!seconds)
+             return Result::Failed("--check-seconds: '" + value + "' is not a number of seconds above 0");
          o.checkSeconds = *seconds;
-         return std::string();
+         return Result::Done();
      }},
     {"--edit", "[FILE]", "",
      "the level editor: an index's levels, or one level file\n(the game's index when no file is named)",
      [](CommandLine& o, OptionWords& w) {
          o.edit = true;
          if (w.Inline()) {
-             if (w.Inline()->empty()) return std::string("--edit needs a file name after '='");
+             if (w.Inline()->empty()) return Result::Failed("--edit needs a file name after '='");
              o.editTarget = *w.Inline();
          } else if (w.NextIsWord() && w.Next().front() != '/') {
              o.editTarget = w.TakeNext();
          }
-         return std::string();
+         return Result::Done();
      }},
     {"--practice", "N", "", "play level N alone, no score kept, then a line on how it went",
      [](CommandLine& o, OptionWords& w) {
          std::string value;
-         if (!w.Take(value)) return std::string("--practice needs a level number");
+         if (!w.Take(value)) return Result::Failed("--practice needs a level number");
          const char* end = value.data() + value.size();
          const auto [ptr, ec] = std::from_chars(value.data(), end, o.practiceLevel);
          if (ec != std::errc() || ptr != end || o.practiceLevel < 1)
-             return "--practice: '" + value + "' is not a level number from 1 on";
-         return std::string();
+             return Result::Failed("--practice: '" + value + "' is not a level number from 1 on");
+         return Result::Done();
      }},
     {"--export-link", "INDEX", "", "print the link part (after #) that carries a level set",
      Take<&CommandLine::exportLinkIndex, ALevelIndex>},
@@ -266,13 +268,9 @@ constexpr std::size_t HelpColumn = 24;
 
 }  // namespace
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+ResultOf<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine options;
-    CommandLineResult result;
-    auto fail = [&](std::string message) {
-        result.error = std::move(message);
-        return result;
-    };
+    const auto fail = [](std::string message) { return ResultOf<CommandLine>(Result::Failed(std::move(message))); };
     std::vector<std::string> gameWords;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -294,7 +292,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         if (row == nullptr) return fail("unknown option '" + word + "'");
         if (row->argument.empty() && inlineValue) return fail(name + " takes no value");
         OptionWords words(row->name, args, i, std::move(inlineValue));
-        if (std::string error = row->read(options, words); !error.empty()) return fail(std::move(error));
+        if (Result read = row->read(options, words); !read.Ok()) return read;
     }
     if (options.fixLineEnds && !options.check) return fail("--fix-line-ends goes with --check");
     if (options.check && options.checkFiles.empty()) return fail("--check needs at least one file name");
@@ -327,8 +325,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         if (i > 0) options.commandText += ' ';
         options.commandText += gameWords[i];
     }
-    result.options = std::move(options);
-    return result;
+    return options;
 }
 
 std::string UsageText() {

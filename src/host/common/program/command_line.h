@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/virtual_clock.h"
+#include "host/common/program/result.h"
 
 namespace host::common::inline program {
 
@@ -53,13 +54,9 @@ struct CommandLine {
     std::string commandText;
 };
 
-struct CommandLineResult {
-    std::optional<CommandLine> options;
-    std::string error;  // one line, without the program's name; set when options is empty
-};
-
-// `args` are the words after the program's name.
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+// `args` are the words after the program's name. Failed, with one line on
+// what is wrong, for a command line the program does not take.
+ResultOf<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 // A number of seconds above 0, such as "600" or "2.5"; nothing for any other text.
 std::optional<double> ParseSeconds(const std::string& text);

@@ -374,20 +374,20 @@ std::string TooLarge(std::size_t maxBytes) {
 class LineParser {
 public:
     // False once the script has been found wrong.
-    bool Ok() const { return result_.error.empty(); }
+    bool Ok() const { return failure_.Ok(); }
     int LinesSeen() const { return lineNumber_; }
 
     void Line(std::string_view line);
     void Fail(int line, std::string message) {
-        result_.commands.clear();
-        result_.commands.shrink_to_fit();
-        result_.errorLine = line;
-        result_.error = std::move(message);
+        script_.commands.clear();
+        script_.commands.shrink_to_fit();
+        failure_ = Result::FailedAtLine(line, std::move(message));
     }
-    ScriptResult Finish();
+    ResultOf<Script> Finish();
 
 private:
-    ScriptResult result_;
+    Script script_;
+    Result failure_ = Result::Done();
     std::int64_t cursorNs_ = 0;
     int lineNumber_ = 0;
 };
@@ -408,9 +408,9 @@ void LineParser::Line(std::string_view line) {
     const std::string_view trimmed = Trim(line);
     if (!trimmed.empty() && trimmed.front() == '#') {
         // Only the first clock comment counts.
-        if (!result_.recordedClock &&
+        if (!script_.recordedClock &&
             trimmed.substr(0, RecordedClockComment.size()) == RecordedClockComment) {
-            result_.recordedClock = ParseClockTime(Trim(trimmed.substr(RecordedClockComment.size())));
+            script_.recordedClock = ParseClockTime(Trim(trimmed.substr(RecordedClockComment.size())));
         }
         return;
     }
@@ -498,24 +498,22 @@ void LineParser::Line(std::string_view line) {
     } else {
         return Fail(lineNumber_, "unknown command '" + std::string(trimmed.substr(0, wordEnd)) + "'");
     }
-    result_.commands.push_back(command);
+    script_.commands.push_back(command);
 }
 
-ScriptResult LineParser::Finish() {
-    if (Ok()) {
-        ScriptCommand end;
-        end.action = ScriptAction::End;
-        end.atNs = cursorNs_;
-        result_.commands.push_back(end);
-        result_.commands.shrink_to_fit();
-        result_.ok = true;
-    }
-    return std::move(result_);
+ResultOf<Script> LineParser::Finish() {
+    if (!Ok()) return failure_;
+    ScriptCommand end;
+    end.action = ScriptAction::End;
+    end.atNs = cursorNs_;
+    script_.commands.push_back(end);
+    script_.commands.shrink_to_fit();
+    return std::move(script_);
 }
 
 }  // namespace
 
-ScriptResult ParseScript(std::string_view text) {
+ResultOf<Script> ParseScript(std::string_view text) {
     LineParser parser;
     if (text.size() > MaxScriptBytes) {
         parser.Fail(0, TooLarge(MaxScriptBytes));
@@ -531,21 +529,18 @@ ScriptResult ParseScript(std::string_view text) {
     return parser.Finish();
 }
 
-ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
+ResultOf<Script> LoadScript(const std::string& path, std::size_t maxBytes) {
     LineParser parser;
     int fd = -1;
     switch (OpenPlainFileForReading(path, fd)) {
         case console::FileResult::Done:
             break;
         case console::FileResult::NotFound:
-            parser.Fail(0, std::string("cannot read the script: ") + std::strerror(ENOENT));
-            return parser.Finish();
+            return Result::Failed("cannot read the script", ENOENT);
         case console::FileResult::NotPlainFile:
-            parser.Fail(0, "cannot read the script: it is not a plain file");
-            return parser.Finish();
+            return Result::Failed("cannot read the script: it is not a plain file");
         default:
-            parser.Fail(0, std::string("cannot read the script: ") + std::strerror(errno));
-            return parser.Finish();
+            return Result::Failed("cannot read the script", errno);
     }
     // The line not yet ended by a line break: never much longer than a line may be.
     std::string pending;
@@ -589,6 +584,11 @@ ScriptResult LoadScript(const std::string& path, std::size_t maxBytes) {
     ::close(fd);
     if (parser.Ok() && !pending.empty()) parser.Line(pending);
     return parser.Finish();
+}
+
+Result ScriptFailure(const std::string& scriptName, int line, const Result& failure) {
+    const std::string where = line > 0 ? scriptName + ":" + std::to_string(line) : scriptName;
+    return Result::Failed(where + ": error: " + failure.Message(), failure.SystemError());
 }
 
 }  // namespace host::common::script

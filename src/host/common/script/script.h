@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "host/common/program/result.h"
 
 namespace host::common::inline script {
 
@@ -155,13 +156,11 @@ private:
 // The script's lines, numbered from 1, have to fit beside the action.
 constexpr int MaxScriptLines = (1 << 29) - 1;
 
-struct ScriptResult {
-    bool ok = false;
+// A script read and checked.
+struct Script {
     // The commands in the order they happen, closed by one End at the time the
     // last line is done.
     ScriptCommands commands;
-    int errorLine = 0;  // 0: the script as a whole (unreadable, too large)
-    std::string error;
     // The time of day a recorded script was recorded at, from its first
     // comment line "# clock HH:MM:SS.cc"; unset when it has none. A headless
     // run ignores it (its clock comes from --clock), a window replay starts
@@ -172,10 +171,17 @@ struct ScriptResult {
 // The comment that names the time of day a recording starts at.
 constexpr std::string_view RecordedClockComment = "# clock ";
 
-ScriptResult ParseScript(std::string_view text);
+// The script, or the first thing wrong with it: failed on the line it is on
+// (Result::Line), or on line 0 for the script as a whole (unreadable, too large).
+ResultOf<Script> ParseScript(std::string_view text);
 // Reads the file line by line, at most `maxBytes` of it (a larger file is
 // refused as a whole).
-ScriptResult LoadScript(const std::string& path, std::size_t maxBytes = MaxScriptBytes);
+ResultOf<Script> LoadScript(const std::string& path, std::size_t maxBytes = MaxScriptBytes);
+
+// A problem with the script the player knows as `scriptName`, as it is told:
+// "SCRIPT:LINE: error: MESSAGE", or "SCRIPT: error: MESSAGE" for line 0 (the
+// script as a whole); the system's error is kept.
+Result ScriptFailure(const std::string& scriptName, int line, const Result& failure);
 
 // The key text a `key` name gives: one character (printable, code page 437
 // from UTF-8) or a key name (SPACE, ENTER, UP, F1, ...; any letter case).

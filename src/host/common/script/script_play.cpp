@@ -158,9 +158,4 @@ Result CarryOutScriptCommand(console::Console& console, const ScriptCommand& com
     return Result::Done();
 }
 
-std::string CaptureFailedMessage(const std::string& scriptName, const ScriptCommand& command,
-                                 const Result& outcome) {
-    return scriptName + ":" + std::to_string(command.line) + ": error: " + outcome.Text();
-}
-
 }  // namespace host::common::script

@@ -32,17 +32,14 @@ struct CapturePlace {
 
 // Types the command's keys, or writes its capture where `place` allows (a
 // capture refused by the place's rule or not written fails, with the
-// system's error where there is one);
+// system's error where there is one; ScriptFailure on the command's line
+// tells it as "SCRIPT:LINE: error: cannot write 'PATH': REASON" or
+// "SCRIPT:LINE: error: the capture 'PATH' is not written: WHY");
 // `quit` and the script's end end the program (console::ProgramEnd with
 // status 0). Keys typed on the script's last line are typed, but the run ends
 // in the same moment, before the game can poll them: a script that wants them
 // played gives the game time with a final `wait`.
 Result CarryOutScriptCommand(console::Console& console, const ScriptCommand& command,
                              const CapturePlace& place);
-
-// "SCRIPT:LINE: error: cannot write 'PATH': REASON" for a capture that failed,
-// "SCRIPT:LINE: error: the capture 'PATH' is not written: WHY" for one refused.
-std::string CaptureFailedMessage(const std::string& scriptName, const ScriptCommand& command,
-                                 const Result& outcome);
 
 }  // namespace host::common::script

@@ -68,7 +68,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 std::string ExecutablePath(const char*) { return common::WindowsExecutablePath(); }
 
-Result UserGameDirPath(std::string& where) { return common::WindowsUserGameDirPath(where); }
+common::ResultOf<std::string> UserGameDirPath() { return common::WindowsUserGameDirPath(); }
 
 std::string BundledDataDir(const char* argv0) {
     return common::WindowsBundledDataDir(ExecutablePath(argv0), VORMLIN_SOURCE_DATA_DIR);
@@ -91,8 +91,8 @@ std::string ExecutablePath(const char* argv0) {
     return argv0 != nullptr ? argv0 : "";
 }
 
-Result UserGameDirPath(std::string& where) {
-    return common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), where);
+common::ResultOf<std::string> UserGameDirPath() {
+    return common::UserGameDirPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 std::string BundledDataDir(const char* argv0) {
@@ -117,14 +117,14 @@ bool DisplayNamed() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 Result EnterWhereTheGamePlays(const common::CommandLine& options, const char* argv0) {
     if (!options.gameDir.empty()) return common::EnterGameDir(options.gameDir);
     if (!options.userDir) return Result::Done();
-    std::string where;
-    if (const Result found = UserGameDirPath(where); !found.Ok()) return found;
+    const common::ResultOf<std::string> where = UserGameDirPath();
+    if (!where.Ok()) return where.Failure();
     const std::string bundled = BundledDataDir(argv0);
     std::vector<std::string> warnings;
-    const Result prepared = common::PrepareUserGameDir(where, bundled, warnings);
+    const Result prepared = common::PrepareUserGameDir(where.Value(), bundled, warnings);
     for (const std::string& warning : warnings) common::Report(warning);
     if (!prepared.Ok()) return prepared;
-    return common::EnterGameDir(where);
+    return common::EnterGameDir(where.Value());
 }
 
 // A stream that writes straight through to a C stream, as the standard
@@ -165,9 +165,9 @@ Result PrepareWindow(HostSetup& setup) {
 // The window module (window_module.h) is loaded only for the window or the
 // terminal's speaker, so that no other run loads SDL and what it needs. It is
 // looked for beside the program, then in the program's private library
-// directory; it stays loaded to the end of the run. Returns the entry point
-// `entry`, or nullptr with `why` telling what is wrong.
-void* WindowModuleEntry(const std::string& executablePath, const char* entry, std::string& why) {
+// directory; it stays loaded to the end of the run. Gives the entry point
+// `entry`, or fails with what is wrong.
+common::ResultOf<void*> WindowModuleEntry(const std::string& executablePath, const char* entry) {
     const std::filesystem::path programDir = std::filesystem::path(executablePath).parent_path();
     const std::filesystem::path candidates[] = {
         programDir / host::sdl::WindowModuleFileName,
@@ -182,24 +182,23 @@ void* WindowModuleEntry(const std::string& executablePath, const char* entry, st
         }
     }
     if (found == nullptr) {
-        why = std::string("its module ") + host::sdl::WindowModuleFileName +
-              " is not installed (looked for " + common::PathText(candidates[1]) + ")";
-        return nullptr;
+        return Result::Failed(std::string("its module ") + host::sdl::WindowModuleFileName +
+                              " is not installed (looked for " + common::PathText(candidates[1]) + ")");
     }
     void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
     void* address = module != nullptr ? ::dlsym(module, entry) : nullptr;
-    if (address == nullptr) {
-        const char* reason = ::dlerror();
-        why = reason != nullptr ? reason : common::PathText(*found);
-    }
-    return address;
+    if (address != nullptr) return address;
+    const char* reason = ::dlerror();
+    return Result::Failed(reason != nullptr ? reason : common::PathText(*found));
 }
 
 host::sdl::OpenWindowHostFunction LoadWindowModule(const std::string& executablePath) {
-    std::string why;
-    void* entry = WindowModuleEntry(executablePath, host::sdl::OpenWindowHostEntry, why);
-    if (entry == nullptr) common::Report("cannot open the window: " + why);
-    return reinterpret_cast<host::sdl::OpenWindowHostFunction>(entry);
+    const common::ResultOf<void*> entry = WindowModuleEntry(executablePath, host::sdl::OpenWindowHostEntry);
+    if (!entry.Ok()) {
+        common::Report("cannot open the window: " + entry.Failure().Text());
+        return nullptr;
+    }
+    return reinterpret_cast<host::sdl::OpenWindowHostFunction>(entry.Value());
 }
 
 // The screenshot directory of the settings: "~/" is the home directory, and a
@@ -296,12 +295,11 @@ MadeHost MakeTerminal(HostSetup& setup) {
     const bool sound =
         frontend::SearchSwitches(frontend::MakeCommandText(setup.options.commandText)).soundOn != 0;
     if (sound && !setup.options.terminalBell) {
-        std::string why;
-        void* entry = WindowModuleEntry(ExecutablePath(nullptr), host::sdl::OpenSpeakerEntry, why);
-        if (entry == nullptr) {
-            common::Report("no sound: " + why + "; the game plays on silently");
+        const common::ResultOf<void*> entry = WindowModuleEntry(ExecutablePath(nullptr), host::sdl::OpenSpeakerEntry);
+        if (!entry.Ok()) {
+            common::Report("no sound: " + entry.Failure().Text() + "; the game plays on silently");
         } else {
-            const auto open = reinterpret_cast<host::sdl::OpenSpeakerFunction>(entry);
+            const auto open = reinterpret_cast<host::sdl::OpenSpeakerFunction>(entry.Value());
             const int volume = setup.settings.settings.volume;
             terminalOptions.openSpeaker = [open, volume](const common::ToneClock& clock) {
                 std::unique_ptr<common::Speaker> speaker(open(clock));

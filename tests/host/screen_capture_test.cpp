@@ -211,25 +211,29 @@ TEST(ScreenPng, AScreenshotIsANewFileNeverWrittenThroughALink) {
     testsupport::WriteFile(dir / "target.txt", "kept too");
     fs::create_symlink(dir / "target.txt", dir / "link.png");
     fs::create_symlink(dir / "nowhere.txt", dir / "dangling.png");
-    using host::common::NewPng;
     struct Case {
         const char* name;
-        NewPng made;
+        bool made;
+        int systemError;
     };
     const Case cases[] = {
-        {"free.png", NewPng::Written},
-        {"taken.png", NewPng::Exists},
-        {"link.png", NewPng::Exists},
-        {"dangling.png", NewPng::Exists},
+        {"free.png", true, 0},
+        {"taken.png", false, EEXIST},
+        {"link.png", false, EEXIST},
+        {"dangling.png", false, EEXIST},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(host::common::CreateScreenPng(console, (dir / c.name).string()), c.made) << c.name;
+    for (const Case& c : cases) {
+        const host::common::Result made = host::common::CreateScreenPng(console, (dir / c.name).string());
+        EXPECT_EQ(made.Ok(), c.made) << c.name;
+        EXPECT_EQ(made.SystemError(), c.systemError) << c.name;
+    }
     // Then only the free name got a picture, and nothing a link leads to was touched
     EXPECT_TRUE(testsupport::ReadPng((dir / "free.png").string()).ok);
     EXPECT_EQ(testsupport::ReadFile(dir / "taken.png"), "kept");
     EXPECT_EQ(testsupport::ReadFile(dir / "target.txt"), "kept too");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere.txt")));
-    EXPECT_EQ(host::common::CreateScreenPng(console, "/nonexistent/vormlin/shot.png"), NewPng::Failed);
+    const host::common::Result failed = host::common::CreateScreenPng(console, "/nonexistent/vormlin/shot.png");
+    EXPECT_EQ(failed.Text(), std::string("cannot write '/nonexistent/vormlin/shot.png': ") + std::strerror(ENOENT));
     fs::remove_all(dir);
 }
 
@@ -260,7 +264,7 @@ TEST(ScreenPng, AScreenshotRecordsTheShapeOfItsPixelsAndAShotDoesNot) {
         console.SetScreenMode(c.mode);
         const std::string path = (dir / (std::to_string(++number) + ".png")).string();
         // When it is saved as a screenshot
-        ASSERT_EQ(host::common::CreateScreenPng(console, path, c.aspect), host::common::NewPng::Written);
+        ASSERT_TRUE(host::common::CreateScreenPng(console, path, c.aspect).Ok());
         const testsupport::PngImage image = testsupport::ReadPng(path);
         // Then the pHYs chunk gives the pixels' shape, with no unit
         ASSERT_TRUE(image.ok) << image.error;
@@ -293,9 +297,9 @@ TEST(ScreenPng, TheUpscaledCopyIsTruecolourInTheFourByThreeShape) {
     const std::string path = TempPath("upscaled.png");
     fs::remove(path);
     // When the copy is made at 1280x960
-    ASSERT_EQ(host::common::CreateUpscaledScreenPng(console, path, host::common::UpscaledWidthPx,
-                                                    host::common::UpscaledHeightPx),
-              host::common::NewPng::Written);
+    ASSERT_TRUE(host::common::CreateUpscaledScreenPng(console, path, host::common::UpscaledWidthPx,
+                                                      host::common::UpscaledHeightPx)
+                    .Ok());
     const testsupport::PngImage image = testsupport::ReadPng(path);
     fs::remove(path);
     // Then it is an RGB image of that size, each screen pixel 4 wide and 4.8 high

@@ -61,20 +61,19 @@ TEST_F(UserDir, PathFollowsTheBaseDirectoryRules) {
         {"relative/dir", "/home/ann", "/home/ann/.local/share/vormlin"},
     };
     for (const Case& c : cases) {
-        std::string path;
-        EXPECT_TRUE(host::common::UserGameDirPath(c.xdg, c.home, path).Ok());
-        EXPECT_EQ(path, c.path);
+        const auto path = host::common::UserGameDirPath(c.xdg, c.home);
+        ASSERT_TRUE(path.Ok()) << path.Failure().Text();
+        EXPECT_EQ(path.Value(), c.path);
     }
-    std::string path;
-    EXPECT_FALSE(host::common::UserGameDirPath(nullptr, nullptr, path).Ok());
-    EXPECT_FALSE(host::common::UserGameDirPath("", "", path).Ok());
+    EXPECT_FALSE(host::common::UserGameDirPath(nullptr, nullptr).Ok());
+    EXPECT_FALSE(host::common::UserGameDirPath("", "").Ok());
 }
 
 TEST_F(UserDir, ARelativeHomeIsRefusedRatherThanTakenFromTheCurrentDirectory) {
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/data"}) {
-        std::string path;
-        const host::common::Result result = host::common::UserGameDirPath(xdg, "home/ann", path);
-        EXPECT_FALSE(result.Ok()) << path;
+        const auto path = host::common::UserGameDirPath(xdg, "home/ann");
+        ASSERT_FALSE(path.Ok()) << path.Value();
+        const host::common::Result& result = path.Failure();
         EXPECT_NE(result.Message().find("HOME is 'home/ann', not an absolute path"), std::string::npos)
             << result.Message();
     }

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -378,16 +379,16 @@ std::string Video::SaveScreenshot(const console::Console& console) {
         // Each screenshot is a new file: a name that is taken, by a file or
         // by a link, is passed over.
         const std::string path = (dir / (std::string(name) + ".png")).string();
-        const common::NewPng made = common::CreateScreenPng(console, path, aspect);
-        if (made == common::NewPng::Exists) continue;
-        if (made == common::NewPng::Failed) {
+        const common::Result made = common::CreateScreenPng(console, path, aspect);
+        if (made.SystemError() == EEXIST) continue;
+        if (!made.Ok()) {
             common::Report("cannot write the screenshot " + path);
             return {};
         }
         if (options_.screenshotUpscaled) {
             const std::string copy = (dir / (std::string(name) + "-4x3.png")).string();
-            if (common::CreateUpscaledScreenPng(console, copy, common::UpscaledWidthPx,
-                                                common::UpscaledHeightPx) != common::NewPng::Written)
+            if (!common::CreateUpscaledScreenPng(console, copy, common::UpscaledWidthPx, common::UpscaledHeightPx)
+                     .Ok())
                 common::Report("cannot write the screenshot " + copy);
         }
         return path;

@@ -83,26 +83,34 @@ bool WriteUpscaledTo(std::FILE* file, const console::Console& console, int width
     return WriteRgbPng(file, widthPx, heightPx, pixels);
 }
 
+Result CannotWrite(const std::string& path, int error) {
+    return Result::Failed("cannot write '" + path + "'", error);
+}
+
 // Creates `path` new and has `write` fill it; the file is removed again when
 // that fails.
 template <class Write>
-NewPng CreatePng(const std::string& path, Write write) {
+Result CreatePng(const std::string& path, Write write) {
     // O_EXCL fails on every name that is taken, a link leading nowhere too.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? NewPng::Exists : NewPng::Failed;
+    if (fd < 0) return CannotWrite(path, errno);
     std::FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
+        const int error = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        return NewPng::Failed;
+        return CannotWrite(path, error);
     }
+    errno = 0;
     const bool written = write(file);
+    int error = errno;
     const bool closed = std::fclose(file) == 0;
+    if (written && !closed) error = errno;
     if (!written || !closed) {
         ::unlink(path.c_str());
-        return NewPng::Failed;
+        return CannotWrite(path, error);
     }
-    return NewPng::Written;
+    return Result::Done();
 }
 
 }  // namespace
@@ -110,10 +118,9 @@ NewPng CreatePng(const std::string& path, Write write) {
 std::string Cp437ToUtf8(unsigned char code) { return console::Cp437Utf8(code); }
 
 Result WriteScreenPng(const console::Console& console, const std::string& path) {
-    const auto failed = [&](int error) { return Result::Failed("cannot write '" + path + "'", error); };
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return failed(errno);
+    if (file == nullptr) return CannotWrite(path, errno);
     errno = 0;
     const bool written = WriteScreenTo(file, console, PixelAspect::Unrecorded);
     int error = errno;
@@ -121,20 +128,20 @@ Result WriteScreenPng(const console::Console& console, const std::string& path) 
     if (written && !closed) error = errno;
     if (!written || !closed) {
         std::remove(path.c_str());
-        return failed(error);
+        return CannotWrite(path, error);
     }
     return Result::Done();
 }
 
 // Chosen (quirks: new screenshots): the file is made new, never opened through a
 // link or over a file already there.
-NewPng CreateScreenPng(const console::Console& console, const std::string& path, PixelAspect aspect) {
+Result CreateScreenPng(const console::Console& console, const std::string& path, PixelAspect aspect) {
     return CreatePng(path, [&](std::FILE* file) { return WriteScreenTo(file, console, aspect); });
 }
 
-NewPng CreateUpscaledScreenPng(const console::Console& console, const std::string& path, int widthPx,
+Result CreateUpscaledScreenPng(const console::Console& console, const std::string& path, int widthPx,
                                int heightPx) {
-    if (widthPx <= 0 || heightPx <= 0) return NewPng::Failed;
+    if (widthPx <= 0 || heightPx <= 0) return CannotWrite(path, EINVAL);
     return CreatePng(path,
                      [&](std::FILE* file) { return WriteUpscaledTo(file, console, widthPx, heightPx); });
 }

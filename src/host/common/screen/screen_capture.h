@@ -18,12 +18,11 @@ namespace host::common::inline screen {
 Result WriteScreenPng(const console::Console& console, const std::string& path);
 
 // The same PNG in a file created new at `path`: never through a link, never
-// over a file already there (Exists then, and nothing is written).
+// over a file already there (failed with EEXIST then, and nothing is written).
 // `aspect` is recorded in the file (a pHYs chunk) when it is not Unrecorded:
 // shown at 4:3, the 320x200 picture and the 640x400 text screen alike have
 // pixels 5 wide to 6 high.
-enum class NewPng { Written, Exists, Failed };
-NewPng CreateScreenPng(const console::Console& console, const std::string& path,
+Result CreateScreenPng(const console::Console& console, const std::string& path,
                        PixelAspect aspect = PixelAspect::Unrecorded);
 
 // The size of a screenshot's 4:3 copy.
@@ -33,7 +32,7 @@ constexpr int UpscaledHeightPx = 960;
 // The screen as a truecolour PNG of `widthPx` x `heightPx`, created new as
 // CreateScreenPng does: each pixel the average of the screen's pixels it
 // covers, so whole pixels stay sharp and the rows in between are shared out.
-NewPng CreateUpscaledScreenPng(const console::Console& console, const std::string& path, int widthPx,
+Result CreateUpscaledScreenPng(const console::Console& console, const std::string& path, int widthPx,
                                int heightPx);
 
 // The characters the screen shows, as UTF-8: 25 lines of 40 (picture) or 80

@@ -21,32 +21,24 @@ constexpr int MostFreeNames = 9999;
 
 std::string BaseDir(const CapturePlace& place) { return place.dir.empty() ? std::string(".") : place.dir; }
 
-// The path of a capture inside the place's directory; `why` says why there is none.
-std::string InsidePath(const CapturePlace& place, const std::string& path, std::string& why) {
+// The path of a capture inside the place's directory; failed with why there is none.
+ResultOf<std::string> InsidePath(const CapturePlace& place, const std::string& path) {
     const fs::path given(path);
-    if (given.is_absolute()) {
-        why = "an absolute path; a capture goes inside the directory the run started in";
-        return {};
-    }
+    if (given.is_absolute())
+        return Result::Failed("an absolute path; a capture goes inside the directory the run started in");
     const fs::path normal = given.lexically_normal();
-    if (normal.empty() || *normal.begin() == "..") {
-        why = "it leads out of the directory the run started in";
-        return {};
-    }
+    if (normal.empty() || *normal.begin() == "..")
+        return Result::Failed("it leads out of the directory the run started in");
     const std::string full = (fs::path(BaseDir(place)) / normal).string();
-    if (!IsWithin(ReachedPath(full), ReachedPath(BaseDir(place)))) {
-        why = "a link leads out of the directory the run started in";
-        return {};
-    }
+    if (!IsWithin(ReachedPath(full), ReachedPath(BaseDir(place))))
+        return Result::Failed("a link leads out of the directory the run started in");
     return full;
 }
 
 // The file name alone, for a capture made new in the place's directory.
-std::string NewByNamePath(const CapturePlace& place, const std::string& path, std::string& why) {
-    if (path.empty() || path == "." || path == ".." || path.find_first_of("/\\") != std::string::npos) {
-        why = "a replay's capture is a file name alone, written into the screenshot directory";
-        return {};
-    }
+ResultOf<std::string> NewByNamePath(const CapturePlace& place, const std::string& path) {
+    if (path.empty() || path == "." || path == ".." || path.find_first_of("/\\") != std::string::npos)
+        return Result::Failed("a replay's capture is a file name alone, written into the screenshot directory");
     return (fs::path(BaseDir(place)) / path).string();
 }
 
@@ -66,32 +58,28 @@ std::string OwnFileReplaced(const CapturePlace& place, const std::string& path) 
     return own.empty() ? own : "it would replace the game's own file '" + own + "'";
 }
 
-// Writes `text` to `path`: over a file there, or only as a new file.
-bool WriteText(const std::string& path, const std::string& text, bool onlyNew, int& error) {
+// Writes `text` to `path`: over a file there, or only as a new file (failed
+// with EEXIST when one is there).
+Result WriteText(const std::string& path, const std::string& text, bool onlyNew) {
+    const auto failed = [&](int error) { return Result::Failed("cannot write '" + path + "'", error); };
     // Never waiting: a FIFO without a reader fails instead.
     const int flags =
         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (onlyNew ? O_EXCL | O_NOFOLLOW : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
+    if (fd < 0) return failed(errno);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
+            const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            return false;
+            return failed(error);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) {
-        error = errno;
-        return false;
-    }
-    return true;
+    if (::close(fd) != 0) return failed(errno);
+    return Result::Done();
 }
 
 Result WriteCapture(const console::Console& console, const ScriptCommand& command,
@@ -102,31 +90,21 @@ Result WriteCapture(const console::Console& console, const ScriptCommand& comman
     const auto failed = [&](int error) {
         return Result::Failed("cannot write '" + command.path + "'", error);
     };
-    std::string why;
     const bool onlyNew = place.rule == CapturePlace::Rule::NewByName;
-    const std::string path =
-        onlyNew ? NewByNamePath(place, command.path, why) : InsidePath(place, command.path, why);
-    if (path.empty()) return refused(why);
+    const ResultOf<std::string> path =
+        onlyNew ? NewByNamePath(place, command.path) : InsidePath(place, command.path);
+    if (!path.Ok()) return refused(path.Failure().Message());
     const bool shot = command.action == ScriptAction::Shot;
     const std::string text = shot ? std::string() : ScreenCellsText(console);
     for (int number = 1; number <= (onlyNew ? MostFreeNames : 1); ++number) {
-        const std::string candidate = NumberedName(path, number);
+        const std::string candidate = NumberedName(path.Value(), number);
         if (const std::string own = OwnFileReplaced(place, candidate); !own.empty()) return refused(own);
-        int error = 0;
-        if (shot) {
-            if (!onlyNew) {
-                const Result written = WriteScreenPng(console, candidate);
-                return written.Ok() ? written : failed(written.SystemError());
-            }
-            errno = 0;
-            const NewPng made = CreateScreenPng(console, candidate);
-            if (made == NewPng::Exists) continue;
-            if (made == NewPng::Failed) return failed(errno);
-            return Result::Done();
-        }
-        if (WriteText(candidate, text, onlyNew, error)) return Result::Done();
-        if (onlyNew && error == EEXIST) continue;
-        return failed(error);
+        const Result written = !shot   ? WriteText(candidate, text, onlyNew)
+                               : onlyNew ? CreateScreenPng(console, candidate)
+                                         : WriteScreenPng(console, candidate);
+        if (written.Ok()) return written;
+        if (onlyNew && written.SystemError() == EEXIST) continue;
+        return failed(written.SystemError());
     }
     return refused("no free name for it in the screenshot directory");
 }

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/program/result.h"
+
 namespace host::common::inline system {
 
 namespace {
@@ -91,20 +93,16 @@ bool FollowLinks(const std::string& path, std::string& target) {
 
 // Chosen (quirks: links to score files only): the file a save of `path`
 // replaces is `path` itself, or the file a link there leads to when that file
-// has the link's own name (in any letter case). Else
-// `why` says why the save must not go ahead.
-std::string SavedFileOf(const std::string& path, std::string& why) {
-    why.clear();
+// has the link's own name (in any letter case). Else it fails with why the
+// save must not go ahead.
+ResultOf<std::string> SavedFileOf(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     std::string target;
-    if (!FollowLinks(path, target)) {
-        why = "'" + path + "' is a link that leads round in a circle";
-        return path;
-    }
+    if (!FollowLinks(path, target)) return Result::Failed("'" + path + "' is a link that leads round in a circle");
     if (LowerAscii(BaseName(target)) != LowerAscii(BaseName(path))) {
-        why = "'" + path + "' is a link to '" + target + "', a file of another name, which is left alone";
-        return path;
+        return Result::Failed("'" + path + "' is a link to '" + target +
+                              "', a file of another name, which is left alone");
     }
     return target;
 }
@@ -384,9 +382,9 @@ FileResult PosixGameFiles::ReadAll(const std::string& path, std::size_t maxBytes
 
 FileResult PosixGameFiles::Lock(const std::string& path, std::unique_ptr<console::FileLock>& lock) {
     lock.reset();
-    std::string refused;
-    const std::string real = SavedFileOf(path, refused);
-    const std::string lockPath = real + ".lock";
+    // Beside a link the save refuses, the lock is the link's own: the save then says why.
+    const ResultOf<std::string> saved = SavedFileOf(path);
+    const std::string lockPath = (saved.Ok() ? saved.Value() : path) + ".lock";
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     int openError = errno;
     // A lock file already there can be taken for reading where none may be made.
@@ -422,9 +420,9 @@ FileResult PosixGameFiles::Replace(const std::string& path, std::string_view byt
     // A link is followed to the file it names, so the link survives the save;
     // but only to a file of its own name, so that a link into the rest of the
     // disk never has a file there replaced by the game's table.
-    std::string refused;
-    const std::string real = SavedFileOf(path, refused);
-    if (!refused.empty()) return Failed(FileResult::CannotWrite, refused);
+    const ResultOf<std::string> saved = SavedFileOf(path);
+    if (!saved.Ok()) return Failed(FileResult::CannotWrite, saved.Failure().Text());
+    const std::string& real = saved.Value();
     struct stat old {};
     const bool hadOld = ::stat(real.c_str(), &old) == 0;
     if (hadOld && !S_ISREG(old.st_mode)) {

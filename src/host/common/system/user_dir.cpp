@@ -63,7 +63,7 @@ Result EnterGameDir(const std::string& dir) {
     return Result::Done();
 }
 
-Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& path) {
+ResultOf<std::string> UserGameDirPath(const char* xdgDataHome, const char* home) {
     fs::path base;
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
         base = xdgDataHome;
@@ -78,8 +78,7 @@ Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& p
     } else {
         return Result::Failed("--user-dir: neither XDG_DATA_HOME nor HOME is set");
     }
-    path = (base / "vormlin").string();
-    return Result::Done();
+    return (base / "vormlin").string();
 }
 
 std::string BundledDataDir(const std::string& executablePath, const std::string& installPrefix,

@@ -22,8 +22,8 @@ Result EnterGameDir(const std::string& dir);
 // The player's game directory: ${XDG_DATA_HOME:-$HOME/.local/share}/vormlin,
 // from the given values of the two variables (null when unset). A relative
 // XDG_DATA_HOME is ignored, as the base directory rules ask, and a relative
-// HOME is refused. The directory goes into `path`.
-Result UserGameDirPath(const char* xdgDataHome, const char* home, std::string& path);
+// HOME is refused.
+ResultOf<std::string> UserGameDirPath(const char* xdgDataHome, const char* home);
 
 // The bundled levels and logo: `installDataDir` when the running program
 // `executablePath` is the installed one, <installPrefix>/bin/<name>, and that

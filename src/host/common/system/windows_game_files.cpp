@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/program/result.h"
 #include "host/common/system/windows_text.h"
 
 namespace host::common::inline system {
@@ -138,26 +139,21 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 // Chosen (quirks: links to score files only): the file a save of `path`
 // replaces is `path` itself, or, when a link or a junction stands there, the
 // file it leads to if that file has the link's own name (in any letter case).
-// Else `why` says why the save must not go ahead.
-std::string SavedFileOf(const std::string& path, std::string& why) {
-    why.clear();
+// Else it fails with why the save must not go ahead.
+ResultOf<std::string> SavedFileOf(const std::string& path) {
     const std::wstring wide = PathOf(path);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         return path;
     Handle target(::CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr));
-    if (!target.Valid()) {
-        why = "'" + path + "' is a link that cannot be followed: " + ErrorText(::GetLastError());
-        return path;
-    }
+    if (!target.Valid())
+        return Result::Failed("'" + path + "' is a link that cannot be followed: " + ErrorText(::GetLastError()));
     std::vector<wchar_t> buffer(32768);
     const DWORD length = ::GetFinalPathNameByHandleW(target.get(), buffer.data(),
                                                      static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= buffer.size()) {
-        why = "'" + path + "' is a link that cannot be followed: " + ErrorText(::GetLastError());
-        return path;
-    }
+    if (length == 0 || length >= buffer.size())
+        return Result::Failed("'" + path + "' is a link that cannot be followed: " + ErrorText(::GetLastError()));
     std::wstring final(buffer.data(), length);
     if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) {
         final = L"\\\\" + final.substr(8);
@@ -166,8 +162,8 @@ std::string SavedFileOf(const std::string& path, std::string& why) {
     }
     const std::string finalPath = Utf8Of(final);
     if (LowerAscii(BaseName(finalPath)) != LowerAscii(BaseName(path))) {
-        why = "'" + path + "' is a link to '" + finalPath + "', a file of another name, which is left alone";
-        return path;
+        return Result::Failed("'" + path + "' is a link to '" + finalPath +
+                              "', a file of another name, which is left alone");
     }
     return finalPath;
 }
@@ -281,9 +277,9 @@ FileResult WindowsGameFiles::ReadAll(const std::string& path, std::size_t maxByt
 
 FileResult WindowsGameFiles::Lock(const std::string& path, std::unique_ptr<console::FileLock>& lock) {
     lock.reset();
-    std::string refused;
-    const std::string real = SavedFileOf(path, refused);
-    const std::string lockPath = real + ".lock";
+    // Beside a link the save refuses, the lock is the link's own: the save then says why.
+    const ResultOf<std::string> saved = SavedFileOf(path);
+    const std::string lockPath = (saved.Ok() ? saved.Value() : path) + ".lock";
     const std::wstring wide = PathOf(lockPath);
     // A link in the lock file's place is opened as itself, never followed.
     Handle file(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_ALWAYS,
@@ -315,9 +311,9 @@ FileResult WindowsGameFiles::Lock(const std::string& path, std::unique_ptr<conso
 }
 
 FileResult WindowsGameFiles::Replace(const std::string& path, std::string_view bytes) {
-    std::string refused;
-    const std::string real = SavedFileOf(path, refused);
-    if (!refused.empty()) return Failed(FileResult::CannotWrite, refused);
+    const ResultOf<std::string> saved = SavedFileOf(path);
+    if (!saved.Ok()) return Failed(FileResult::CannotWrite, saved.Failure().Text());
+    const std::string& real = saved.Value();
     const std::wstring wideReal = PathOf(real);
     const DWORD attributes = ::GetFileAttributesW(wideReal.c_str());
     const bool hadOld = attributes != INVALID_FILE_ATTRIBUTES;

@@ -12,32 +12,30 @@ namespace {
 
 constexpr const char* GameFolderName = "Vormlin";
 
-bool ApplicationDataDir(std::string& dir, std::string& why) {
+// The roaming application data folder; failed with the system's reason.
+ResultOf<std::string> ApplicationDataDir() {
     wchar_t* found = nullptr;
     const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &found);
+    std::string dir;
     if (SUCCEEDED(result) && found != nullptr) dir = Utf8Of(found);
     ::CoTaskMemFree(found);
-    if (SUCCEEDED(result) && !dir.empty()) return true;
-    why = SystemErrorText(static_cast<unsigned long>(result));
-    return false;
+    if (SUCCEEDED(result) && !dir.empty()) return dir;
+    return Result::Failed(SystemErrorText(static_cast<unsigned long>(result)));
 }
 
 }  // namespace
 
-Result WindowsUserGameDirPath(std::string& path) {
-    std::string base;
-    std::string why;
-    if (!ApplicationDataDir(base, why))
-        return Result::Failed("--user-dir: Windows names no application data folder: " + why);
-    path = base + "\\" + GameFolderName;
-    return Result::Done();
+ResultOf<std::string> WindowsUserGameDirPath() {
+    const ResultOf<std::string> base = ApplicationDataDir();
+    if (!base.Ok())
+        return Result::Failed("--user-dir: Windows names no application data folder: " + base.Failure().Message());
+    return base.Value() + "\\" + GameFolderName;
 }
 
 std::string WindowsSettingsFilePath() {
-    std::string base;
-    std::string why;
-    if (!ApplicationDataDir(base, why)) return {};
-    return base + "\\" + GameFolderName + "\\vormlin.conf";
+    const ResultOf<std::string> base = ApplicationDataDir();
+    if (!base.Ok()) return {};
+    return base.Value() + "\\" + GameFolderName + "\\vormlin.conf";
 }
 
 std::string WindowsBundledDataDir(const std::string& executablePath, const std::string& sourceDataDir) {

@@ -11,7 +11,7 @@
 namespace host::common::inline system {
 
 // %APPDATA%\Vormlin, as the system names the folder (SHGetKnownFolderPath).
-Result WindowsUserGameDirPath(std::string& path);
+ResultOf<std::string> WindowsUserGameDirPath();
 
 // %APPDATA%\Vormlin\vormlin.conf; empty when the system names no such folder.
 std::string WindowsSettingsFilePath();

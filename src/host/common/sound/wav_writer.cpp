@@ -50,7 +50,6 @@ WavRecorder::~WavRecorder() {
 void WavRecorder::Fail() {
     // The first failure is the one that tells why.
     if (outcome_.Ok()) outcome_ = Result::Failed("cannot write the sound recording '" + path_ + "'", errno);
-    failed_ = true;
 }
 
 bool WavRecorder::Append(const std::uint8_t* bytes, std::size_t count, std::size_t& written) {
@@ -115,11 +114,11 @@ void WavRecorder::StopAt(std::int64_t atNs) {
 }
 
 void WavRecorder::RenderUpTo(std::int64_t sampleCount) {
-    if (fd_ < 0 || failed_) return;
+    if (fd_ < 0 || !outcome_.Ok()) return;
     sampleCount = std::min(sampleCount, MaxSamples);
     std::array<std::int16_t, ChunkSamples> samples{};
     std::array<std::uint8_t, ChunkSamples * BytesPerSample> bytes{};
-    while (samplesWritten_ < sampleCount && !failed_) {
+    while (samplesWritten_ < sampleCount && outcome_.Ok()) {
         const auto count = static_cast<std::size_t>(
             std::min<std::int64_t>(sampleCount - samplesWritten_, static_cast<std::int64_t>(ChunkSamples)));
         synth_.Render(samples.data(), count);

@@ -55,7 +55,6 @@ private:
 
     int fd_ = -1;
     bool opened_ = false;
-    bool failed_ = false;
     bool finished_ = false;
     ToneSynth synth_{WavSampleRateHz};
     std::int64_t samplesWritten_ = 0;

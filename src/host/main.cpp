@@ -295,7 +295,8 @@ MadeHost MakeTerminal(HostSetup& setup) {
     const bool sound =
         frontend::SearchSwitches(frontend::MakeCommandText(setup.options.commandText)).soundOn != 0;
     if (sound && !setup.options.terminalBell) {
-        const common::ResultOf<void*> entry = WindowModuleEntry(ExecutablePath(nullptr), host::sdl::OpenSpeakerEntry);
+        const common::ResultOf<void*> entry =
+            WindowModuleEntry(ExecutablePath(nullptr), host::sdl::OpenSpeakerEntry);
         if (!entry.Ok()) {
             common::Report("no sound: " + entry.Failure().Text() + "; the game plays on silently");
         } else {

@@ -232,8 +232,10 @@ TEST(ScreenPng, AScreenshotIsANewFileNeverWrittenThroughALink) {
     EXPECT_EQ(testsupport::ReadFile(dir / "taken.png"), "kept");
     EXPECT_EQ(testsupport::ReadFile(dir / "target.txt"), "kept too");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere.txt")));
-    const host::common::Result failed = host::common::CreateScreenPng(console, "/nonexistent/vormlin/shot.png");
-    EXPECT_EQ(failed.Text(), std::string("cannot write '/nonexistent/vormlin/shot.png': ") + std::strerror(ENOENT));
+    const host::common::Result failed =
+        host::common::CreateScreenPng(console, "/nonexistent/vormlin/shot.png");
+    EXPECT_EQ(failed.Text(),
+              std::string("cannot write '/nonexistent/vormlin/shot.png': ") + std::strerror(ENOENT));
     fs::remove_all(dir);
 }
 

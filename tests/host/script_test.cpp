@@ -137,7 +137,8 @@ TEST(ScriptParser, CarriesEveryCommandAtItsCursorTime) {
 }
 
 TEST(ScriptParser, PointerCommandsCarryTheirActionAndCell) {
-    const auto parsed = ParseScript("pointer press 1 1\nwait 0.5\nPOINTER Drag 25 40\npointer release  7\t9\n");
+    const auto parsed =
+        ParseScript("pointer press 1 1\nwait 0.5\nPOINTER Drag 25 40\npointer release  7\t9\n");
     ASSERT_TRUE(parsed.Ok()) << parsed.Failure().Text();
     const host::common::Script& script = parsed.Value();
     ASSERT_EQ(script.commands.size(), 4u);
@@ -243,7 +244,8 @@ TEST(ScriptParser, ReportsTheLineThatCannotBeUnderstood) {
         ASSERT_FALSE(script.Ok()) << c.text;
         const host::common::Result& failure = script.Failure();
         EXPECT_EQ(failure.Line(), c.line) << c.text;
-        EXPECT_NE(failure.Message().find(c.errorPart), std::string::npos) << c.text << " -> " << failure.Message();
+        EXPECT_NE(failure.Message().find(c.errorPart), std::string::npos)
+            << c.text << " -> " << failure.Message();
     }
 }
 

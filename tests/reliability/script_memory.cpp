@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     const std::size_t residentAfter = StatusBytes("VmRSS:");
     const std::size_t residentPeak = StatusBytes("VmHWM:");
     if (!loaded.Ok()) {
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], loaded.Failure().Line(), loaded.Failure().Text().c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], loaded.Failure().Line(),
+                     loaded.Failure().Text().c_str());
         return 1;
     }
     const host::common::Script& script = loaded.Value();

@@ -387,9 +387,9 @@ std::string Video::SaveScreenshot(const console::Console& console) {
         }
         if (options_.screenshotUpscaled) {
             const std::string copy = (dir / (std::string(name) + "-4x3.png")).string();
-            if (!common::CreateUpscaledScreenPng(console, copy, common::UpscaledWidthPx, common::UpscaledHeightPx)
-                     .Ok())
-                common::Report("cannot write the screenshot " + copy);
+            const common::Result copied = common::CreateUpscaledScreenPng(
+                console, copy, common::UpscaledWidthPx, common::UpscaledHeightPx);
+            if (!copied.Ok()) common::Report("cannot write the screenshot " + copy);
         }
         return path;
     }

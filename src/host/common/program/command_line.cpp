@@ -207,7 +207,8 @@ constexpr OptionRow Options[] = {
          }
          w.TakeWords(o.checkFiles);
          const bool fixFollows = w.HasNext() && w.Next() == "--fix-line-ends";
-         if (o.checkFiles.empty() && !fixFollows) return Result::Failed("--check needs at least one file name");
+         if (o.checkFiles.empty() && !fixFollows)
+             return Result::Failed("--check needs at least one file name");
          return Result::Done();
      }},
     {"--solution", "FILE", "with --check", "write a headless script playing the solution",
@@ -270,7 +271,7 @@ constexpr std::size_t HelpColumn = 24;
 
 ResultOf<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine options;
-    const auto fail = [](std::string message) { return ResultOf<CommandLine>(Result::Failed(std::move(message))); };
+    const auto fail = [](std::string message) { return Result::Failed(std::move(message)); };
     std::vector<std::string> gameWords;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];

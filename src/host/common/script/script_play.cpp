@@ -38,7 +38,8 @@ ResultOf<std::string> InsidePath(const CapturePlace& place, const std::string& p
 // The file name alone, for a capture made new in the place's directory.
 ResultOf<std::string> NewByNamePath(const CapturePlace& place, const std::string& path) {
     if (path.empty() || path == "." || path == ".." || path.find_first_of("/\\") != std::string::npos)
-        return Result::Failed("a replay's capture is a file name alone, written into the screenshot directory");
+        return Result::Failed(
+            "a replay's capture is a file name alone, written into the screenshot directory");
     return (fs::path(BaseDir(place)) / path).string();
 }
 
@@ -99,7 +100,7 @@ Result WriteCapture(const console::Console& console, const ScriptCommand& comman
     for (int number = 1; number <= (onlyNew ? MostFreeNames : 1); ++number) {
         const std::string candidate = NumberedName(path.Value(), number);
         if (const std::string own = OwnFileReplaced(place, candidate); !own.empty()) return refused(own);
-        const Result written = !shot   ? WriteText(candidate, text, onlyNew)
+        const Result written = !shot     ? WriteText(candidate, text, onlyNew)
                                : onlyNew ? CreateScreenPng(console, candidate)
                                          : WriteScreenPng(console, candidate);
         if (written.Ok()) return written;

@@ -99,7 +99,8 @@ ResultOf<std::string> SavedFileOf(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     std::string target;
-    if (!FollowLinks(path, target)) return Result::Failed("'" + path + "' is a link that leads round in a circle");
+    if (!FollowLinks(path, target))
+        return Result::Failed("'" + path + "' is a link that leads round in a circle");
     if (LowerAscii(BaseName(target)) != LowerAscii(BaseName(path))) {
         return Result::Failed("'" + path + "' is a link to '" + target +
                               "', a file of another name, which is left alone");

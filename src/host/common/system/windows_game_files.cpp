@@ -148,12 +148,14 @@ ResultOf<std::string> SavedFileOf(const std::string& path) {
     Handle target(::CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr));
     if (!target.Valid())
-        return Result::Failed("'" + path + "' is a link that cannot be followed: " + ErrorText(::GetLastError()));
+        return Result::Failed("'" + path +
+                              "' is a link that cannot be followed: " + ErrorText(::GetLastError()));
     std::vector<wchar_t> buffer(32768);
     const DWORD length = ::GetFinalPathNameByHandleW(target.get(), buffer.data(),
                                                      static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
     if (length == 0 || length >= buffer.size())
-        return Result::Failed("'" + path + "' is a link that cannot be followed: " + ErrorText(::GetLastError()));
+        return Result::Failed("'" + path +
+                              "' is a link that cannot be followed: " + ErrorText(::GetLastError()));
     std::wstring final(buffer.data(), length);
     if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) {
         final = L"\\\\" + final.substr(8);

@@ -28,7 +28,8 @@ ResultOf<std::string> ApplicationDataDir() {
 ResultOf<std::string> WindowsUserGameDirPath() {
     const ResultOf<std::string> base = ApplicationDataDir();
     if (!base.Ok())
-        return Result::Failed("--user-dir: Windows names no application data folder: " + base.Failure().Message());
+        return Result::Failed("--user-dir: Windows names no application data folder: " +
+                              base.Failure().Message());
     return base.Value() + "\\" + GameFolderName;
 }
 

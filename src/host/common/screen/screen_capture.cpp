@@ -111,9 +111,15 @@ std::string Cp437ToUtf8(unsigned char code) { return console::Cp437Utf8(code); }
 
 Result WriteScreenPng(const console::Console& console, const std::string& path) {
     const auto failed = [&](int error) { return Result::Failed("cannot write '" + path + "'", error); };
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return failed(errno);
+    // Never waiting: a FIFO without a reader in the file's place fails at once.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return failed(errno);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
     errno = 0;
     const bool written = WriteScreenTo(file, console, PixelAspect::Unrecorded);
     int error = errno;

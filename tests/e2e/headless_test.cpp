@@ -444,6 +444,23 @@ TEST_F(Headless, CapturesStayInsideTheDirectoryAndOffTheGamesOwnFiles) {
     fs::remove_all(home);
 }
 
+TEST_F(Headless, ACaptureInTheWayOfAFifoFailsWithoutWaiting) {
+    // Given FIFOs that nobody reads in the places of a screenshot and a text capture
+    CopyLevels(dir_);
+    for (const char* name : {"pipe.png", "pipe.cells"}) ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0);
+    // When a script captures into them
+    const auto result = RunScript("wait 1\nshot pipe.png\ncells pipe.cells\nwait 1\ncells after.cells\n");
+    // Then each capture fails at once with the system's reason, the run goes
+    // on to its end, and the FIFOs stay as they were
+    EXPECT_EQ(result.exitStatus, 1) << result.Describe();
+    for (const char* name : {"pipe.png", "pipe.cells"}) {
+        EXPECT_NE(result.err.find(std::string("error: cannot write '") + name + "': "), std::string::npos)
+            << result.err;
+        EXPECT_TRUE(fs::is_fifo(dir_ / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "after.cells"));
+}
+
 TEST_F(Headless, ThePlayersOutputsNeverReplaceTheGamesOwnFiles) {
     // Given a game directory with its index, levels and score table
     CopyLevels(dir_);

@@ -12,7 +12,11 @@
 //   same browser. A first visit is a fresh profile; a second visit is the
 //   next navigation in it (the service worker's files, the compiled module
 //   kept) after three seconds on the first. The best of five each. Budgets: 3 times the trivial page on a
-//   first visit, 2 times on a second.
+//   first visit, 2 times on a second. Beside them, two floors, measured the
+//   same way: a page that fetches, compiles and instantiates the game's own
+//   module (every import a stub, nothing of it run) and then draws, and the
+//   same page with a module of 36 bytes: what a first picture that waits for
+//   any module costs before the game does anything.
 // - Idle: the processor time (user + system, /proc/PID/stat) of the page's
 //   renderer process over 10 s left alone on the menu and 10 s in a level,
 //   beside the same renderer on a blank page (the server's
@@ -44,6 +48,26 @@ writeFileSync(join(site, 'trivial.html'), '<!doctype html><meta charset="utf-8">
   '<canvas id="c" width="320" height="200"></canvas><script>' +
   "document.getElementById('c').getContext('2d').fillRect(0, 0, 320, 200);" +
   'window.drawnMs = performance.now();</script>');
+// The floors: a page that draws once a module is compiled and instantiated,
+// its imports stubs; `module` names the module's file.
+const floorPage = (module) => '<!doctype html><meta charset="utf-8"><title>floor</title>' +
+  '<canvas id="c" width="320" height="200"></canvas><script>' +
+  `WebAssembly.compileStreaming(fetch('${module}')).then((module) => {` +
+  '  const imports = {};' +
+  '  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {' +
+  '    imports[from] = imports[from] || {};' +
+  "    imports[from][name] = kind === 'function' ? () => 0 : kind === 'memory' ? new WebAssembly.Memory({ initial: 256 })" +
+  "      : kind === 'table' ? new WebAssembly.Table({ initial: 4096, element: 'anyfunc' })" +
+  "      : new WebAssembly.Global({ value: 'i32', mutable: true }, 0);" +
+  '  }' +
+  '  return WebAssembly.instantiate(module, imports);' +
+  "}).then(() => { document.getElementById('c').getContext('2d').fillRect(0, 0, 320, 200);" +
+  '  window.drawnMs = performance.now(); });</script>';
+writeFileSync(join(site, 'floor-game-module.html'), floorPage('vormlin.wasm'));
+writeFileSync(join(site, 'floor-empty-module.html'), floorPage('empty.wasm'));
+// (module (func (export "f"))): the smallest module that has code.
+writeFileSync(join(site, 'empty.wasm'), Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0,
+  3, 2, 1, 0, 7, 5, 1, 1, 0x66, 0, 0, 10, 4, 1, 2, 0, 0x0b]));
 const figures = [];
 function figure(name, value, budget, kept) {
   figures.push({ name, value, budget, kept });
@@ -125,13 +149,15 @@ try {
     await page.press('x');
     return (await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()')).firstPictureMs;
   };
-  const trivialPicture = async (page) => {
-    await page.goto(`${url}trivial.html`);
+  const drawnAt = (file) => async (page) => {
+    await page.goto(`${url}${file}`);
     return page.until('window.drawnMs');
   };
-  const best = { first: Infinity, second: Infinity, trivialFirst: Infinity, trivialSecond: Infinity };
+  const pages = [['', gamePicture], ['trivial', drawnAt('trivial.html')],
+    ['gameModule', drawnAt('floor-game-module.html')], ['emptyModule', drawnAt('floor-empty-module.html')]];
+  const best = {};
   for (let i = 0; i < 5; i += 1) {
-    for (const [which, picture] of [['', gamePicture], ['trivial', trivialPicture]]) {
+    for (const [which, picture] of pages) {
       const browser = await Browser.launch();
       try {
         const page = await browser.newPage();
@@ -142,9 +168,9 @@ try {
         await sleep(3000);
         await page.goto('about:blank');
         const second = await picture(page);
-        const key = (name) => (which ? `trivial${name[0].toUpperCase()}${name.slice(1)}` : name);
-        best[key('first')] = Math.min(best[key('first')], first);
-        best[key('second')] = Math.min(best[key('second')], second);
+        const key = (name) => (which ? `${which}${name[0].toUpperCase()}${name.slice(1)}` : name);
+        best[key('first')] = Math.min(best[key('first')] ?? Infinity, first);
+        best[key('second')] = Math.min(best[key('second')] ?? Infinity, second);
       } finally {
         await browser.close();
       }
@@ -157,6 +183,13 @@ try {
   figure('first picture, trivial page, second visit', `${best.trivialSecond.toFixed(0)} ms`, '-', true);
   figure('first picture, second visit', `${best.second.toFixed(0)} ms (${ratio(best.second, best.trivialSecond).toFixed(1)}x)`,
     '2x', ratio(best.second, best.trivialSecond) <= 2);
+  for (const [which, name] of [['gameModule', "the game's module alone"], ['emptyModule', 'a module of 36 bytes']]) {
+    for (const visit of ['first', 'second']) {
+      const ms = best[`${which}${visit[0].toUpperCase()}${visit.slice(1)}`];
+      const trivial = best[`trivial${visit[0].toUpperCase()}${visit.slice(1)}`];
+      figure(`  floor: ${name}, ${visit} visit`, `${ms.toFixed(0)} ms (${ratio(ms, trivial).toFixed(1)}x)`, '-', true);
+    }
+  }
 
   const browser = await Browser.launch();
   try {

@@ -87,12 +87,11 @@ Result CannotWrite(const std::string& path, int error) {
     return Result::Failed("cannot write '" + path + "'", error);
 }
 
-// Creates `path` new and has `write` fill it; the file is removed again when
-// that fails.
+// Opens `path` with `flags` and has `write` fill it; the file is removed
+// again when that fails.
 template <class Write>
-Result CreatePng(const std::string& path, Write write) {
-    // O_EXCL fails on every name that is taken, a link leading nowhere too.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+Result WritePng(const std::string& path, int flags, Write write) {
+    const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return CannotWrite(path, errno);
     std::FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
@@ -113,24 +112,21 @@ Result CreatePng(const std::string& path, Write write) {
     return Result::Done();
 }
 
+// Creates `path` new and has `write` fill it.
+template <class Write>
+Result CreatePng(const std::string& path, Write write) {
+    // O_EXCL fails on every name that is taken, a link leading nowhere too.
+    return WritePng(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, write);
+}
+
 }  // namespace
 
 std::string Cp437ToUtf8(unsigned char code) { return console::Cp437Utf8(code); }
 
 Result WriteScreenPng(const console::Console& console, const std::string& path) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return CannotWrite(path, errno);
-    errno = 0;
-    const bool written = WriteScreenTo(file, console, PixelAspect::Unrecorded);
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written && !closed) error = errno;
-    if (!written || !closed) {
-        std::remove(path.c_str());
-        return CannotWrite(path, error);
-    }
-    return Result::Done();
+    // Never waiting: a FIFO without a reader in the file's place fails at once.
+    return WritePng(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                    [&](std::FILE* file) { return WriteScreenTo(file, console, PixelAspect::Unrecorded); });
 }
 
 // Chosen (quirks: new screenshots): the file is made new, never opened through a

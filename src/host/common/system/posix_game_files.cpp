@@ -13,7 +13,6 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -485,10 +484,10 @@ FileResult PosixGameFiles::Replace(const std::string& path, std::string_view byt
 
 FileResult PosixGameFiles::Write(const std::string& path, std::string_view bytes) {
     Forget(path);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return out ? FileResult::Done : FileResult::CannotWrite;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return FileResult::CannotWrite;
+    const bool written = WriteAll(fd, bytes);
+    return ::close(fd) == 0 && written ? FileResult::Done : FileResult::CannotWrite;
 }
 
 std::vector<std::string> PosixGameFiles::NamesInGameDir() {

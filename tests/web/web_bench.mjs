@@ -10,13 +10,14 @@
 //   (the module compiled and the game started in between), beside a trivial
 //   page of the same server that draws on a canvas at once, measured in the
 //   same browser. A first visit is a fresh profile; a second visit is the
-//   next navigation in it (the service worker's files, the compiled module
-//   kept) after three seconds on the first. The best of five each. Budgets: 3 times the trivial page on a
+//   next navigation in it (the service worker's files and the browser's
+//   cache in place) after three seconds on the first. The best of five each. Budgets: 3 times the trivial page on a
 //   first visit, 2 times on a second. Beside them, two floors, measured the
 //   same way: a page that fetches, compiles and instantiates the game's own
 //   module (every import a stub, nothing of it run) and then draws, and the
 //   same page with a module of 36 bytes: what a first picture that waits for
-//   any module costs before the game does anything.
+//   any module costs before the game does anything. And the game's own
+//   start: from the call of its main to its first picture.
 // - Idle: the processor time (user + system, /proc/PID/stat) of the page's
 //   renderer process over 10 s left alone on the menu and 10 s in a level,
 //   beside the same renderer on a blank page (the server's
@@ -142,12 +143,16 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 try {
   // Navigation start to the first picture: the game's, its key pressed once
   // the page has loaded, and the trivial page's.
+  // The game's own start: from its main to its first picture, the best of all visits.
+  let ownStartMs = Infinity;
   const gamePicture = async (page) => {
     const ready = page.browser.waitFor('Page.domContentEventFired', page.sessionId);
     await page.send('Page.navigate', { url: `${url}?sound=0` });
     await ready;
     await page.press('x');
-    return (await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()')).firstPictureMs;
+    const state = await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()');
+    ownStartMs = Math.min(ownStartMs, state.firstPictureMs - state.mainStartedMs);
+    return state.firstPictureMs;
   };
   const drawnAt = (file) => async (page) => {
     await page.goto(`${url}${file}`);
@@ -162,8 +167,8 @@ try {
       try {
         const page = await browser.newPage();
         const first = await picture(page);
-        // A short first visit: the service worker has kept the site's files,
-        // and the browser its compiled code, before the second.
+        // A short first visit: the service worker has kept the site's files
+        // before the second.
         if (!which) await page.until('navigator.serviceWorker.controller !== null');
         await sleep(3000);
         await page.goto('about:blank');
@@ -183,6 +188,7 @@ try {
   figure('first picture, trivial page, second visit', `${best.trivialSecond.toFixed(0)} ms`, '-', true);
   figure('first picture, second visit', `${best.second.toFixed(0)} ms (${ratio(best.second, best.trivialSecond).toFixed(1)}x)`,
     '2x', ratio(best.second, best.trivialSecond) <= 2);
+  figure("  of it, the game's own start (main to picture)", `${ownStartMs.toFixed(0)} ms`, '-', true);
   for (const [which, name] of [['gameModule', "the game's module alone"], ['emptyModule', 'a module of 36 bytes']]) {
     for (const visit of ['first', 'second']) {
       const ms = best[`${which}${visit[0].toUpperCase()}${visit.slice(1)}`];

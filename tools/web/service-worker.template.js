@@ -4,7 +4,7 @@
 // network off. A new version is a new worker: it fetches all the new files
 // before it takes over, then drops the caches of every older version. While
 // the network answers, the page is given what the site serves, so that its
-// files always come from one version and the browser keeps the module's
+// files always come from one version and the browser may keep the module's
 // compiled code beside its own cache of the file; the kept files stand in
 // when it does not. The page's own address with any query (?levels=...) is
 // its index.html; paths are taken relative to the worker, so the site works

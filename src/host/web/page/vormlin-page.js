@@ -304,6 +304,7 @@
     if (canvas) canvas.focus();
     game.running = true;
     const words = (params.get('args') || '').split(' ').filter((word) => word);
+    game.mainStartedMs = performance.now();
     module.callMain(['--game-dir', GAME_DIR, ...words]);
   }
 
@@ -474,6 +475,7 @@
       frames,
       firstPictureMs,
       startedMs: game ? game.startedMs : null,
+      mainStartedMs: game && game.mainStartedMs !== undefined ? game.mainStartedMs : null,
       levelSet,
       rests: restStats.rests,
       // Buffers the audio output was given, and those that held sound.

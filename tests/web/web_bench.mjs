@@ -4,10 +4,9 @@
 //   and wasm with the bundled files inside, the icons, the manifest, the
 //   service worker, the guide), each gzip-compressed at level 9 as a static
 //   host sends it. Budget: 1 MiB.
-// - First picture: from the start of the navigation to the first picture
-//   drawn on the canvas, the start gate's key pressed as soon as the page
-//   can take it (its DOMContentLoaded)
-//   (the module compiled and the game started in between), beside a trivial
+// - First picture: from the start of the navigation to the game's first
+//   picture drawn on the canvas, under the start gate, no key pressed (the
+//   module compiled and the game started in between), beside a trivial
 //   page of the same server that draws on a canvas at once, measured in the
 //   same browser. A first visit is a fresh profile; a second visit is the
 //   next navigation in it (the service worker's files and the browser's
@@ -141,15 +140,11 @@ async function idle(browser, seconds, page = null) {
 const server = await serve(site);
 const url = `http://127.0.0.1:${server.address().port}/`;
 try {
-  // Navigation start to the first picture: the game's, its key pressed once
-  // the page has loaded, and the trivial page's.
+  // Navigation start to the first picture: the game's and the trivial page's.
   // The game's own start: from its main to its first picture, the best of all visits.
   let ownStartMs = Infinity;
   const gamePicture = async (page) => {
-    const ready = page.browser.waitFor('Page.domContentEventFired', page.sessionId);
-    await page.send('Page.navigate', { url: `${url}?sound=0` });
-    await ready;
-    await page.press('x');
+    await page.goto(`${url}?sound=0`);
     const state = await page.until('vormlin.state().firstPictureMs !== null && vormlin.state()');
     ownStartMs = Math.min(ownStartMs, state.firstPictureMs - state.mainStartedMs);
     return state.firstPictureMs;

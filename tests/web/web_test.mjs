@@ -424,7 +424,30 @@ async function startGame(page, url) {
   check(await page.evaluate("document.getElementById('gate').hidden"), 'the start gate goes with the first key');
 }
 
+// The game's first picture shows under the start gate before any key; the
+// gate holds the game's clock, so the logo is held its two seconds from the
+// key, however long the gate stood.
+async function pictureUnderTheGate(page, url) {
+  const native = nativeRun('logo', { script: 'wait 0.5\nshot logo.png\n', files: readDir(dataDir) });
+  await page.goto(url);
+  await page.until('vormlin.state().frames > 0 && vormlin.screenshot() !== null', 10000)
+    .catch(() => check(false, 'the gate: the game shows a picture before any key'));
+  await new Promise((done) => setTimeout(done, 3000));
+  const held = await page.evaluate('vormlin.state()');
+  check(!held.started && !held.running, `the gate: the game waits for the key (${JSON.stringify([held.started, held.running])})`);
+  const under = unb64(await page.evaluate('vormlin.screenshot()'));
+  const difference = pictureDifference(under, native.captures['logo.png']);
+  check(difference === '', `the gate: the logo under it, as in the headless run: ${difference}`);
+  await page.press('x');
+  await page.until('vormlin.state().running');
+  await new Promise((done) => setTimeout(done, 1000));
+  check(unb64(await page.evaluate('vormlin.screenshot()')).equals(under), 'the gate: the logo still held a second after the key');
+  await page.until('vormlin.state().frames > 3', 10000)
+    .catch(() => check(false, 'the gate: the wipe follows the logo after its two seconds'));
+}
+
 async function keys() {
+  await withPage(pictureUnderTheGate);
   const hallFiles = readDir(windowPlayDir);
   const native = nativeRun('keys', { script: planScript(Plan, 'key ESC\nwait 2\n'),
     files: hallFiles, words: ['/NOLOGO'], wav: true });

@@ -5,7 +5,11 @@
 //     (a key, a click, the audio asking for samples), whichever comes first;
 //   present(rgba, widthPx, heightPx): draws the screen;
 //   audioRate(): the audio output's sample rate, 0 without one;
-//   wakeAudio(): a tone was queued while the output was stopped.
+//   wakeAudio(): a tone was queued while the output was stopped;
+//   holding(): whether the page holds the game on its picture (the start
+//     gate stands: a rest that waits then ends only once it has gone);
+//   heldMs(): how long the page has held the game so far, time that is not
+//     the game's.
 // What it calls here: the exported functions at the end of this file.
 
 #include "host/web/web_host.h"
@@ -31,6 +35,8 @@ EM_JS(void, PagePresent, (const std::uint8_t* rgba, int widthPx, int heightPx), 
 });
 EM_JS(int, PageAudioRate, (), { return Module.page.audioRate(); });
 EM_JS(void, PageWakeAudio, (), { Module.page.wakeAudio(); });
+EM_JS(int, PageHolding, (), { return Module.page.holding() ? 1 : 0; });
+EM_JS(double, PageHeldMs, (), { return Module.page.heldMs(); });
 EM_JS(int, PageLocalHundredths, (), {
     const d = new Date();
     return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
@@ -79,7 +85,7 @@ WebHost::~WebHost() {
 }
 
 std::int64_t WebHost::NowNs() {
-    const auto ns = static_cast<std::int64_t>((emscripten_get_now() - startMs_) * 1e6);
+    const auto ns = static_cast<std::int64_t>((emscripten_get_now() - startMs_ - heldMs_) * 1e6);
     return std::max<std::int64_t>(ns, 0);
 }
 
@@ -131,9 +137,13 @@ bool WebHost::SleepUntil(console::Console& console, std::int64_t deadlineNs,
     // A timer ends a little late; the game's waits are timed to its tones.
     if (precision == common::SleepPrecision::ToTheMoment)
         remaining = remaining > TimerSlackNs ? remaining - TimerSlackNs : 0;
+    // Held on its picture (a rest that waits, under the start gate), the
+    // game shows the newest it has drawn.
+    if (remaining > 0 && PageHolding()) Present(console, NowNs(), true);
     // The page's timers count whole milliseconds and may end a little early:
     // one more keeps a rest from ending just before its moment and resting again.
     PageRest(remaining > 0 ? static_cast<double>((remaining + NsPerMs - 1) / NsPerMs + 1) : 0.0);
+    heldMs_ = PageHeldMs();
     return DeliverKeys(console);
 }
 

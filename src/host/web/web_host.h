@@ -24,7 +24,8 @@ namespace host::web {
 class WebHost : public console::Host, private common::RealClockDevice {
 public:
     // The game's files are `files`, which must outlive the host. The page has
-    // made its audio output (or found none) before the host is made.
+    // made its audio output (or found none) before the host is made; it may
+    // not sound before the player's first key.
     explicit WebHost(console::GameFiles& files);
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
@@ -83,6 +84,7 @@ private:
 
     console::GameFiles& files_;
     const double startMs_;
+    double heldMs_ = 0;  // the page's hold on the game's picture so far (page.heldMs())
     const std::int32_t startHundredths_;
     console::Console* console_ = nullptr;
     std::deque<std::string> pendingKeys_;

@@ -107,6 +107,16 @@
   if (canvas && window.ResizeObserver) new ResizeObserver(() => draw()).observe(canvas);
 
   // Rests: the game waits until a moment or the page's next event.
+  // Chosen (quirks: the picture under the gate): the game starts as the page
+  // loads and draws its first picture under the start gate; a rest it takes
+  // while the gate stands ends only once the gate has gone, and that time is
+  // not the game's: its clock stands still meanwhile (`heldMs`), so that it
+  // goes on from its first picture as if the first key had started it. A
+  // busy game's yield (a rest of 0) goes on at once, so that the picture held
+  // is the one the game waits on.
+  let gateUp = true;
+  let heldMs = 0;
+  const heldRests = [];
   const resting = new Set();
   const channel = new MessageChannel();
   const soon = [];
@@ -115,6 +125,7 @@
   function rest(ms) {
     restStats.rests += 1;
     if (restStats.wokeAt !== null) restStats.busyMs += performance.now() - restStats.wokeAt;
+    if (gateUp && ms > 0) return new Promise((resolve) => { heldRests.push({ resolve, fromMs: performance.now() }); });
     return new Promise((resolve) => {
       let timer = null;
       const finish = () => {
@@ -134,6 +145,14 @@
   }
   function wake() {
     for (const finish of [...resting]) finish();
+  }
+  function endHeldRests() {
+    const nowMs = performance.now();
+    for (const held of heldRests.splice(0)) {
+      heldMs += nowMs - held.fromMs;
+      restStats.wokeAt = nowMs;
+      held.resolve(0);
+    }
   }
 
   // Sound: the host's synthesiser fills the samples; while the speaker is at
@@ -219,11 +238,11 @@
 
   function onKey(event) {
     const inControl = event.target && event.target.closest && event.target.closest('button, input, a, label');
-    if (!game) {
+    if (gateUp) {
       // Tab still moves through the page's controls.
       if (inControl || event.key === 'Tab') return;
       event.preventDefault();
-      start();
+      openGate();
       return;
     }
     if (event.altKey && event.key === 'Enter') {
@@ -239,8 +258,10 @@
     typeKey(name);
   }
 
+  // Keys and pointers reach the game once the gate has gone (its own key does not).
+  const playing = () => !!(game && game.running) && !gateUp;
   function typeKey(name) {
-    if (!game || !game.running) return;
+    if (!playing()) return;
     const bytes = new TextEncoder().encode(name);
     const at = game.module._malloc(bytes.length + 1);
     game.module.HEAPU8.set(bytes, at);
@@ -275,10 +296,10 @@
     });
   }
 
+  // The game, started as the page loads; its first key or click opens the
+  // gate (openGate).
   async function start() {
-    if (game) return;
-    game = { running: false, startedMs: performance.now() };
-    if (gate) gate.hidden = true;
+    game = { running: false, startedMs: null };
     startAudio();
     let module;
     try {
@@ -301,26 +322,44 @@
     scoreSet = fromLink ? 'shared link' : files ? levelSet : BUNDLED_SET;
     writeFiles(module.FS, GAME_DIR, files || bundledFiles(module.FS));
     writeFiles(module.FS, GAME_DIR, fromLink ? await store.loadScores(scoreSet) : await keptScores);
-    if (canvas) canvas.focus();
     game.running = true;
     const words = (params.get('args') || '').split(' ').filter((word) => word);
     game.mainStartedMs = performance.now();
     module.callMain(['--game-dir', GAME_DIR, ...words]);
   }
 
-  // The player's module is compiled while the page waits for the first key.
+  // The player's first key or click: the gate goes, the sound may start (a
+  // browser lets it only now), and the game goes on from its first picture.
+  function openGate() {
+    if (!gateUp) return;
+    gateUp = false;
+    game.startedMs = performance.now();
+    if (gate) gate.hidden = true;
+    if (audio && audio.connected) audio.context.resume();
+    if (canvas) canvas.focus();
+    endHeldRests();
+  }
+
+  // The player's module, compiled from the start (vormlin-boot.js).
   function makePlayerModule() {
     const output = { stdout: [], stderr: [] };
     const page = {
       rest,
       present,
       audioRate: () => (audio ? audio.context.sampleRate : 0),
+      heldMs: () => heldMs,
+      holding: () => gateUp,
       wakeAudio,
       saved: (name, bytes) => store.saveScore(scoreSet, name, bytes),
       lockScores: (path, name) => store.lockScores(scoreSet, game.module.FS, path, name),
       unlockScores: () => store.unlockScores(),
       ended: (status) => {
         game.running = false;
+        // A game that ends under the gate (a command line it does not take) has nothing to wait for.
+        if (gateUp) {
+          gateUp = false;
+          if (gate) gate.hidden = true;
+        }
         game.status = status;
         const ending = $('ending');
         if (ending) ending.hidden = false;
@@ -339,7 +378,7 @@
   const useOwnLevels = (fileList, name = '', index = null) => levels.useOwnLevels(fileList, name, index);
   let scoreSet = levelSet;
   const linked = levels.openLink();
-  // Read while the page waits for the first key; a score save reads the
+  // Read while the module compiles; a score save reads the
   // table again, so a table saved meanwhile in another tab is never lost.
   const keptSet = levelSet !== BUNDLED_SET ? store.loadSet(levelSet) : Promise.resolve(null);
   const keptScores = keptSet.then((files) => store.loadScores(files ? levelSet : BUNDLED_SET));
@@ -395,6 +434,7 @@
     let status = null;
     const page = {
       rest: () => Promise.resolve(0), present: () => {}, audioRate: () => 0, wakeAudio: () => {},
+      holding: () => false, heldMs: () => 0,
       saved: () => {}, ended: (s) => { status = s; },
     };
     const module = await makeModule(page, output);
@@ -423,7 +463,8 @@
 
   window.vormlin = {
     runScript,
-    start,
+    // The player's first key, for the gamepad's first button.
+    start: openGate,
     // Own levels from files given as {name: base64}, kept as the level set `set`.
     // `index` answers the question which index to play, when there are several.
     useOwnFiles: (files, set, index = null) => useOwnLevels(Object.entries(files).map(
@@ -453,7 +494,7 @@
     pictureBox: () => pictureBox,
     // The editor's pointer over a cell (src/console/host.h): action 0 a press, 1 a drag, 2 a release.
     point: (action, row, column) => {
-      if (!game || !game.running) return;
+      if (!playing()) return;
       game.module._vormlin_web_pointer(action, row, column);
       wake();
     },
@@ -469,8 +510,8 @@
     },
     // For tests and the benchmark: what the page has done so far.
     state: () => ({
-      started: !!game,
-      running: !!(game && game.running),
+      started: !gateUp,
+      running: playing(),
       status: game ? game.status : undefined,
       frames,
       firstPictureMs,
@@ -493,8 +534,8 @@
 
   // ------------------------------------------------------------ wiring
   document.addEventListener('keydown', onKey);
-  if (gate) gate.addEventListener('click', () => start());
-  if (canvas) canvas.addEventListener('click', () => start());
+  if (gate) gate.addEventListener('click', () => openGate());
+  if (canvas) canvas.addEventListener('click', () => openGate());
   const fullscreenButton = $('fullscreen');
   if (fullscreenButton) fullscreenButton.addEventListener('click', toggleFullscreen);
   document.addEventListener('fullscreenchange', () => { if (canvas) canvas.focus(); draw(); });
@@ -523,4 +564,5 @@
     });
   }
   if (levelSet !== BUNDLED_SET) say(`Playing your own levels: "${levelSet}".`);
+  start();
 })();

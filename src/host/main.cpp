@@ -216,19 +216,11 @@ std::string ScreenshotDir(const std::string& startDir, const std::string& dir) {
 MadeHost MakeWindow(HostSetup& setup) {
     const host::sdl::OpenWindowHostFunction open = LoadWindowModule(ExecutablePath(nullptr));
     if (open == nullptr) return MadeHost{};
-    const common::Settings& settings = setup.settings.settings;
     host::sdl::SdlOptions windowOptions;
-    windowOptions.scale = settings.scale;
-    windowOptions.fullscreen = settings.fullscreen;
-    windowOptions.squarePixels = settings.pixels == common::PixelShape::Square;
-    windowOptions.integerScaling = settings.integerScaling;
-    windowOptions.renderer = settings.renderer;
-    windowOptions.volume = settings.volume;
-    windowOptions.screenshotDir = ScreenshotDir(setup.startDir, settings.screenshotDir);
-    windowOptions.screenshotUpscaled = settings.screenshotUpscaled;
-    windowOptions.keys = settings.keys;
-    windowOptions.actions = settings.actions;
-    windowOptions.gamepad = settings.gamepad;
+    windowOptions.settings = setup.settings.settings;
+    // The window takes its screenshot directory resolved, the game playing in a directory of its own.
+    windowOptions.settings.screenshotDir =
+        ScreenshotDir(setup.startDir, setup.settings.settings.screenshotDir);
     windowOptions.settingsName = setup.settings.path;
     windowOptions.settingsPath = setup.settings.path;
     windowOptions.wavPath = setup.wavPath;
@@ -240,7 +232,7 @@ MadeHost MakeWindow(HostSetup& setup) {
         windowOptions.replay = &setup.script.commands;
         windowOptions.replayName = setup.options.replayPath;
         // Captures from someone else's script go where the player's screenshots go.
-        windowOptions.captureDir = windowOptions.screenshotDir;
+        windowOptions.captureDir = windowOptions.settings.screenshotDir;
         windowOptions.ownFiles = setup.ownFiles;
         // A replay starts at the clock it was recorded at, unless told otherwise.
         windowOptions.startHundredths =

@@ -41,7 +41,7 @@ protected:
 TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
     // Given a game that does nothing but read its clock for a second
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -73,7 +73,7 @@ TEST_F(SdlHostClock, RestsInAClockLoopYetSeesEveryStepOfTheClock) {
 TEST_F(SdlHostClock, RestsWhileTheGameWaitsForAKey) {
     // Given a game that polls for a key that never comes, for half a second
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -96,7 +96,7 @@ TEST_F(SdlHostClock, AWaitingLoopThatNamesItsClockLimitRestsUntilThen) {
     // Given a waiting loop that reads its clock and polls for a key, and says
     // its passes stay the same until the clock reads more than two seconds on
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -125,7 +125,7 @@ TEST_F(SdlHostClock, AWaitingLoopThatNamesItsClockLimitRestsUntilThen) {
 TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
     // Given a game that changes the picture between its clock readings
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -148,7 +148,7 @@ TEST_F(SdlHostClock, KeepsTheGameBusyWhileItDraws) {
 TEST_F(SdlHostClock, WaitsUntilTheMomentAskedFor) {
     // Given a window host
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -176,7 +176,7 @@ TEST_F(SdlHostClock, StartsAtTheLocalTimeOfDay) {
 
     // When a window host starts
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
 
     // Then its run starts at that time (allowing for a second turning over, and midnight)

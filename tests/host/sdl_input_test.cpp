@@ -86,8 +86,8 @@ std::string NextKey(console::Console& console) {
 TEST_F(SdlInput, ABoundKeyTypesItsGameKeyAndAnUnboundArrowStaysAnArrow) {
     // Given a window in which Up and Keypad 8 type w, and Keypad Enter types SPACE
     host::sdl::SdlOptions options;
-    options.scale = 1;
-    options.keys = {{"Up", "w", 1}, {"Keypad 8", "w", 2}, {"Keypad Enter", " ", 3}};
+    options.settings.scale = 1;
+    options.settings.keys = {{"Up", "w", 1}, {"Keypad 8", "w", 2}, {"Keypad Enter", " ", 3}};
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -122,8 +122,8 @@ TEST_F(SdlInput, TheScreenshotKeysSaveTheScreenAndNeverReachTheGame) {
     // Given a window whose screenshots go into a directory of their own (with
     // their 4:3 copies, as always unless turned off)
     host::sdl::SdlOptions options;
-    options.scale = 1;
-    options.screenshotDir = (dir_ / "shots").string();
+    options.settings.scale = 1;
+    options.settings.screenshotDir = (dir_ / "shots").string();
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -156,9 +156,9 @@ TEST_F(SdlInput, TheScreenshotKeysSaveTheScreenAndNeverReachTheGame) {
 
 TEST_F(SdlInput, WithTheCopyTurnedOffAScreenshotIsTheExactPictureAlone) {
     host::sdl::SdlOptions options;
-    options.scale = 1;
-    options.screenshotDir = (dir_ / "shots").string();
-    options.screenshotUpscaled = false;
+    options.settings.scale = 1;
+    options.settings.screenshotDir = (dir_ / "shots").string();
+    options.settings.screenshotUpscaled = false;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -177,11 +177,11 @@ TEST_F(SdlInput, WhatTheWindowsOwnKeysChangeIsWrittenBackIntoTheSettingsFile) {
     std::ofstream(path) << "# mine\n[sound]\nVolume = 80  # loud\n[mystery]\nx = 1\n";
     // And a window with a key for the volume
     host::sdl::SdlOptions options;
-    options.scale = 1;
-    options.volume = 80;
+    options.settings.scale = 1;
+    options.settings.volume = 80;
     options.settingsPath = path.string();
-    options.actions = host::common::Settings::DefaultActionBindings();
-    options.actions.push_back({host::common::HostAction::VolumeDown, "F8", 0});
+    options.settings.actions = host::common::Settings::DefaultActionBindings();
+    options.settings.actions.push_back({host::common::HostAction::VolumeDown, "F8", 0});
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -206,7 +206,7 @@ TEST_F(SdlInput, TheOptionsPanelChangesTheSettingsAndNoneOfItsKeysReachTheGame) 
     const fs::path path = dir_ / "vormlin.conf";
     std::ofstream(path) << "# mine\n[window]\nscale = 1\n";
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     options.settingsPath = path.string();
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
@@ -233,8 +233,8 @@ TEST_F(SdlInput, TheOptionsPanelChangesTheSettingsAndNoneOfItsKeysReachTheGame) 
 TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {
     // Given a binding of a key SDL has no name for
     host::sdl::SdlOptions options;
-    options.scale = 1;
-    options.keys = {{"Hyperspace", "w", 7}, {"Up", "w", 8}};
+    options.settings.scale = 1;
+    options.settings.keys = {{"Hyperspace", "w", 7}, {"Up", "w", 8}};
     options.settingsName = "vormlin.conf";
     ::testing::internal::CaptureStderr();
     host::sdl::SdlHost sdl(options, gameFiles);
@@ -250,7 +250,7 @@ TEST_F(SdlInput, AKeyBoundToNothingSDLKnowsIsReportedAndLeftOut) {
 TEST_F(SdlInput, AVirtualGamepadPluggedInTypesTheKeysOfItsControls) {
     // Given a window with the usual gamepad bindings
     host::sdl::SdlOptions options;
-    options.scale = 1;
+    options.settings.scale = 1;
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);
@@ -313,12 +313,12 @@ TEST_F(SdlInput, AVirtualGamepadPluggedInTypesTheKeysOfItsControls) {
 TEST_F(SdlInput, TheVolumeKeysSetTheSpeakerAndNeverReachTheGame) {
     // Given a window at volume 50 with keys for the volume and the pause of the sound
     host::sdl::SdlOptions options;
-    options.scale = 1;
-    options.volume = 50;
+    options.settings.scale = 1;
+    options.settings.volume = 50;
     using host::common::HostAction;
-    options.actions.push_back({HostAction::VolumeUp, "Ctrl+Up", 0});
-    options.actions.push_back({HostAction::VolumeDown, "Ctrl+Down", 0});
-    options.actions.push_back({HostAction::SoundPause, "Pause", 0});
+    options.settings.actions.push_back({HostAction::VolumeUp, "Ctrl+Up", 0});
+    options.settings.actions.push_back({HostAction::VolumeDown, "Ctrl+Down", 0});
+    options.settings.actions.push_back({HostAction::SoundPause, "Pause", 0});
     host::sdl::SdlHost sdl(options, gameFiles);
     ASSERT_TRUE(sdl.Ready());
     console::Console console(sdl);

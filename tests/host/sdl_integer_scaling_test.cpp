@@ -76,9 +76,9 @@ TEST(SdlIntegerScaling, WholeFactorsWithBlackBorders) {
     for (const Case& c : cases) {
         // Given a 320x200 picture, white in its corners, in a window of 960x720
         host::sdl::SdlOptions options;
-        options.scale = 3;
-        options.integerScaling = c.integerScaling;
-        options.renderer = c.renderer;
+        options.settings.scale = 3;
+        options.settings.integerScaling = c.integerScaling;
+        options.settings.renderer = c.renderer;
         host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
         console::Console console(sdl);

@@ -171,9 +171,9 @@ protected:
     // The pattern shown in a window drawn with `choice`, and the renderer it was drawn with.
     Shown Show(common::Renderer choice, bool squarePixels) {
         host::sdl::SdlOptions options;
-        options.scale = 2;
-        options.squarePixels = squarePixels;
-        options.renderer = choice;
+        options.settings.scale = 2;
+        options.settings.pixels = squarePixels ? common::PixelShape::Square : common::PixelShape::FourByThree;
+        options.settings.renderer = choice;
         options.sound = false;
         host::common::PosixGameFiles files;
         Shown shown;
@@ -327,8 +327,8 @@ TEST_F(SdlRendererOnX, FullScreenCoversTheDisplayAndGoesBackWithAndWithoutAWindo
         }
         // And a window started in full screen, showing a white picture
         host::sdl::SdlOptions options;
-        options.scale = 3;
-        options.fullscreen = true;
+        options.settings.scale = 3;
+        options.settings.fullscreen = true;
         options.sound = false;
         host::common::PosixGameFiles files;
         host::sdl::SdlHost sdl(options, files);
@@ -384,7 +384,7 @@ TEST_F(SdlRendererOnX, TheOptionsPanelIsDrawnOverThePictureAndGoneWhenClosed) {
     if (RanAgain()) return;
     // Given a window showing the pattern
     host::sdl::SdlOptions options;
-    options.scale = 2;
+    options.settings.scale = 2;
     options.sound = false;
     host::common::PosixGameFiles files;
     host::sdl::SdlHost sdl(options, files);

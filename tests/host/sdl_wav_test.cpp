@@ -163,7 +163,7 @@ TEST_F(SdlHostSound, RecordsTwoTonesBackToBackOnTheRealClock) {
     std::int64_t startNs = 0;
     {
         host::sdl::SdlOptions options;
-        options.scale = 1;
+        options.settings.scale = 1;
         options.wavPath = wavPath.string();
         host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());
@@ -217,7 +217,7 @@ TEST_F(SdlHostSound, PlaysOnTheAudioDeviceWhatItRecords) {
     setenv("SDL_DISKAUDIODELAY", "12", 1);
     {
         host::sdl::SdlOptions options;
-        options.scale = 1;
+        options.settings.scale = 1;
         options.wavPath = wavPath.string();
         host::sdl::SdlHost sdl(options, gameFiles);
         ASSERT_TRUE(sdl.Ready());

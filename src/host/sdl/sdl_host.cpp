@@ -60,31 +60,16 @@ std::string Environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-VideoOptions VideoOptionsOf(const SdlOptions& options) {
+VideoOptions VideoOptionsOf(const common::Settings& settings) {
     VideoOptions video;
-    video.scale = options.scale;
-    video.fullscreen = options.fullscreen;
-    video.squarePixels = options.squarePixels;
-    video.integerScaling = options.integerScaling;
-    video.renderer = options.renderer;
-    video.screenshotDir = options.screenshotDir;
-    video.screenshotUpscaled = options.screenshotUpscaled;
+    video.scale = settings.scale;
+    video.fullscreen = settings.fullscreen;
+    video.squarePixels = settings.pixels == common::PixelShape::Square;
+    video.integerScaling = settings.integerScaling;
+    video.renderer = settings.renderer;
+    video.screenshotDir = settings.screenshotDir;
+    video.screenshotUpscaled = settings.screenshotUpscaled;
     return video;
-}
-
-// The settings the window starts with, for the options panel.
-common::Settings SettingsOf(const SdlOptions& options) {
-    common::Settings settings;
-    settings.scale = options.scale;
-    settings.fullscreen = options.fullscreen;
-    settings.pixels = options.squarePixels ? common::PixelShape::Square : common::PixelShape::FourByThree;
-    settings.integerScaling = options.integerScaling;
-    settings.renderer = options.renderer;
-    settings.volume = options.volume;
-    settings.keys = options.keys;
-    settings.actions = options.actions;
-    settings.gamepad = options.gamepad;
-    return settings;
 }
 
 }  // namespace
@@ -92,11 +77,11 @@ common::Settings SettingsOf(const SdlOptions& options) {
 SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
     : files_(files),
       startHundredths_(options.startHundredths.value_or(common::LocalHundredthsNow())),
-      video_(std::make_unique<Video>(VideoOptionsOf(options), clock_)),
+      video_(std::make_unique<Video>(VideoOptionsOf(options.settings), clock_)),
       audio_(std::make_unique<Audio>(clock_)),
       loop_(*this, common::LoopTimings{PumpIntervalNs, PresentMarginNs, 0}) {
     if (!options.wavPath.empty()) common::ReportIfFailed(audio_->StartRecording(options.wavPath));
-    audio_->SetVolume(options.volume);
+    audio_->SetVolume(options.settings.volume);
     if (!options.recordPath.empty()) {
         auto recorder = std::make_unique<common::ScriptRecorder>(options.recordPath, options.recordShownPath,
                                                                  startHundredths_, options.commandText);
@@ -108,9 +93,10 @@ SdlHost::SdlHost(const SdlOptions& options, console::GameFiles& files)
                                                                        options.captureDir, options.ownFiles});
     }
     ready_ = common::ReportIfFailed(Open());
+    const common::Settings& settings = options.settings;
     input_ = std::make_unique<Input>(
         *video_, *audio_, clock_,
-        Bindings(options.keys, options.actions, options.gamepad, options.settingsName), SettingsOf(options),
+        Bindings(settings.keys, settings.actions, settings.gamepad, options.settingsName), settings,
         options.settingsPath, &files_);
     for (const std::string& warning : input_->KeyBindings().Warnings()) common::Report(warning);
     input_->SendKeysTo(scripted_.get());

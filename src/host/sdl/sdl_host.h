@@ -35,26 +35,22 @@ class Video;
 class WakeupErrorsPass;
 
 struct SdlOptions {
-    int scale = 3;                // initial window size: scale x 320x240 (or 320x200 square)
-    bool fullscreen = false;      // start in desktop full screen
-    bool squarePixels = false;    // 320x200 as squares instead of the 4:3 screen shape
-    bool integerScaling = false;  // whole factors only, black borders around
-    // How the window draws (the setting `renderer`):
+    // The settings in force (program/settings.h): the window's size and
+    // shape, the speaker's volume (the recording is always at full level), the
+    // screenshots, the keys and gamepad controls bound to game keys and the
+    // window's own keys; the options panel starts from them. How the window
+    // draws (`settings.renderer`):
     // - Auto: SDL's software renderer where the only OpenGL is a software one (a
     //   virtual X server, a machine without a graphics device), where it starts
     //   in half the time and a fifth of the memory; the accelerated one elsewhere.
     // - Software: SDL's software renderer, drawing straight into the window.
     // - Accelerated: the graphics device's renderer (OpenGL and the like), and
     //   the software one only when none can be made.
-    // The picture is the same with each.
-    common::Renderer renderer = common::Renderer::Auto;
-    int volume = common::MaxVolume;   // of the speaker, 0-100; the recording is always at full level
-    std::string screenshotDir;        // empty: the current directory
-    bool screenshotUpscaled = true;   // also a 4:3 copy of each screenshot, truecolour
-    // Keys and gamepad controls bound to game keys, and the window's own keys.
-    std::vector<common::KeyBinding> keys;
-    std::vector<common::ActionBinding> actions = common::Settings::DefaultActionBindings();
-    std::vector<common::PadBinding> gamepad = common::Settings::DefaultPadBindings();
+    // The picture is the same with each. `settings.screenshotDir` is used as
+    // it stands, already resolved: the program turns the settings' "~/" and a
+    // directory relative to where it was started into the place meant before
+    // it opens the window (empty: the current directory).
+    common::Settings settings;
     std::string settingsName;  // where the bindings were read, for warnings about them
     std::string settingsPath;  // where what the window's keys change is kept; empty: nowhere
     std::string wavPath;       // record the speaker into this WAV file; empty: no recording

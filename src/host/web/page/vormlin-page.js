@@ -116,7 +116,7 @@
   // is the one the game waits on.
   let gateUp = true;
   let heldMs = 0;
-  const heldRests = [];
+  let heldRest = null;  // the game's one rest while the gate stands: { resolve, fromMs }
   const resting = new Set();
   const channel = new MessageChannel();
   const soon = [];
@@ -125,7 +125,7 @@
   function rest(ms) {
     restStats.rests += 1;
     if (restStats.wokeAt !== null) restStats.busyMs += performance.now() - restStats.wokeAt;
-    if (gateUp && ms > 0) return new Promise((resolve) => { heldRests.push({ resolve, fromMs: performance.now() }); });
+    if (gateUp && ms > 0) return new Promise((resolve) => { heldRest = { resolve, fromMs: performance.now() }; });
     return new Promise((resolve) => {
       let timer = null;
       const finish = () => {
@@ -146,13 +146,13 @@
   function wake() {
     for (const finish of [...resting]) finish();
   }
-  function endHeldRests() {
+  function endHeldRest() {
+    if (!heldRest) return;
     const nowMs = performance.now();
-    for (const held of heldRests.splice(0)) {
-      heldMs += nowMs - held.fromMs;
-      restStats.wokeAt = nowMs;
-      held.resolve(0);
-    }
+    heldMs += nowMs - heldRest.fromMs;
+    restStats.wokeAt = nowMs;
+    heldRest.resolve(0);
+    heldRest = null;
   }
 
   // Sound: the host's synthesiser fills the samples; while the speaker is at
@@ -337,7 +337,7 @@
     if (gate) gate.hidden = true;
     if (audio && audio.connected) audio.context.resume();
     if (canvas) canvas.focus();
-    endHeldRests();
+    endHeldRest();
   }
 
   // The player's module, compiled from the start (vormlin-boot.js).
